@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds and starts 星澜会员管理系统. Arguments are passed to the program
+# (for example --data-dir DIR). The shop's data never lives inside build/.
+set -euo pipefail
+XINGLAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$XINGLAN_ROOT/scripts/deps.sh"
+xinglan_install_deps
+xinglan_build "$XINGLAN_ROOT/build" -DXINGLAN_BUILD_TESTS=OFF -DXINGLAN_BUILD_BENCH=OFF >/dev/null
+
+program="$XINGLAN_ROOT/build/xinglan"
+# Create the database on first use, in the folder the program will open.
+data_dir=""
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  [ "${args[$i]}" = "--data-dir" ] && data_dir="${args[$((i + 1))]:-}"
+done
+[ -z "$data_dir" ] && data_dir="${XINGLAN_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/xinglan}"
+if [ ! -f "$data_dir/Member.dat" ]; then
+  "$program" --data-dir "$data_dir" --init-db
+fi
+exec "$program" --data-dir "$data_dir" "$@"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the program, its tests and benchmarks need.
+# Sourced by run.sh and test.sh.
+
+XINGLAN_PACKAGES=(
+  cmake ninja-build g++ pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n
+  libxlsxwriter-dev libsodium-dev libsqlite3-dev
+  libgtest-dev libbenchmark-dev
+  fonts-wqy-microhei libgl-dev
+)
+
+xinglan_install_deps() {
+  local missing=()
+  local pkg
+  for pkg in "${XINGLAN_PACKAGES[@]}" "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+xinglan_build() {
+  local dir="$1"
+  shift
+  cmake -S "$XINGLAN_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j"$(nproc)"
+}

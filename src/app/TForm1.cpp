@@ -1,0 +1,286 @@
+#include "app/TForm1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/TFormLogin.h"
+#include "app/Tmain.h"
+#include "app/app_context.h"
+#include "app/card_expiry.h"
+#include "app/data_module.h"
+#include "app/login.h"
+#include "app/page_host.h"
+#include "app/prompter.h"
+#include "app/session.h"
+#include "sales/TFrmHYXF.h"
+
+namespace {
+
+// The version label moves right and back during the first six ticks.
+const int kTitleBlanks[] = {2, 3, 4, 3, 2, 1};
+
+}  // namespace
+
+TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(baseTitle());
+    resize(1024, 700);
+
+    m_pageHost = new PageHost(this);
+    setCentralWidget(m_pageHost);
+
+    m_operatorLabel = new QLabel(this);
+    m_operatorLabel->setObjectName(QStringLiteral("operatorStatus"));
+    statusBar()->addWidget(m_operatorLabel, 1);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, &TForm1::timerTick);
+
+    buildActions();
+    buildMenus();
+    buildToolBar();
+
+    runLogin = [this] { return defaultRunLogin(); };
+    terminate = [] { QApplication::exit(0); };
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildActions() {
+    auto make = [this](const QString& text, const char* name, QStyle::StandardPixmap icon) {
+        auto* action = new QAction(style()->standardIcon(icon), text, this);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    m_actConsumption = make(QStringLiteral("会员消费"), "actConsumption", QStyle::SP_DialogApplyButton);
+    m_actMembers = make(QStringLiteral("会员管理"), "actMembers", QStyle::SP_FileDialogDetailedView);
+    m_actReminders = make(QStringLiteral("提醒预约"), "actReminders", QStyle::SP_MessageBoxInformation);
+    m_actReports = make(QStringLiteral("统计报表"), "actReports", QStyle::SP_FileDialogContentsView);
+    m_actSettings = make(QStringLiteral("系统设置"), "actSettings", QStyle::SP_ComputerIcon);
+    m_actShiftReport = make(QStringLiteral("交班统计"), "actShiftReport", QStyle::SP_FileIcon);
+    m_actHandOver = make(QStringLiteral("开始交班"), "actHandOver", QStyle::SP_BrowserReload);
+    m_actExit = make(QStringLiteral("退出系统"), "actExit", QStyle::SP_DialogCloseButton);
+    m_actLog = make(QStringLiteral("查看日志"), "actLog", QStyle::SP_FileDialogInfoView);
+    m_actPassword = make(QStringLiteral("修改密码"), "actPassword", QStyle::SP_DialogResetButton);
+    m_actBackup = make(QStringLiteral("数据备份"), "actBackup", QStyle::SP_DriveHDIcon);
+    m_actRestore = make(QStringLiteral("数据恢复"), "actRestore", QStyle::SP_DialogOpenButton);
+    m_actCompact = make(QStringLiteral("数据整理"), "actCompact", QStyle::SP_DialogSaveButton);
+    m_actDailyReminder = make(QStringLiteral("每日提醒"), "actDailyReminder", QStyle::SP_MessageBoxInformation);
+    m_actAbout = make(QStringLiteral("关于..."), "actAbout", QStyle::SP_MessageBoxQuestion);
+
+    connect(m_actConsumption, &QAction::triggered, this, [this] { showPage(Page::Consumption); });
+    connect(m_actMembers, &QAction::triggered, this, [this] { showPage(Page::Members); });
+    connect(m_actReminders, &QAction::triggered, this, [this] { showPage(Page::Reminders); });
+    connect(m_actSettings, &QAction::triggered, this, [this] { showPage(Page::Settings); });
+    connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
+    connect(m_actExit, &QAction::triggered, this, &QWidget::close);
+    connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
+
+    m_actMembers->setEnabled(pageAvailable(Page::Members));
+    m_actReminders->setEnabled(pageAvailable(Page::Reminders));
+    m_actSettings->setEnabled(pageAvailable(Page::Settings));
+    // Windows still to come: present, but not yet usable.
+    for (QAction* action : {m_actReports, m_actShiftReport, m_actLog, m_actPassword, m_actBackup, m_actRestore,
+                            m_actCompact, m_actDailyReminder}) {
+        action->setEnabled(false);
+    }
+}
+
+void TForm1::buildMenus() {
+    QMenu* maintenance = menuBar()->addMenu(QStringLiteral("【系统维护】"));
+    maintenance->setObjectName(QStringLiteral("menuMaintenance"));
+    QMenu* shift = maintenance->addMenu(QStringLiteral("交班管理"));
+    shift->addAction(m_actShiftReport);
+    shift->addAction(m_actHandOver);
+    maintenance->addAction(m_actSettings);
+    maintenance->addSeparator();
+    maintenance->addAction(m_actLog);
+    maintenance->addAction(m_actPassword);
+    maintenance->addSeparator();
+    maintenance->addAction(m_actBackup);
+    maintenance->addAction(m_actRestore);
+    maintenance->addAction(m_actCompact);
+    // Choosing the menu title itself also shows the settings page.
+    connect(maintenance->menuAction(), &QAction::triggered, this, [this] {
+        if (pageAvailable(Page::Settings)) showPage(Page::Settings);
+    });
+
+    QMenu* daily = menuBar()->addMenu(QStringLiteral("【日常操作】"));
+    daily->setObjectName(QStringLiteral("menuDaily"));
+    daily->addAction(m_actConsumption);
+    daily->addAction(m_actMembers);
+    QAction* events = daily->addAction(QStringLiteral("事件提醒"));
+    events->setObjectName(QStringLiteral("actEvents"));
+    events->setEnabled(m_actReminders->isEnabled());
+    connect(events, &QAction::triggered, m_actReminders, &QAction::trigger);
+    daily->addAction(m_actReports);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("【软件帮助】"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    help->addAction(m_actDailyReminder);
+    help->addAction(m_actAbout);
+}
+
+void TForm1::buildToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("工具栏"));
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(32, 32));
+    bar->addAction(m_actConsumption);
+    bar->addAction(m_actMembers);
+    bar->addAction(m_actReminders);
+    bar->addAction(m_actReports);
+    bar->addAction(m_actSettings);
+
+    auto* shiftButton = new QToolButton(bar);
+    shiftButton->setObjectName(QStringLiteral("shiftButton"));
+    shiftButton->setText(QStringLiteral("交班管理"));
+    shiftButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    shiftButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    shiftButton->setPopupMode(QToolButton::InstantPopup);
+    auto* shiftMenu = new QMenu(shiftButton);
+    shiftMenu->addAction(m_actShiftReport);
+    shiftMenu->addAction(m_actHandOver);
+    shiftButton->setMenu(shiftMenu);
+    bar->addWidget(shiftButton);
+    bar->addAction(m_actExit);
+}
+
+bool TForm1::pageAvailable(Page page) const {
+    switch (page) {
+        case Page::Consumption:
+            return true;
+        case Page::Members:
+        case Page::Reminders:
+        case Page::Settings:
+            return false;
+    }
+    return false;
+}
+
+Tmain* TForm1::createPage(Page page) {
+    switch (page) {
+        case Page::Consumption:
+            return new TFrmHYXF(m_ctx, m_pageHost);
+        case Page::Members:
+        case Page::Reminders:
+        case Page::Settings:
+            break;
+    }
+    return nullptr;
+}
+
+void TForm1::showPage(Page page) {
+    if (!pageAvailable(page)) return;
+    m_pageHost->clear();
+    m_pageHost->host(createPage(page));
+}
+
+bool TForm1::defaultRunLogin() {
+    TFormLogin login(m_ctx, this);
+    login.exec();
+    return login.LoggedIn();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_firstShow) return;
+    m_firstShow = false;
+    // Let the window appear first; the login dialog then sits on top of it.
+    QTimer::singleShot(0, this, [this] {
+        if (!startSession()) terminate();
+    });
+}
+
+bool TForm1::startSession() {
+    if (!runLogin()) return false;
+    showPage(Page::Consumption);
+    m_ticks = 0;
+    m_timer->start();
+    updateStatus();
+    return true;
+}
+
+void TForm1::startHandOver() {
+    if (!m_ctx.prompter.question(QStringLiteral("是否要交班？"), QStringLiteral("提示"))) return;
+    if (!runLogin()) {
+        // The previous operator is not restored: no one is logged in.
+        terminate();
+        return;
+    }
+    updateStatus();
+}
+
+void TForm1::updateStatus() { m_operatorLabel->setText(statusText()); }
+
+QString TForm1::statusText() const { return QStringLiteral("操作员：") + m_ctx.session.CurrentOperator; }
+
+bool TForm1::timerActive() const { return m_timer->isActive(); }
+
+void TForm1::timerTick() {
+    ++m_ticks;
+    if (m_ticks >= 1 && m_ticks <= 6) {
+        setWindowTitle(QStringLiteral("星澜会员管理系统") + QString(kTitleBlanks[m_ticks - 1], QLatin1Char(' ')) +
+                       QStringLiteral("V.6"));
+    } else if (m_ticks == 8) {
+        const SqlRows switchRow = m_ctx.db.OpenSQL(QStringLiteral("select * from mrtx"));
+        if (!switchRow.isEmpty() && switchRow.first().text(QStringLiteral("mrtx")) == QLatin1String("1")) {
+            // The daily reminder window is shown from here once reminders exist.
+        }
+    } else if (m_ticks == 10) {
+        ExpireCards(m_ctx.db, QDate::currentDate());
+    } else if (m_ticks > 12) {
+        m_timer->stop();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!m_closing) {
+        if (!m_ctx.prompter.question(QStringLiteral("是否关闭本系统？"), QStringLiteral("提示"))) {
+            event->ignore();
+            return;
+        }
+        m_closing = true;
+        WriteLog(m_ctx.db, LogoutLogText(m_ctx.session.CurrentOperator), QDateTime::currentDateTime());
+        m_ctx.session.Permissions.clear();
+        m_timer->stop();
+        m_pageHost->clear();
+    }
+    event->accept();
+}
+
+void TForm1::showAbout() {
+    QDialog about(this);
+    about.setObjectName(QStringLiteral("aboutBox"));
+    about.setWindowTitle(QStringLiteral("关于"));
+    auto* layout = new QVBoxLayout(&about);
+    auto* name = new QLabel(QStringLiteral("星澜会员管理系统"), &about);
+    QFont font = name->font();
+    font.setPointSize(font.pointSize() + 6);
+    font.setBold(true);
+    name->setFont(font);
+    layout->addWidget(name);
+    layout->addWidget(new QLabel(QStringLiteral("版本：V.6 (%1)").arg(QLatin1String(XINGLAN_VERSION)), &about));
+    layout->addWidget(new QLabel(QStringLiteral("技术支持：请与您的软件供应商联系。"), &about));
+    auto* close = new QPushButton(QStringLiteral("退出(&X)"), &about);
+    close->setObjectName(QStringLiteral("aboutExit"));
+    connect(close, &QPushButton::clicked, &about, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    about.exec();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QTimer;
+class QToolButton;
+class PageHost;
+class Tmain;
+struct AppContext;
+
+// The main window: menus, tool bar, the page host and the status bar. It
+// logs the operator in when first shown, runs the start-up sequence on a
+// 500 ms timer, hands the shift over and writes the logout line on closing.
+class TForm1 final : public QMainWindow {
+    Q_OBJECT
+public:
+    enum class Page { Consumption, Members, Reminders, Settings };
+
+    explicit TForm1(AppContext& ctx, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    PageHost* pageHost() const { return m_pageHost; }
+
+    // Hosts a page in place of the current one.
+    void showPage(Page page);
+    // Logs in (first showing): hosts the consumption page and starts the timer.
+    // Returns false when the login dialog was left without a login.
+    bool startSession();
+    // 开始交班.
+    void startHandOver();
+    // One tick of the start-up timer.
+    void timerTick();
+    int tickCount() const { return m_ticks; }
+    bool timerActive() const;
+    QString statusText() const;
+
+    // Seams for tests: how the login dialog runs (true when someone logged
+    // in), and what ends the program.
+    std::function<bool()> runLogin;
+    std::function<void()> terminate;
+
+    static QString baseTitle() { return QStringLiteral("星澜会员管理系统 V.6"); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void updateStatus();
+    void showAbout();
+    bool pageAvailable(Page page) const;
+    Tmain* createPage(Page page);
+    bool defaultRunLogin();
+
+    AppContext& m_ctx;
+    PageHost* m_pageHost;
+    QLabel* m_operatorLabel;
+    QTimer* m_timer;
+    int m_ticks = 0;
+    bool m_firstShow = true;
+    bool m_closing = false;
+
+    QAction* m_actConsumption;
+    QAction* m_actMembers;
+    QAction* m_actReminders;
+    QAction* m_actReports;
+    QAction* m_actSettings;
+    QAction* m_actShiftReport;
+    QAction* m_actHandOver;
+    QAction* m_actExit;
+    QAction* m_actLog;
+    QAction* m_actPassword;
+    QAction* m_actBackup;
+    QAction* m_actRestore;
+    QAction* m_actCompact;
+    QAction* m_actDailyReminder;
+    QAction* m_actAbout;
+};

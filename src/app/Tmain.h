@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+struct AppContext;
+
+// Base of the pages. A page is either embedded borderless in a host panel
+// (CreateInPanel) or shown on its own as a modal dialog.
+class Tmain : public QDialog {
+    Q_OBJECT
+public:
+    // A page shown as an ordinary (modal) window.
+    Tmain(AppContext& ctx, QWidget* owner);
+
+    bool embedded() const { return m_embedded; }
+    QWidget* hostPanel() const { return m_hostPanel; }
+
+    // Makes this page fill the panel, without border, as its child.
+    void CreateInPanel(QWidget* panel);
+
+protected:
+    AppContext& m_ctx;
+
+private:
+    bool m_embedded = false;
+    QPointer<QWidget> m_hostPanel;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+#include "app/sql_rows.h"
+
+// The one connection to Member.dat and the two ways every operation reaches
+// it. Every value is bound; a failed statement is logged and reported to the
+// caller, never swallowed.
+class TDataModule5 final {
+public:
+    // appDir is the folder that holds Member.dat and printer.ini; it is kept
+    // with a trailing '/'.
+    explicit TDataModule5(const QString& appDir, const QString& fileName = databaseFileName());
+    ~TDataModule5();
+    TDataModule5(const TDataModule5&) = delete;
+    TDataModule5& operator=(const TDataModule5&) = delete;
+
+    static QString databaseFileName() { return QStringLiteral("Member.dat"); }
+
+    // Opens AppDir/Member.dat. Fails (with the reason in lastError()) when the
+    // file is missing, is not an SQLite database or holds no member tables.
+    bool open();
+    // Opens (creating when missing) the file without looking for the member
+    // tables: only for building a new database.
+    bool openNew();
+    void close();
+    bool isOpen() const;
+
+    const QString& appDir() const { return m_appDir; }
+    QString databasePath() const;
+
+    // Executes one statement; false when it failed (reason in lastError()).
+    bool RunSQL(const QString& sql, const QVariantList& params = {});
+    // Runs one select and returns all its rows; a failure gives an empty
+    // result whose ok() is false.
+    SqlRows OpenSQL(const QString& sql, const QVariantList& params = {});
+
+    // Row id of the last insert on this connection (counter columns).
+    qint64 lastInsertId();
+    // Rows changed by the last RunSQL.
+    int rowsAffected() const { return m_rowsAffected; }
+
+    const QString& lastError() const { return m_lastError; }
+    QSqlDatabase connection() const;
+
+    // Whether a network connection is present: an interface that is up, is not
+    // the loopback and has an address. Tests replace the probe.
+    bool IsOnline() const;
+    void setOnlineProbe(std::function<bool()> probe) { m_onlineProbe = std::move(probe); }
+
+    // Nested transactions as savepoints; use the Transaction guard below.
+    bool beginTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
+    int transactionDepth() const { return m_depth; }
+
+private:
+    bool openConnection();
+    bool prepare(class QSqlQuery& query, const QString& sql, const QVariantList& params);
+    void fail(const QString& sql, const QString& error);
+
+    QString m_appDir;
+    QString m_fileName;
+    QString m_connectionName;
+    QString m_lastError;
+    int m_rowsAffected = 0;
+    int m_depth = 0;
+    std::function<bool()> m_onlineProbe;
+};
+
+// All or nothing: statements run between construction and commit() are undone
+// when the guard is destroyed without a successful commit().
+class Transaction final {
+public:
+    explicit Transaction(TDataModule5& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool active() const { return m_active; }
+    bool commit();
+
+private:
+    TDataModule5& m_db;
+    bool m_active = false;
+};
+
+// Default connectivity probe (network interfaces).
+bool NetworkInterfaceOnline();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Texts of numbers, dates and time stamps exactly as they are stored and shown.
+
+// Shortest decimal text of a number: up to 15 significant digits, no trailing
+// zeros ("100", "100.5", "0.98").
+QString FormatNumber(double value);
+
+// Amount with two decimals, as the windows show money.
+QString FormatMoney(double value);
+
+// Parses a number typed by the operator; empty or malformed text gives nullopt.
+std::optional<double> ParseNumber(const QString& text);
+
+QString DateText(const QDate& date);              // 2011-11-10
+QString DateTimeText(const QDateTime& moment);    // 2011-11-10 14:05:09
+QString FdidText(const QDateTime& moment);        // 20111110140509123
+
+// Bounds of a period "start … end" for comparing date or date/time text:
+// col >= PeriodStart(start) and col <= PeriodEnd(end). The end bound is the
+// midnight after the end date, so the whole end day is inside.
+QString PeriodStart(const QDate& start);
+QString PeriodEnd(const QDate& end);
+
+// Month and day as "mmdd" (the schedule of yearly and birthday reminders).
+QString MonthDayText(const QDate& date);
+
+// Reads a stored date or date/time text back ("yyyy-MM-dd" or
+// "yyyy-MM-dd HH:mm:ss"); anything else is an invalid date.
+QDate ParseDate(const QString& text);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The values the windows share for the whole run: who is logged in, what the
+// last dialog stored, the results of the payment dialog and what a report
+// hands to its print layout. One instance lives as long as the program.
+struct Session final {
+    // The folder of Member.dat and printer.ini, with a trailing '/'.
+    QString AppDir;
+
+    // Login state.
+    QString CurrentOperator;
+    QString CurrentOperatorId;
+    QHash<QString, QString> Permissions;  // key -> "1" or "0"
+    QStringList PermissionKeys;
+    bool LoggedIn = false;
+
+    // A dialog sets Saved to 1 when it stored something.
+    int Saved = 0;
+
+    // Members.
+    QString LastMemberCardNo;
+    QString EditedMemberLevel;
+
+    // Consumption page.
+    int ConsumptionSaved = 0;
+    QString CurrentCardKind;
+    double CurrentMemberPoints = 0;
+
+    // Results of the payment dialog.
+    bool PaymentOk = false;
+    QString PaymentMethod;
+    double PayCashPart = 0;
+    double PayCardPart = 0;
+    double PayCreditPart = 0;
+    double PayVoucherPart = 0;
+    double PaidAmount = 0;
+    double ChangeAmount = 0;
+
+    // Gift exchange.
+    double ExchangeBalance = 0;
+    double ExchangeNewBalance = 0;
+
+    // Reminder page.
+    QString ReminderFilter;
+
+    // What a report hands to its print layout.
+    QString ReportFilter;
+    QString ReportFilter2;
+    QString ReportWhere;
+    QString ReportFrom;
+    QString ReportTitle;
+    QString ReportSubtitle;
+    QString ReportFooter;
+    QStringList ReportColumns;
+
+    // Backup ("0") or restore ("1").
+    QString BackupMode;
+
+    // An action guarded by a key is refused only when the operator's value for
+    // it is exactly "0"; any other value, or a missing key, allows it.
+    bool permitted(const QString& key) const { return Permissions.value(key) != QLatin1String("0"); }
+
+    void resetPayment() {
+        PaymentOk = false;
+        PaymentMethod.clear();
+        PayCashPart = PayCardPart = PayCreditPart = PayVoucherPart = PaidAmount = ChangeAmount = 0;
+    }
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class SqlRows;
+
+// One row of a result, read by column name (names are matched without regard
+// to letter case, as the database does).
+class SqlRow final {
+public:
+    SqlRow(const SqlRows* rows, int index) : m_rows(rows), m_index(index) {}
+
+    QVariant value(const QString& column) const;
+    QVariant value(int column) const;
+    QString text(const QString& column) const;    // empty for NULL
+    double number(const QString& column) const;   // 0 for NULL or text that is no number
+    qint64 integer(const QString& column) const;
+    bool flag(const QString& column) const;       // true for a non-zero number or "1"/"true"
+    bool isNull(const QString& column) const;
+
+private:
+    const SqlRows* m_rows;
+    int m_index;
+};
+
+// The rows of one select, fully read. A failed select gives an empty result
+// with ok() false and the driver's text in error().
+class SqlRows final {
+public:
+    SqlRows() = default;
+    SqlRows(QStringList columns, QList<QVariantList> rows);
+    static SqlRows failed(const QString& error);
+
+    bool ok() const { return m_error.isNull(); }
+    const QString& error() const { return m_error; }
+
+    int size() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const QStringList& columns() const { return m_columns; }
+    int columnIndex(const QString& column) const;  // -1 when absent
+
+    SqlRow row(int index) const { return SqlRow(this, index); }
+    SqlRow first() const { return row(0); }
+    const QVariant& at(int row, int column) const { return m_rows[row][column]; }
+    const QVariantList& values(int row) const { return m_rows[row]; }
+
+    // Value of the first column of the first row, or an invalid QVariant.
+    QVariant scalar() const;
+
+    class const_iterator {
+    public:
+        const_iterator(const SqlRows* rows, int index) : m_rows(rows), m_index(index) {}
+        SqlRow operator*() const { return SqlRow(m_rows, m_index); }
+        const_iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return m_index != other.m_index; }
+
+    private:
+        const SqlRows* m_rows;
+        int m_index;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    QStringList m_columns;
+    QHash<QString, int> m_index;  // lower-case name -> column
+    QList<QVariantList> m_rows;
+    QString m_error;
+};

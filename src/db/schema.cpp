@@ -1,0 +1,190 @@
+#include "db/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "app/data_module.h"
+#include "app/passwords.h"
+#include "app/permissions.h"
+
+namespace {
+
+// Column kinds: text → TEXT, number and money → REAL, yes/no → INTEGER 0/1,
+// counter → INTEGER PRIMARY KEY AUTOINCREMENT, image → BLOB, date → TEXT
+// "yyyy-MM-dd", date/time → TEXT "yyyy-MM-dd HH:mm:ss".
+const char* const kTables[] = {
+    // Members and their cards.
+    "create table hyxx (id integer primary key autoincrement, hykh text not null, hyxm text, xmjm text,"
+    " xb text, csrq text, dwzy text, yddh text, gddh text, dzyj text, zjlx text, zjhm text, lxdz text,"
+    " qtxx text, klx text, klxmc text, kmc text, hyjf real default 0, hyje real default 0, knje real,"
+    " syje real default 0, zxzt text default '0', bzxx text, bz text, jrrq text, idkh text, gly text,"
+    " fdid text, fid text, photo blob)",
+    "create table hyczk (hykh text not null, kid text, kzt text default '可用', khrq text, mm text,"
+    " dqje real default 0, ljje real default 0, zhlj real default 0, bz text, jzzt integer default 0,"
+    " jzrq text, zdsj text default '0', fdid text)",
+    "create table hyzkk (hykh text not null, kid text, kzt text default '可用', khrq text, jf real default 0,"
+    " ljje real default 0, bz text, jzzt integer default 0, jzrq text, zdsj text default '0', fdid text)",
+    "create table czk (id varchar(6) not null, kmc varchar(10), yhzl varchar(12), yhzlid integer,"
+    " yhl varchar(4), ljxf real, zhje real, yetx real)",
+    "create table zkk (id text not null, kmc text, zkl real, sx real, xx real)",
+    "create table hyjf (hykh text not null, jfrq text, jfje real, yhje real, sjjf real, czy text, qtbz text,"
+    " xj real default 0, czk real default 0, xyk real default 0, djq real default 0, fdid text)",
+    // Points and sale settings.
+    "create table jf (id integer primary key autoincrement, jf real, mr integer default 0)",
+    "create table njfsz (id integer primary key, cxjfsz text, ifspxfjf integer, lijf integer,"
+    " qyjsrjf integer, jsrjf real, sfyxxs integer, xssfct integer, yxxgxfje integer)",
+    "create table jfje (jfje real)",
+    // Operators, permissions, log and the single-row settings.
+    "create table gly (id text not null, glymc text, mm text)",
+    "create table qx (glyid text not null, %PERMISSIONS%)",
+    "create table rz (rznr text, sj text)",
+    "create table srtx (zt text, srtx real)",
+    "create table mrtx (mrtx integer)",
+    "create table sms_pz (username text, userpas text, ywdm text)",
+    // Goods, sales and stock.
+    "create table sp (id text not null, spmc text, jm text, lbid text, dw text, dj real, jhdj real,"
+    " sl real default 0, dzl real, tcje real, tclb real)",
+    "create table lb (id text not null, lbmc text, lbzk real, jm text)",
+    "create table xfxx (id text not null, hykh text, xfrq text, xfje real, dzhje real, je real, sdjf real,"
+    " xj real default 0, czk real default 0, xyk real default 0, djq real default 0, czy text, bz text,"
+    " fdid text)",
+    "create table xfsp (xfid text, hykh text, spid text, dj real, sl real, dzl real, zhje real, hjje real)",
+    "create table spjh (rq text, spid text, sl real, czy text, bz text)",
+    // Gift exchange and points goods.
+    "create table dhsp (id text not null, spmc text, dhjf real, sl real default 0, jm text)",
+    "create table dhspjl (id integer primary key autoincrement, hykh text, spbh text, dhrq text, sl real,"
+    " dhjf real, gly text)",
+    "create table tssp (spid text, spmc text, jm text, lbid text, dj real, jf real)",
+    // Employees and their commissions.
+    "create table ygxx (id integer primary key, ygmc text, zw text, lxdh text, lxdz text, bz text)",
+    "create table ygtc (yg integer, rq text, xsid text, hykh text, spid text, sl real, xfje real,"
+    " tclb real, tcje real)",
+    // Reminders and the SMS queue.
+    "create table tx (id integer primary key autoincrement, hykh text, txlx text, txlxmc text, txfs integer,"
+    " txfsmc text, txsj text, txsjmc text, txnr text, lxzt text default '0', ztmc text default '未联系',"
+    " lxjg text, lrrq text, richtime integer default 0)",
+    "create table sms_temp (id integer primary key autoincrement, hyid text, hyname text, hyphone text,"
+    " smsnr text, ifsend integer default 0, strle integer default 0, errmsg text)",
+    // Scratch tables of the sale being entered.
+    "create table tempxf (id integer primary key autoincrement, spid text, hykh text, spmc text, dj real,"
+    " sl real, dzl real, zhje real, hjje real)",
+    "create table tempsp (id integer primary key autoincrement, spid text, hykh text, spmc text, dj real,"
+    " sl real, dzl real, zhje real, hjje real)",
+    "create table tempygtc (yg integer, rq text, xsid text, hykh text, spid text, sl real, xfje real,"
+    " tclb real, tcje real, tempspid integer, tempxfid integer)",
+};
+
+const char* const kIndexes[] = {
+    "create unique index hyxx_hykh on hyxx (hykh)",
+    "create index hyxx_hyxm on hyxx (hyxm)",
+    "create index hyczk_hykh on hyczk (hykh)",
+    "create index hyzkk_hykh on hyzkk (hykh)",
+    "create index hyjf_hykh on hyjf (hykh)",
+    "create index hyjf_jfrq on hyjf (jfrq)",
+    "create index xfxx_id on xfxx (id)",
+    "create index xfxx_hykh on xfxx (hykh)",
+    "create index xfxx_xfrq on xfxx (xfrq)",
+    "create index xfsp_xfid on xfsp (xfid)",
+    "create index xfsp_hykh on xfsp (hykh)",
+    "create index ygtc_xsid on ygtc (xsid)",
+    "create index ygtc_hykh on ygtc (hykh)",
+    "create index dhspjl_hykh on dhspjl (hykh)",
+    "create index dhspjl_dhrq on dhspjl (dhrq)",
+    "create index tx_hykh on tx (hykh)",
+    "create index sp_id on sp (id)",
+    "create index qx_glyid on qx (glyid)",
+    "create index rz_sj on rz (sj)",
+};
+
+QString permissionColumns() {
+    QStringList columns;
+    for (const QString& key : PermissionKeyList()) columns << key + QStringLiteral(" text default '0'");
+    return columns.join(QStringLiteral(", "));
+}
+
+bool createVersion1(TDataModule5& db) {
+    for (const char* table : kTables) {
+        QString sql = QString::fromUtf8(table);
+        sql.replace(QStringLiteral("%PERMISSIONS%"), permissionColumns());
+        if (!db.RunSQL(sql)) return false;
+    }
+    for (const char* index : kIndexes) {
+        if (!db.RunSQL(QString::fromUtf8(index))) return false;
+    }
+    return true;
+}
+
+// The rows a new shop starts with: the administrator with every permission,
+// the settings rows and one points rule and discount level, so that members
+// can be added at once.
+bool insertStartingRows(TDataModule5& db) {
+    const QStringList keys = PermissionKeyList();
+    QStringList marks;
+    QVariantList values{QStringLiteral("0001")};
+    for (int i = 0; i < keys.size(); ++i) {
+        marks << QStringLiteral("?");
+        values << QStringLiteral("1");
+    }
+    return db.RunSQL(QStringLiteral("insert into gly (id,glymc,mm) values ('0001','admin',?)"),
+                     {HashPassword(QString())}) &&
+           db.RunSQL(QStringLiteral("insert into qx (glyid,%1) values (?,%2)")
+                         .arg(keys.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                     values) &&
+           db.RunSQL(QStringLiteral("insert into njfsz (id,cxjfsz,ifspxfjf,lijf,qyjsrjf,jsrjf,sfyxxs,xssfct,yxxgxfje)"
+                                    " values (1,'0',1,0,0,0,1,1,1)")) &&
+           db.RunSQL(QStringLiteral("insert into jfje (jfje) values (0)")) &&
+           db.RunSQL(QStringLiteral("insert into srtx (zt,srtx) values ('1',3)")) &&
+           db.RunSQL(QStringLiteral("insert into mrtx (mrtx) values (1)")) &&
+           db.RunSQL(QStringLiteral("insert into sms_pz (username,userpas,ywdm) values ('','','')")) &&
+           db.RunSQL(QStringLiteral("insert into jf (jf,mr) values (1,1)")) &&
+           db.RunSQL(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('01','普通会员',1,0,999999)"));
+}
+
+int userVersion(TDataModule5& db) { return db.OpenSQL(QStringLiteral("pragma user_version")).scalar().toInt(); }
+
+}  // namespace
+
+Outcome UpgradeSchema(TDataModule5& db) {
+    const int version = userVersion(db);
+    if (version >= kSchemaVersion) return Outcome::ok();
+    Transaction tx(db);
+    // Each step brings the file from one version to the next.
+    if (version < 1 && !createVersion1(db)) return Outcome::dbError(db.lastError());
+    if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
+        return Outcome::dbError(db.lastError());
+    }
+    return Outcome::ok();
+}
+
+Outcome CreateDatabase(const QString& path) {
+    const QFileInfo file(path);
+    if (file.exists()) {
+        return Outcome::invalid(QStringLiteral("数据库文件已存在：%1").arg(file.absoluteFilePath()));
+    }
+    if (!QDir().mkpath(file.absolutePath())) {
+        return Outcome::invalid(QStringLiteral("无法创建文件夹：%1").arg(file.absolutePath()));
+    }
+    // Build into a side file and move it into place, so a failure never
+    // leaves a half-made Member.dat behind.
+    const QString partialName = file.fileName() + QStringLiteral(".new");
+    const QString partial = file.absolutePath() + QLatin1Char('/') + partialName;
+    QFile::remove(partial);
+    Outcome outcome = Outcome::ok();
+    {
+        TDataModule5 db(file.absolutePath(), partialName);
+        if (!db.openNew()) return Outcome::dbError(db.lastError());
+        outcome = UpgradeSchema(db);
+        if (outcome) {
+            Transaction tx(db);
+            if (!insertStartingRows(db) || !tx.commit()) outcome = Outcome::dbError(db.lastError());
+        }
+        db.close();
+    }
+    if (outcome && !QFile::rename(partial, file.absoluteFilePath())) {
+        outcome = Outcome::invalid(QStringLiteral("无法写入数据库文件：%1").arg(file.absoluteFilePath()));
+    }
+    if (!outcome) QFile::remove(partial);
+    return outcome;
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "app/TForm1.h"
+#include "app/Tmain.h"
+#include "app/login.h"
+#include "app/page_host.h"
+#include "support/test_db.h"
+
+namespace {
+
+// Logs the given operators in, one per call, as the login dialog would.
+void scriptLogins(TForm1& window, TestDatabase& t, QStringList names) {
+    window.runLogin = [&t, names]() mutable {
+        if (names.isEmpty()) return false;
+        const LoginResult r = Login(t.db(), names.takeFirst(), QString(), QDateTime::currentDateTime());
+        if (!r.outcome) return false;
+        ApplyLogin(t.session(), r);
+        return true;
+    };
+}
+
+}  // namespace
+
+TEST(MainWindow, LoginHostsTheConsumptionPageAndShowsTheOperator) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("星澜会员管理系统 V.6"));
+    ASSERT_TRUE(window.startSession());
+    ASSERT_NE(window.pageHost()->hostedPage(), nullptr);
+    EXPECT_EQ(window.pageHost()->hostedPage()->objectName(), QStringLiteral("TFrmHYXF"));
+    EXPECT_TRUE(window.pageHost()->hostedPage()->embedded());
+    EXPECT_EQ(window.statusText(), QStringLiteral("操作员：admin"));
+    EXPECT_TRUE(window.timerActive());
+}
+
+TEST(MainWindow, StartupTicksAnimateTheTitleExpireCardsAndStop) {
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into hyczk (hykh,kzt,jzzt,jzrq) values ('1','可用',1,'2000-01-01')"));
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    ASSERT_TRUE(window.startSession());
+    const char* titles[] = {"星澜会员管理系统  V.6", "星澜会员管理系统   V.6", "星澜会员管理系统    V.6",
+                            "星澜会员管理系统   V.6", "星澜会员管理系统  V.6", "星澜会员管理系统 V.6"};
+    for (const char* title : titles) {
+        window.timerTick();
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(title));
+    }
+    for (int tick = 7; tick <= 9; ++tick) window.timerTick();
+    EXPECT_EQ(t.scalar(QStringLiteral("select kzt from hyczk")).toString(), QStringLiteral("可用"));
+    window.timerTick();  // tick 10
+    EXPECT_EQ(t.scalar(QStringLiteral("select kzt from hyczk")).toString(), QStringLiteral("不可用"));
+    for (int tick = 11; tick <= 12; ++tick) window.timerTick();
+    EXPECT_TRUE(window.timerActive());
+    window.timerTick();  // tick 13
+    EXPECT_FALSE(window.timerActive());
+}
+
+TEST(MainWindow, ReplacingAPageDestroysItAndItsNestedPages) {
+    TestDatabase t;
+    PageHost host;
+    auto* outer = new Tmain(t.ctx(), nullptr);
+    host.host(outer);
+    auto* nested = new Tmain(t.ctx(), outer);
+    nested->CreateInPanel(outer);
+    host.setCurrentPage(nested);
+    QPointer<Tmain> outerAlive(outer), nestedAlive(nested);
+    EXPECT_EQ(host.currentPage(), nested);
+
+    host.host(new Tmain(t.ctx(), nullptr));
+    EXPECT_TRUE(outerAlive.isNull());
+    EXPECT_TRUE(nestedAlive.isNull());
+    EXPECT_EQ(host.currentPage(), host.hostedPage());
+    EXPECT_EQ(host.findChildren<Tmain*>().size(), 1);
+}
+
+TEST(MainWindow, CloseAsksAndLogsTheLogoutOnlyOnOk) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    ASSERT_TRUE(window.startSession());
+    const int loginLines = t.count(QStringLiteral("rz"));
+
+    t.prompter().answer({false});
+    QCloseEvent cancelled;
+    QCoreApplication::sendEvent(&window, &cancelled);
+    EXPECT_FALSE(cancelled.isAccepted());
+    EXPECT_EQ(t.prompter().lastText(), QStringLiteral("是否关闭本系统？"));
+    EXPECT_EQ(t.count(QStringLiteral("rz")), loginLines);
+
+    t.prompter().answer({true});
+    QCloseEvent confirmed;
+    QCoreApplication::sendEvent(&window, &confirmed);
+    EXPECT_TRUE(confirmed.isAccepted());
+    EXPECT_EQ(t.count(QStringLiteral("rz"), QStringLiteral("rznr=?"), {QStringLiteral("操作员：admin退出系统")}), 1);
+    EXPECT_TRUE(t.session().Permissions.isEmpty());
+}
+
+TEST(MainWindow, TwoHandOversLeaveTwoLoginLinesAndTheLastOperatorsFlags) {
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into gly (id,glymc,mm) values ('0002','小李',''),('0003','小王','')"));
+    t.exec(QStringLiteral("insert into qx (glyid,zjxf) values ('0003','1')"));
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin"), QStringLiteral("小李"), QStringLiteral("小王")});
+    ASSERT_TRUE(window.startSession());
+
+    window.startHandOver();
+    window.startHandOver();
+    EXPECT_EQ(t.prompter().texts(), QStringList({QStringLiteral("是否要交班？"), QStringLiteral("是否要交班？")}));
+    EXPECT_EQ(t.count(QStringLiteral("rz"), QStringLiteral("rznr like '%登录系统'")), 3);
+    EXPECT_EQ(window.statusText(), QStringLiteral("操作员：小王"));
+    EXPECT_TRUE(t.session().permitted(QStringLiteral("zjxf")));
+    EXPECT_FALSE(t.session().permitted(QStringLiteral("zjhy")));
+
+    // Leaving the hand-over login without logging in ends the program.
+    bool ended = false;
+    window.terminate = [&ended] { ended = true; };
+    window.startHandOver();
+    EXPECT_TRUE(ended);
+}

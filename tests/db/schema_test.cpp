@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include "app/data_module.h"
+#include "app/login.h"
+#include "app/passwords.h"
+#include "app/permissions.h"
+#include "db/schema.h"
+#include "support/test_db.h"
+
+namespace {
+
+// Every table and its columns, as the rest of the system names them.
+QMap<QString, QStringList> expectedTables() {
+    const auto split = [](const char* columns) { return QString::fromLatin1(columns).split(QLatin1Char(' ')); };
+    QMap<QString, QStringList> t;
+    t[QStringLiteral("hyxx")] = split(
+        "id hykh hyxm xmjm xb csrq dwzy yddh gddh dzyj zjlx zjhm lxdz qtxx klx klxmc kmc hyjf hyje knje syje zxzt "
+        "bzxx bz jrrq idkh gly fdid fid photo");
+    t[QStringLiteral("hyczk")] = split("hykh kid kzt khrq mm dqje ljje zhlj bz jzzt jzrq zdsj fdid");
+    t[QStringLiteral("hyzkk")] = split("hykh kid kzt khrq jf ljje bz jzzt jzrq zdsj fdid");
+    t[QStringLiteral("czk")] = split("id kmc yhzl yhzlid yhl ljxf zhje yetx");
+    t[QStringLiteral("zkk")] = split("id kmc zkl sx xx");
+    t[QStringLiteral("hyjf")] = split("hykh jfrq jfje yhje sjjf czy qtbz xj czk xyk djq fdid");
+    t[QStringLiteral("jf")] = split("id jf mr");
+    t[QStringLiteral("njfsz")] = split("id cxjfsz ifspxfjf lijf qyjsrjf jsrjf sfyxxs xssfct yxxgxfje");
+    t[QStringLiteral("jfje")] = split("jfje");
+    t[QStringLiteral("gly")] = split("id glymc mm");
+    t[QStringLiteral("qx")] = QStringList{QStringLiteral("glyid")} + PermissionKeyList();
+    t[QStringLiteral("rz")] = split("rznr sj");
+    t[QStringLiteral("srtx")] = split("zt srtx");
+    t[QStringLiteral("mrtx")] = split("mrtx");
+    t[QStringLiteral("sms_pz")] = split("username userpas ywdm");
+    t[QStringLiteral("sp")] = split("id spmc jm lbid dw dj jhdj sl dzl tcje tclb");
+    t[QStringLiteral("lb")] = split("id lbmc lbzk jm");
+    t[QStringLiteral("xfxx")] = split("id hykh xfrq xfje dzhje je sdjf xj czk xyk djq czy bz fdid");
+    t[QStringLiteral("xfsp")] = split("xfid hykh spid dj sl dzl zhje hjje");
+    t[QStringLiteral("dhsp")] = split("id spmc dhjf sl jm");
+    t[QStringLiteral("dhspjl")] = split("id hykh spbh dhrq sl dhjf gly");
+    t[QStringLiteral("tssp")] = split("spid spmc jm lbid dj jf");
+    t[QStringLiteral("ygxx")] = split("id ygmc zw lxdh lxdz bz");
+    t[QStringLiteral("ygtc")] = split("yg rq xsid hykh spid sl xfje tclb tcje");
+    t[QStringLiteral("spjh")] = split("rq spid sl czy bz");
+    t[QStringLiteral("tx")] =
+        split("id hykh txlx txlxmc txfs txfsmc txsj txsjmc txnr lxzt ztmc lxjg lrrq richtime");
+    t[QStringLiteral("sms_temp")] = split("id hyid hyname hyphone smsnr ifsend strle errmsg");
+    t[QStringLiteral("tempxf")] = split("id spid hykh spmc dj sl dzl zhje hjje");
+    t[QStringLiteral("tempsp")] = split("id spid hykh spmc dj sl dzl zhje hjje");
+    t[QStringLiteral("tempygtc")] = split("yg rq xsid hykh spid sl xfje tclb tcje tempspid tempxfid");
+    return t;
+}
+
+}  // namespace
+
+TEST(Schema, NewDatabaseHasExactlyTheTablesAndColumns) {
+    TestDatabase t;
+    const QMap<QString, QStringList> expected = expectedTables();
+    QStringList tables;
+    for (const SqlRow row : t.db().OpenSQL(QStringLiteral(
+             "select name from sqlite_master where type='table' and name not like 'sqlite_%' order by name"))) {
+        tables << row.text(QStringLiteral("name"));
+    }
+    EXPECT_EQ(tables, QStringList(expected.keys()));
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        QStringList columns;
+        for (const SqlRow row : t.db().OpenSQL(QStringLiteral("select name from pragma_table_info(?)"), {it.key()})) {
+            columns << row.text(QStringLiteral("name"));
+        }
+        EXPECT_EQ(columns, it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("pragma user_version")).toInt(), kSchemaVersion);
+}
+
+TEST(Schema, NewDatabaseHasTheStartingRows) {
+    TestDatabase t;
+    const SqlRows admin = t.db().OpenSQL(QStringLiteral("select id,glymc,mm from gly"));
+    ASSERT_EQ(admin.size(), 1);
+    EXPECT_EQ(admin.first().text(QStringLiteral("glymc")), QStringLiteral("admin"));
+    EXPECT_EQ(admin.first().text(QStringLiteral("id")), QStringLiteral("0001"));
+    EXPECT_TRUE(IsPasswordHash(admin.first().text(QStringLiteral("mm"))));
+    EXPECT_TRUE(PasswordMatches(admin.first().text(QStringLiteral("mm")), QString()));
+
+    const SqlRows qx = t.db().OpenSQL(QStringLiteral("select * from qx where glyid='0001'"));
+    ASSERT_EQ(qx.size(), 1);
+    for (const QString& key : PermissionKeyList()) EXPECT_EQ(qx.first().text(key), QStringLiteral("1")) << key;
+
+    const SqlRows settings = t.db().OpenSQL(QStringLiteral("select * from njfsz"));
+    ASSERT_EQ(settings.size(), 1);
+    const SqlRow s = settings.first();
+    EXPECT_EQ(s.integer(QStringLiteral("id")), 1);
+    EXPECT_TRUE(s.flag(QStringLiteral("xssfct")));
+    EXPECT_TRUE(s.flag(QStringLiteral("sfyxxs")));
+    EXPECT_TRUE(s.flag(QStringLiteral("yxxgxfje")));
+    EXPECT_TRUE(s.flag(QStringLiteral("ifspxfjf")));
+    EXPECT_FALSE(s.flag(QStringLiteral("lijf")));
+    EXPECT_FALSE(s.flag(QStringLiteral("qyjsrjf")));
+
+    for (const char* table : {"jfje", "srtx", "mrtx", "sms_pz", "zkk"}) {
+        EXPECT_EQ(t.count(QString::fromLatin1(table)), 1) << table;
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("select jfje from jfje")).toDouble(), 0.0);
+    EXPECT_EQ(t.count(QStringLiteral("jf"), QStringLiteral("mr=1 and jf=1")), 1);
+    EXPECT_EQ(t.count(QStringLiteral("jf")), 1);
+    EXPECT_EQ(t.count(QStringLiteral("zkk"), QStringLiteral("zkl=1 and sx=0 and xx>=999999")), 1);
+    EXPECT_EQ(t.count(QStringLiteral("hyxx")), 0);
+}
+
+TEST(Schema, CreateRefusesAnExistingFileAndLeavesItAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Member.dat"));
+    QFile existing(path);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("shop data");
+    existing.close();
+    const Outcome made = CreateDatabase(path);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(made.message().contains(QStringLiteral("已存在")));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("shop data"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Member.dat")});
+}
+
+TEST(Schema, UpgradeOfACurrentDatabaseChangesNothing) {
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into rz (rznr) values ('x')"));
+    ASSERT_TRUE(UpgradeSchema(t.db()));
+    EXPECT_EQ(t.count(QStringLiteral("rz")), 1);
+}
