@@ -1,0 +1,1 @@
+target_sources(xinglan_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/TFrmHYXF.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmHYXF.h)
