@@ -1,0 +1,456 @@
+#include "widgets/data_grid.h"
+
+#include "widgets/rows_model.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// The footer row: one cell under each shown column, following column widths,
+// moves and horizontal scrolling of the table above it.
+class GridFooter final : public QWidget {
+public:
+    GridFooter(QTableView* table, RowsModel* model, QWidget* parent)
+        : QWidget(parent), m_table(table), m_model(model) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {0, fontMetrics().height() + 8}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QTableView* m_table;
+    RowsModel* m_model;
+};
+
+void GridFooter::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QColor line = palette().color(QPalette::Mid);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    p.setPen(line);
+    p.drawLine(0, 0, width(), 0);
+    p.drawLine(0, height() - 1, width(), height() - 1);
+
+    const QWidget* viewport = m_table->viewport();
+    const int dx = viewport->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x();
+    p.setClipRect(QRect(dx, 0, viewport->width(), height()));
+
+    const QHeaderView* header = m_table->horizontalHeader();
+    QList<int> shown;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical)) shown.append(logical);
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        const int logical = shown[i];
+        const int x = dx + header->sectionViewportPosition(logical);
+        const int w = header->sectionSize(logical);
+        p.setPen(line);
+        p.drawLine(x + w - 1, 1, x + w - 1, height() - 2);
+
+        const QString text = m_model->footerText(logical);
+        if (text.isEmpty()) continue;
+        const Qt::Alignment align = m_model->columns()[logical].effectiveAlignment();
+        QRect cell(x, 1, w, height() - 2);
+        // A left-aligned text such as "记录数：1234" may run on into empty footer cells.
+        if (align & Qt::AlignLeft)
+            for (int j = i + 1; j < shown.size() && m_model->footerText(shown[j]).isEmpty(); ++j)
+                cell.setRight(dx + header->sectionViewportPosition(shown[j]) + header->sectionSize(shown[j]) - 1);
+        const QRect textRect = cell.adjusted(4, 0, -4, 0);
+        if (cell.width() > w) p.fillRect(cell.adjusted(0, 0, -1, 0), palette().color(QPalette::Button));
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(textRect, int(align), fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+    }
+}
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (IsNumericValue(a) && IsNumericValue(b)) return a.toDouble() == b.toDouble();
+    return a.toString() == b.toString();
+}
+
+bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+bool isFindKey(const QKeyEvent* e) {
+    return e->key() == Qt::Key_F && (e->modifiers() & Qt::ControlModifier);
+}
+
+}  // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
+    m_model = new RowsModel(this);
+
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("table"));
+    m_table->setModel(m_model);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The footer sits between the rows and the scroll bar, so the table's own
+    // horizontal bar is replaced by one below the footer.
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    QHeaderView* rowsHeader = m_table->verticalHeader();
+    rowsHeader->hide();
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowsHeader->setMinimumSectionSize(m_table->fontMetrics().height() + 4);
+    rowsHeader->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setSortIndicator(-1, Qt::AscendingOrder);  // rows stay in the order of the select
+    m_table->setSortingEnabled(true);
+
+    m_footer = new GridFooter(m_table, m_model, this);
+    m_footer->setObjectName(QStringLiteral("footer"));
+
+    m_hScroll = new QScrollBar(Qt::Horizontal, this);
+    m_hScroll->setObjectName(QStringLiteral("horizontalScrollBar"));
+    m_hScroll->hide();
+
+    m_findBar = new QWidget(this);
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    auto* findLabel = new QLabel(QStringLiteral("查找："), m_findBar);
+    m_findEdit = new QLineEdit(m_findBar);
+    m_findEdit->setObjectName(QStringLiteral("findEdit"));
+    m_findEdit->setAccessibleName(QStringLiteral("查找"));
+    findLabel->setBuddy(m_findEdit);
+    auto* nextButton = new QToolButton(m_findBar);
+    nextButton->setObjectName(QStringLiteral("findNextButton"));
+    nextButton->setText(QStringLiteral("下一个(F3)"));
+    auto* closeButton = new QToolButton(m_findBar);
+    closeButton->setObjectName(QStringLiteral("findCloseButton"));
+    closeButton->setText(QStringLiteral("关闭"));
+    m_findStatus = new QLabel(m_findBar);
+    m_findStatus->setObjectName(QStringLiteral("findStatus"));
+    auto* findLayout = new QHBoxLayout(m_findBar);
+    findLayout->setContentsMargins(2, 2, 2, 2);
+    findLayout->addWidget(findLabel);
+    findLayout->addWidget(m_findEdit, 1);
+    findLayout->addWidget(nextButton);
+    findLayout->addWidget(m_findStatus);
+    findLayout->addWidget(closeButton);
+    m_findBar->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_footer);
+    layout->addWidget(m_hScroll);
+    layout->addWidget(m_findBar);
+    setFocusProxy(m_table);
+
+    QScrollBar* inner = m_table->horizontalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, this, &DataGrid::syncScrollBar);
+    connect(inner, &QScrollBar::valueChanged, m_hScroll, &QScrollBar::setValue);
+    connect(m_hScroll, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    connect(inner, &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionResized, this, &DataGrid::syncScrollBar);
+    connect(header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::geometriesChanged, this, &DataGrid::syncScrollBar);
+
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!m_reloading) reportCurrent(false);
+    });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (m_table->currentIndex().isValid()) m_table->scrollTo(m_table->currentIndex());
+    });
+    connect(m_table, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit activated(m_model->sourceRow(index.row())); });
+
+    connect(m_findEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        findFrom(text, std::max(0, m_table->currentIndex().row()));
+    });
+    connect(nextButton, &QToolButton::clicked, this, [this] { findNext(m_findEdit->text()); });
+    connect(closeButton, &QToolButton::clicked, this, &DataGrid::hideFindBar);
+
+    m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
+    m_findEdit->installEventFilter(this);
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setColumns(QList<GridColumn> columns) {
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_model->setColumns(std::move(columns));
+    applyColumnLayout();
+    restoreCurrent({}, -1, 0);
+    reportCurrent(true);
+}
+
+const QList<GridColumn>& DataGrid::columns() const { return m_model->columns(); }
+
+int DataGrid::columnIndex(const QString& field) const { return m_model->columnIndex(field); }
+
+void DataGrid::applyColumnLayout() {
+    QHeaderView* header = m_table->horizontalHeader();
+    const QFontMetrics metrics = header->fontMetrics();
+    const QList<GridColumn>& columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        const GridColumn& column = columns[c];
+        const int fit = std::max(60, metrics.horizontalAdvance(column.title) + 24);
+        header->resizeSection(c, column.width > 0 ? column.width : fit);
+        header->setSectionHidden(c, column.hidden);
+    }
+    m_footer->update();
+}
+
+void DataGrid::setRows(SqlRows rows) {
+    QVariant key;
+    const int current = currentRow();
+    if (!m_keyField.isEmpty() && current >= 0) key = value(current, m_keyField);
+    const int currentScreenRow = m_table->currentIndex().row();
+    const int scroll = m_table->verticalScrollBar()->value();
+    const bool columnsChange = !m_model->hasDeclaredColumns() && rows.columns() != m_model->rows().columns();
+
+    m_reloading = true;
+    m_model->setRows(std::move(rows));
+    if (columnsChange) applyColumnLayout();
+    m_table->doItemsLayout();
+    restoreCurrent(key, currentScreenRow, scroll);
+    m_reloading = false;
+    m_footer->update();
+    reportCurrent(true);
+}
+
+void DataGrid::restoreCurrent(const QVariant& key, int screenRow, int scrollPosition) {
+    const int count = m_model->rowCount();
+    int target = -1;
+    if (!m_keyField.isEmpty() && key.isValid()) {
+        const SqlRows& rows = m_model->rows();
+        for (int r = 0; r < rows.size() && target < 0; ++r)
+            if (sameValue(value(r, m_keyField), key)) target = m_model->viewRow(r);
+        // The record is gone (deleted): stay at its place, on the record that followed it.
+        if (target < 0 && screenRow >= 0) target = std::min(screenRow, count - 1);
+        m_table->verticalScrollBar()->setValue(scrollPosition);
+    }
+    if (target < 0 && count > 0) target = 0;
+    selectViewRow(target);
+}
+
+const SqlRows& DataGrid::rows() const { return m_model->rows(); }
+
+int DataGrid::rowCount() const { return m_model->rowCount(); }
+
+void DataGrid::setKeyField(const QString& field) { m_keyField = field; }
+
+void DataGrid::setFooterVisible(bool visible) { m_footer->setVisible(visible); }
+
+bool DataGrid::isFooterVisible() const { return !m_footer->isHidden(); }
+
+int DataGrid::currentRow() const { return m_model->sourceRow(m_table->currentIndex().row()); }
+
+std::optional<SqlRow> DataGrid::currentRecord() const {
+    const int row = currentRow();
+    if (row < 0) return std::nullopt;
+    return m_model->rows().row(row);
+}
+
+QList<int> DataGrid::selectedRows() const {
+    QList<int> screenRows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) screenRows.append(index.row());
+    std::sort(screenRows.begin(), screenRows.end());
+    QList<int> result;
+    for (int r : screenRows) result.append(m_model->sourceRow(r));
+    return result;
+}
+
+void DataGrid::selectRow(int sourceRow) {
+    selectViewRow(m_model->viewRow(sourceRow));
+    reportCurrent(false);
+}
+
+void DataGrid::selectViewRow(int screenRow) {
+    QItemSelectionModel* selection = m_table->selectionModel();
+    if (screenRow < 0) {
+        selection->clear();
+        return;
+    }
+    // Stay at the horizontal scroll position: pick the column at the left edge.
+    int column = m_table->columnAt(0);
+    if (column < 0) {
+        const QList<int> shown = visibleColumns();
+        if (shown.isEmpty()) return;
+        column = shown.first();
+    }
+    const QModelIndex index = m_model->index(screenRow, column);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(index);
+}
+
+bool DataGrid::selectWhere(const QString& field, const QVariant& wanted) {
+    for (int r = 0; r < rowCount(); ++r) {
+        if (sameValue(value(r, field), wanted)) {
+            selectRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataGrid::value(int sourceRow, const QString& field) const {
+    const SqlRows& rows = m_model->rows();
+    int c = rows.columnIndex(field);
+    const int dot = field.lastIndexOf(QLatin1Char('.'));
+    if (c < 0 && dot >= 0) c = rows.columnIndex(field.mid(dot + 1));
+    if (c < 0 || sourceRow < 0 || sourceRow >= rows.size()) return {};
+    return rows.at(sourceRow, c);
+}
+
+void DataGrid::reportCurrent(bool always) {
+    const int row = currentRow();
+    if (!always && row == m_reported) return;
+    m_reported = row;
+    emit currentRowChanged(row);
+}
+
+QList<int> DataGrid::visibleColumns() const {
+    const QHeaderView* header = m_table->horizontalHeader();
+    QList<int> shown;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical)) shown.append(logical);
+    }
+    return shown;
+}
+
+QStringList DataGrid::columnTitles() const {
+    QStringList titles;
+    for (int c : visibleColumns()) titles.append(m_model->columns()[c].title);
+    return titles;
+}
+
+QList<int> DataGrid::columnWidths() const {
+    QList<int> widths;
+    for (int c : visibleColumns()) widths.append(m_table->horizontalHeader()->sectionSize(c));
+    return widths;
+}
+
+int DataGrid::sourceRow(int screenRow) const { return m_model->sourceRow(screenRow); }
+
+QString DataGrid::displayText(int sourceRow, int column) const { return m_model->displayText(sourceRow, column); }
+
+QString DataGrid::footerText(int column) const { return m_model->footerText(column); }
+
+QString DataGrid::footerText(const QString& field) const { return m_model->footerText(columnIndex(field)); }
+
+QTableView* DataGrid::tableView() const { return m_table; }
+
+void DataGrid::showFindBar() {
+    m_findBar->show();
+    m_findEdit->setFocus(Qt::ShortcutFocusReason);
+    m_findEdit->selectAll();
+}
+
+void DataGrid::hideFindBar() {
+    m_findBar->hide();
+    m_findStatus->clear();
+    m_table->setFocus(Qt::OtherFocusReason);
+}
+
+bool DataGrid::findNext(const QString& text) {
+    if (m_findEdit->text() != text) m_findEdit->setText(text);
+    return findFrom(text, m_table->currentIndex().row() + 1);
+}
+
+bool DataGrid::findFrom(const QString& text, int start) {
+    m_findStatus->clear();
+    const int count = rowCount();
+    if (text.isEmpty() || count == 0) return false;
+    const QList<int> shown = visibleColumns();
+    for (int i = 0; i < count; ++i) {
+        const int screenRow = (start + i) % count;
+        const int source = m_model->sourceRow(screenRow);
+        for (int c : shown) {
+            if (m_model->displayText(source, c).contains(text, Qt::CaseInsensitive)) {
+                selectViewRow(screenRow);
+                reportCurrent(false);
+                return true;
+            }
+        }
+    }
+    m_findStatus->setText(QStringLiteral("未找到“%1”").arg(text));
+    return false;
+}
+
+void DataGrid::syncScrollBar() {
+    const QScrollBar* inner = m_table->horizontalScrollBar();
+    m_hScroll->setPageStep(inner->pageStep());
+    m_hScroll->setSingleStep(inner->singleStep());
+    m_hScroll->setRange(inner->minimum(), inner->maximum());
+    m_hScroll->setValue(inner->value());
+    m_hScroll->setVisible(inner->maximum() > inner->minimum());
+    m_footer->update();
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table->viewport()) {
+        if (event->type() == QEvent::Resize) m_footer->update();
+        return false;
+    }
+    if (watched != m_table && watched != m_findEdit) return false;
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool f3 = key->key() == Qt::Key_F3 && key->modifiers() == Qt::NoModifier;
+
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The window's own F3 (修改, 增加商品 …) keeps working unless a search is open.
+        if (isFindKey(key) || (f3 && m_findBar->isVisible()) ||
+            (watched == m_findEdit && (isEnter(key) || key->key() == Qt::Key_Escape))) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+
+    if (isFindKey(key)) {
+        showFindBar();
+        return true;
+    }
+    if (f3) {
+        if (m_findEdit->text().isEmpty())
+            showFindBar();
+        else
+            findNext(m_findEdit->text());
+        return true;
+    }
+    if (watched == m_findEdit) {
+        if (isEnter(key)) {
+            findNext(m_findEdit->text());
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            hideFindBar();
+            return true;
+        }
+        return false;
+    }
+    if (isEnter(key)) {
+        const int row = currentRow();
+        if (row < 0) return false;
+        emit activated(row);
+        return true;
+    }
+    return false;
+}

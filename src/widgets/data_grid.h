@@ -1,0 +1,98 @@
+#pragma once
+
+#include "app/sql_rows.h"
+#include "widgets/grid_column.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+class QTableView;
+class RowsModel;
+class GridFooter;
+
+// The list control of every window: a read-only table of the rows of one
+// select with whole-row selection, title-click sorting, a footer row (record
+// count, sums, fixed texts) and a find bar (Ctrl+F, F3 for the next match).
+//
+// Rows are addressed by their index in the SqlRows ("source row"), whatever
+// the sort order on screen.
+class DataGrid final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    // Without declared columns every column of the rows is shown as it is.
+    void setColumns(QList<GridColumn> columns);
+    const QList<GridColumn>& columns() const;  // declared, or derived from the rows
+    int columnIndex(const QString& field) const;
+
+    // Shows new rows. With a key field the cursor stays on the record with the
+    // same key (lists reload after every save); otherwise it goes to the first row.
+    void setRows(SqlRows rows);
+    const SqlRows& rows() const;
+    int rowCount() const;
+    void setKeyField(const QString& field);
+
+    void setFooterVisible(bool visible);
+    bool isFooterVisible() const;
+
+    int currentRow() const;  // source row, -1 when none
+    // Valid until the next setRows.
+    std::optional<SqlRow> currentRecord() const;
+    QList<int> selectedRows() const;  // source rows in screen order
+    void selectRow(int sourceRow);    // -1 clears the selection
+    bool selectWhere(const QString& field, const QVariant& value);
+    QVariant value(int sourceRow, const QString& field) const;
+
+    // What printing and export read: the shown columns in screen order (logical
+    // column indices), their titles and current widths, rows in screen order.
+    QList<int> visibleColumns() const;
+    QStringList columnTitles() const;
+    QList<int> columnWidths() const;
+    int sourceRow(int screenRow) const;
+    QString displayText(int sourceRow, int column) const;
+    QString footerText(int column) const;
+    QString footerText(const QString& field) const;
+
+    // Moves to the next row (after the current one, wrapping) whose shown text
+    // contains the text; false when no row does.
+    bool findNext(const QString& text);
+    void showFindBar();
+
+    QTableView* tableView() const;
+
+signals:
+    void currentRowChanged(int sourceRow);
+    void activated(int sourceRow);  // double click or Enter
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyColumnLayout();
+    void restoreCurrent(const QVariant& key, int viewRow, int scrollPosition);
+    void selectViewRow(int viewRow);
+    void reportCurrent(bool always);
+    bool findFrom(const QString& text, int startViewRow);
+    void hideFindBar();
+    void syncScrollBar();
+
+    RowsModel* m_model;
+    QTableView* m_table;
+    GridFooter* m_footer;
+    QScrollBar* m_hScroll;
+    QWidget* m_findBar;
+    QLineEdit* m_findEdit;
+    QLabel* m_findStatus;
+    QString m_keyField;
+    int m_reported = -1;
+    bool m_reloading = false;
+};

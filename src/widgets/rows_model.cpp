@@ -1,0 +1,261 @@
+#include "widgets/rows_model.h"
+
+#include "app/formatting.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QtDebug>
+
+#include <algorithm>
+#include <optional>
+
+RowsModel::RowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void RowsModel::setColumns(QList<GridColumn> columns) {
+    beginResetModel();
+    m_declared = std::move(columns);
+    m_sortColumn = -1;
+    resolveColumns();
+    computeFooters();
+    applySort();
+    endResetModel();
+}
+
+void RowsModel::setRows(SqlRows rows) {
+    beginResetModel();
+    const QStringList before = m_rows.columns();
+    m_rows = std::move(rows);
+    if (m_declared.isEmpty() && m_rows.columns() != before) m_sortColumn = -1;
+    resolveColumns();
+    computeFooters();
+    applySort();
+    endResetModel();
+}
+
+void RowsModel::resolveColumns() {
+    if (m_declared.isEmpty()) {
+        // Shown as they come: numbers are recognised from the first value that is not NULL.
+        m_columns.clear();
+        const QStringList names = m_rows.columns();
+        for (int c = 0; c < names.size(); ++c) {
+            GridColumn column(names[c], names[c]);
+            for (int r = 0; r < m_rows.size(); ++r) {
+                const QVariant& v = m_rows.at(r, c);
+                if (v.isNull()) continue;
+                if (IsNumericValue(v)) column.number();
+                break;
+            }
+            m_columns.append(column);
+        }
+    } else {
+        m_columns = m_declared;
+    }
+
+    m_sourceColumn.clear();
+    for (const GridColumn& column : std::as_const(m_columns)) {
+        int c = m_rows.columnIndex(column.field);
+        const int dot = column.field.lastIndexOf(QLatin1Char('.'));
+        if (c < 0 && dot >= 0) c = m_rows.columnIndex(column.field.mid(dot + 1));
+        if (c < 0 && !m_rows.columns().isEmpty())
+            qWarning("DataGrid: the rows have no column %s", qPrintable(column.field));
+        m_sourceColumn.append(c);
+    }
+}
+
+void RowsModel::computeFooters() {
+    m_footers.clear();
+    int firstShown = -1;
+    for (int c = 0; c < m_columns.size() && firstShown < 0; ++c)
+        if (!m_columns[c].hidden) firstShown = c;
+
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const GridColumn& column = m_columns[c];
+        QString text;
+        switch (column.footerKind) {
+        case FooterKind::Default:
+            if (c == firstShown) text = QStringLiteral("记录数：") + QString::number(m_rows.size());
+            break;
+        case FooterKind::Count:
+            text = QString::number(m_rows.size());
+            break;
+        case FooterKind::Text:
+            text = column.footerText;
+            break;
+        case FooterKind::Sum: {
+            // long double keeps a long column of cents from drifting before it is rounded for display
+            long double sum = 0;
+            const int sc = m_sourceColumn[c];
+            for (int r = 0; sc >= 0 && r < m_rows.size(); ++r) {
+                const QVariant& v = m_rows.at(r, sc);
+                if (IsNumericValue(v))
+                    sum += v.toDouble();
+                else if (!v.isNull())
+                    sum += ParseNumber(v.toString()).value_or(0.0);
+            }
+            text = column.displaySum(double(sum));
+            break;
+        }
+        case FooterKind::None:
+            break;
+        }
+        m_footers.append(text);
+    }
+}
+
+namespace {
+
+enum class SortClass { Empty, Number, Text };
+
+struct SortValue {
+    SortClass kind;
+    double number = 0;
+};
+
+SortValue classify(const QVariant& v, const GridColumn& column) {
+    if (v.isNull()) return {SortClass::Empty};
+    if (IsNumericValue(v)) return {SortClass::Number, v.toDouble()};
+    const QString text = v.toString();
+    if (text.isEmpty()) return {SortClass::Empty};
+    if (column.isNumeric())
+        if (const std::optional<double> d = ParseNumber(text)) return {SortClass::Number, *d};
+    return {SortClass::Text};
+}
+
+}  // namespace
+
+void RowsModel::applySort() {
+    m_order.clear();
+    m_rowOf.clear();
+    if (m_sortColumn < 0 || m_sortColumn >= m_columns.size() || m_rows.isEmpty()) return;
+    const int sc = m_sourceColumn[m_sortColumn];
+    if (sc < 0) return;
+    const GridColumn& column = m_columns[m_sortColumn];
+    const int n = m_rows.size();
+    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+
+    // Empty values first, then numbers by value, then texts; each group keeps
+    // the order of the select among equal values.
+    std::vector<int> empty, numbers, texts;
+    std::vector<double> numberKey(n);
+    for (int r = 0; r < n; ++r) {
+        const SortValue s = classify(m_rows.at(r, sc), column);
+        if (s.kind == SortClass::Empty) {
+            empty.push_back(r);
+        } else if (s.kind == SortClass::Number) {
+            numberKey[r] = s.number;
+            numbers.push_back(r);
+        } else {
+            texts.push_back(r);
+        }
+    }
+    std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) {
+        return ascending ? numberKey[a] < numberKey[b] : numberKey[b] < numberKey[a];
+    });
+
+    if (column.format == CellFormat::Date) {
+        // stored dates are ISO text: plain comparison is date order
+        std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) {
+            const QString x = m_rows.at(a, sc).toString(), y = m_rows.at(b, sc).toString();
+            return ascending ? x < y : y < x;
+        });
+    } else if (!texts.empty()) {
+        // Names sort the way a Chinese reader looks them up: by pinyin.
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(texts.size());
+        for (int r : texts) keys.push_back(collator.sortKey(m_rows.at(r, sc).toString()));
+        std::vector<int> pos(texts.size());
+        for (size_t i = 0; i < pos.size(); ++i) pos[i] = int(i);
+        std::stable_sort(pos.begin(), pos.end(), [&](int a, int b) {
+            return ascending ? keys[a].compare(keys[b]) < 0 : keys[b].compare(keys[a]) < 0;
+        });
+        std::vector<int> sorted(texts.size());
+        for (size_t i = 0; i < pos.size(); ++i) sorted[i] = texts[pos[i]];
+        texts.swap(sorted);
+    }
+
+    m_order.reserve(n);
+    const std::vector<int>* groups[] = {&empty, &numbers, &texts};
+    if (!ascending) std::swap(groups[0], groups[2]);
+    for (const std::vector<int>* g : groups) m_order.insert(m_order.end(), g->begin(), g->end());
+    m_rowOf.resize(n);
+    for (int v = 0; v < n; ++v) m_rowOf[m_order[v]] = v;
+}
+
+void RowsModel::sort(int column, Qt::SortOrder order) {
+    if (column == m_sortColumn && order == m_sortOrder) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The selection and the current cell stay on their records.
+    const QModelIndexList before = persistentIndexList();
+    QList<int> records;
+    records.reserve(before.size());
+    for (const QModelIndex& i : before) records.append(sourceRow(i.row()));
+
+    m_sortColumn = column;
+    m_sortOrder = order;
+    applySort();
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i) after.append(index(viewRow(records[i]), before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int RowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
+
+int RowsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+int RowsModel::sourceRow(int viewRow) const {
+    if (viewRow < 0 || viewRow >= m_rows.size()) return -1;
+    return m_order.empty() ? viewRow : m_order[viewRow];
+}
+
+int RowsModel::viewRow(int sourceRow) const {
+    if (sourceRow < 0 || sourceRow >= m_rows.size()) return -1;
+    return m_rowOf.empty() ? sourceRow : m_rowOf[sourceRow];
+}
+
+QVariant RowsModel::value(int sourceRow, int column) const {
+    if (sourceRow < 0 || sourceRow >= m_rows.size() || column < 0 || column >= m_columns.size()) return {};
+    const int sc = m_sourceColumn[column];
+    return sc < 0 ? QVariant() : m_rows.at(sourceRow, sc);
+}
+
+QString RowsModel::displayText(int sourceRow, int column) const {
+    if (column < 0 || column >= m_columns.size()) return {};
+    if (sourceRow < 0 || sourceRow >= m_rows.size()) return {};
+    return m_columns[column].display(value(sourceRow, column));
+}
+
+QString RowsModel::footerText(int column) const { return m_footers.value(column); }
+
+int RowsModel::columnIndex(const QString& field) const {
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].field.compare(field, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+QVariant RowsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(sourceRow(index.row()), index.column());
+    case Qt::TextAlignmentRole:
+        return int(m_columns[index.column()].effectiveAlignment());
+    default:
+        return {};
+    }
+}
+
+QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size()) return {};
+    if (role == Qt::DisplayRole) return m_columns[section].title;
+    return {};
+}
+
+Qt::ItemFlags RowsModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/sql_rows.h"
+#include "widgets/grid_column.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+
+#include <vector>
+
+// Table model over the rows of one select. It keeps a shared reference to the
+// rows (no copy) and formats a cell only when the view asks for it. Sorting is
+// a permutation of row numbers kept here, so "view row" and "source row" (the
+// index into the SqlRows) are mapped without a proxy model.
+class RowsModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit RowsModel(QObject* parent = nullptr);
+
+    // Declared columns; an empty list shows every column of the rows as it is.
+    void setColumns(QList<GridColumn> columns);
+    void setRows(SqlRows rows);
+
+    const SqlRows& rows() const { return m_rows; }
+    const QList<GridColumn>& columns() const { return m_columns; }
+    bool hasDeclaredColumns() const { return !m_declared.isEmpty(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Keeps the order across setRows; column -1 restores the order of the select.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    int sourceRow(int viewRow) const;
+    int viewRow(int sourceRow) const;
+
+    QVariant value(int sourceRow, int column) const;
+    QString displayText(int sourceRow, int column) const;
+    QString footerText(int column) const;
+    int columnIndex(const QString& field) const;  // -1 when no such column
+
+private:
+    void resolveColumns();
+    void computeFooters();
+    void applySort();
+
+    QList<GridColumn> m_declared;
+    QList<GridColumn> m_columns;  // declared, or derived from the rows
+    QList<int> m_sourceColumn;    // grid column -> column of m_rows, -1 when missing
+    SqlRows m_rows;
+    QStringList m_footers;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::vector<int> m_order;  // view row -> source row; empty while unsorted
+    std::vector<int> m_rowOf;  // source row -> view row; empty while unsorted
+};
