@@ -5,7 +5,7 @@ set -euo pipefail
 XINGLAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$XINGLAN_ROOT/scripts/deps.sh"
 xinglan_install_deps
-xinglan_build "$XINGLAN_ROOT/build" -DXINGLAN_BUILD_TESTS=OFF -DXINGLAN_BUILD_BENCH=OFF >/dev/null
+xinglan_build "$XINGLAN_ROOT/build" xinglan >/dev/null
 
 program="$XINGLAN_ROOT/build/xinglan"
 # Create the database on first use, in the folder the program will open.

@@ -28,8 +28,11 @@ xinglan_install_deps() {
   apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
+# xinglan_build DIR [TARGET...]: configures and builds (everything when no target is named).
 xinglan_build() {
   local dir="$1"
   shift
-  cmake -S "$XINGLAN_ROOT" -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j"$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake -S "$XINGLAN_ROOT" -B "$dir" -G Ninja >/dev/null && cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
 }

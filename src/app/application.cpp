@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QTranslator>
@@ -118,6 +119,8 @@ int RunApplication(int argc, char** argv) {
     AppContext ctx{db, session, prompter};
 
     TForm1 window(ctx);
+    // Fill the screen even where no window manager honours "maximised".
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     return app.exec();
 }

@@ -163,8 +163,9 @@ bool TDataModule5::RunSQL(const QString& sql, const QVariantList& params) {
 
 SqlRows TDataModule5::OpenSQL(const QString& sql, const QVariantList& params) {
     QSqlQuery query(connection());
-    if (!prepare(query, sql, params) || !query.exec()) {
-        if (m_lastError.isEmpty() || query.lastError().isValid()) fail(sql, driverText(query.lastError()));
+    if (!prepare(query, sql, params)) return SqlRows::failed(m_lastError);
+    if (!query.exec()) {
+        fail(sql, driverText(query.lastError()));
         return SqlRows::failed(m_lastError);
     }
     const QSqlRecord record = query.record();
