@@ -54,25 +54,36 @@ void GridFooter::paintEvent(QPaintEvent*) {
         const int logical = header->logicalIndex(v);
         if (!header->isSectionHidden(logical)) shown.append(logical);
     }
+    const auto left = [&](int i) { return dx + header->sectionViewportPosition(shown[i]); };
+    const auto right = [&](int i) { return left(i) + header->sectionSize(shown[i]) - 1; };
     for (int i = 0; i < shown.size(); ++i) {
         const int logical = shown[i];
-        const int x = dx + header->sectionViewportPosition(logical);
-        const int w = header->sectionSize(logical);
-        p.setPen(line);
-        p.drawLine(x + w - 1, 1, x + w - 1, height() - 2);
-
         const QString text = m_model->footerText(logical);
-        if (text.isEmpty()) continue;
-        const Qt::Alignment align = m_model->columns()[logical].effectiveAlignment();
-        QRect cell(x, 1, w, height() - 2);
-        // A left-aligned text such as "记录数：1234" may run on into empty footer cells.
-        if (align & Qt::AlignLeft)
-            for (int j = i + 1; j < shown.size() && m_model->footerText(shown[j]).isEmpty(); ++j)
-                cell.setRight(dx + header->sectionViewportPosition(shown[j]) + header->sectionSize(shown[j]) - 1);
-        const QRect textRect = cell.adjusted(4, 0, -4, 0);
-        if (cell.width() > w) p.fillRect(cell.adjusted(0, 0, -1, 0), palette().color(QPalette::Button));
-        p.setPen(palette().color(QPalette::ButtonText));
-        p.drawText(textRect, int(align), fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+        int last = i;
+        if (!text.isEmpty()) {
+            // Labels ("记录数：1234", "合计：") read from the left and may run on into empty cells;
+            // counts and sums sit under their column like its values.
+            const FooterKind kind = m_model->columns()[logical].footerKind;
+            const bool label = kind == FooterKind::Default || kind == FooterKind::Text;
+            Qt::Alignment align = m_model->columns()[logical].effectiveAlignment();
+            if (label) {
+                align = (align & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
+                while (last + 1 < shown.size() && m_model->footerText(shown[last + 1]).isEmpty()) ++last;
+            }
+            const QRect textRect =
+                QRect(QPoint(left(i), 1), QPoint(right(last), height() - 2)).adjusted(4, 0, -4, 0);
+            const QString shownText = fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
+            // the span ends where the text does, so the next separators stay in place
+            if (label)
+                while (last > i &&
+                       left(last) > textRect.left() + fontMetrics().horizontalAdvance(shownText) + 4)
+                    --last;
+            p.setPen(palette().color(QPalette::ButtonText));
+            p.drawText(textRect, int(align), shownText);
+        }
+        p.setPen(line);
+        p.drawLine(right(last), 1, right(last), height() - 2);
+        i = last;
     }
 }
 
@@ -83,7 +94,30 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
-bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+// Column of the rows for a field name; "a.sl" falls back to "sl".
+int fieldColumn(const SqlRows& rows, const QString& field) {
+    const int c = rows.columnIndex(field);
+    const int dot = field.lastIndexOf(QLatin1Char('.'));
+    return c < 0 && dot >= 0 ? rows.columnIndex(field.mid(dot + 1)) : c;
+}
+
+int findRow(const SqlRows& rows, const QString& field, const QVariant& wanted) {
+    const int c = fieldColumn(rows, field);
+    for (int r = 0; c >= 0 && r < rows.size(); ++r)
+        if (sameValue(rows.at(r, c), wanted)) return r;
+    return -1;
+}
+
+// Whether the text could be part of a number as the grid shows it.
+bool numberLike(const QString& text) {
+    for (QChar ch : text)
+        if (!ch.isDigit() && !QStringLiteral(".-+e").contains(ch, Qt::CaseInsensitive)) return false;
+    return true;
+}
+
+bool isEnter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
 bool isFindKey(const QKeyEvent* e) {
     return e->key() == Qt::Key_F && (e->modifiers() & Qt::ControlModifier);
@@ -178,9 +212,8 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     connect(m_table, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit activated(m_model->sourceRow(index.row())); });
 
-    connect(m_findEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        findFrom(text, std::max(0, m_table->currentIndex().row()));
-    });
+    connect(m_findEdit, &QLineEdit::textEdited, this,
+            [this](const QString& text) { findFrom(text, std::max(0, m_table->currentIndex().row())); });
     connect(nextButton, &QToolButton::clicked, this, [this] { findNext(m_findEdit->text()); });
     connect(closeButton, &QToolButton::clicked, this, &DataGrid::hideFindBar);
 
@@ -192,16 +225,22 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
 DataGrid::~DataGrid() = default;
 
 void DataGrid::setColumns(QList<GridColumn> columns) {
+    m_reloading = true;
     m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_model->setColumns(std::move(columns));
     applyColumnLayout();
     restoreCurrent({}, -1, 0);
+    m_reloading = false;
     reportCurrent(true);
 }
 
-const QList<GridColumn>& DataGrid::columns() const { return m_model->columns(); }
+const QList<GridColumn>& DataGrid::columns() const {
+    return m_model->columns();
+}
 
-int DataGrid::columnIndex(const QString& field) const { return m_model->columnIndex(field); }
+int DataGrid::columnIndex(const QString& field) const {
+    return m_model->columnIndex(field);
+}
 
 void DataGrid::applyColumnLayout() {
     QHeaderView* header = m_table->horizontalHeader();
@@ -209,6 +248,7 @@ void DataGrid::applyColumnLayout() {
     const QList<GridColumn>& columns = m_model->columns();
     for (int c = 0; c < columns.size(); ++c) {
         const GridColumn& column = columns[c];
+        header->moveSection(header->visualIndex(c), c);  // undo the operator's moves of other columns
         const int fit = std::max(60, metrics.horizontalAdvance(column.title) + 24);
         header->resizeSection(c, column.width > 0 ? column.width : fit);
         header->setSectionHidden(c, column.hidden);
@@ -225,6 +265,7 @@ void DataGrid::setRows(SqlRows rows) {
     const bool columnsChange = !m_model->hasDeclaredColumns() && rows.columns() != m_model->rows().columns();
 
     m_reloading = true;
+    if (columnsChange) m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_model->setRows(std::move(rows));
     if (columnsChange) applyColumnLayout();
     m_table->doItemsLayout();
@@ -238,9 +279,7 @@ void DataGrid::restoreCurrent(const QVariant& key, int screenRow, int scrollPosi
     const int count = m_model->rowCount();
     int target = -1;
     if (!m_keyField.isEmpty() && key.isValid()) {
-        const SqlRows& rows = m_model->rows();
-        for (int r = 0; r < rows.size() && target < 0; ++r)
-            if (sameValue(value(r, m_keyField), key)) target = m_model->viewRow(r);
+        target = m_model->viewRow(findRow(m_model->rows(), m_keyField, key));
         // The record is gone (deleted): stay at its place, on the record that followed it.
         if (target < 0 && screenRow >= 0) target = std::min(screenRow, count - 1);
         m_table->verticalScrollBar()->setValue(scrollPosition);
@@ -249,17 +288,29 @@ void DataGrid::restoreCurrent(const QVariant& key, int screenRow, int scrollPosi
     selectViewRow(target);
 }
 
-const SqlRows& DataGrid::rows() const { return m_model->rows(); }
+const SqlRows& DataGrid::rows() const {
+    return m_model->rows();
+}
 
-int DataGrid::rowCount() const { return m_model->rowCount(); }
+int DataGrid::rowCount() const {
+    return m_model->rowCount();
+}
 
-void DataGrid::setKeyField(const QString& field) { m_keyField = field; }
+void DataGrid::setKeyField(const QString& field) {
+    m_keyField = field;
+}
 
-void DataGrid::setFooterVisible(bool visible) { m_footer->setVisible(visible); }
+void DataGrid::setFooterVisible(bool visible) {
+    m_footer->setVisible(visible);
+}
 
-bool DataGrid::isFooterVisible() const { return !m_footer->isHidden(); }
+bool DataGrid::isFooterVisible() const {
+    return !m_footer->isHidden();
+}
 
-int DataGrid::currentRow() const { return m_model->sourceRow(m_table->currentIndex().row()); }
+int DataGrid::currentRow() const {
+    return m_model->sourceRow(m_table->currentIndex().row());
+}
 
 std::optional<SqlRow> DataGrid::currentRecord() const {
     const int row = currentRow();
@@ -300,20 +351,14 @@ void DataGrid::selectViewRow(int screenRow) {
 }
 
 bool DataGrid::selectWhere(const QString& field, const QVariant& wanted) {
-    for (int r = 0; r < rowCount(); ++r) {
-        if (sameValue(value(r, field), wanted)) {
-            selectRow(r);
-            return true;
-        }
-    }
-    return false;
+    const int row = findRow(m_model->rows(), field, wanted);
+    if (row >= 0) selectRow(row);
+    return row >= 0;
 }
 
 QVariant DataGrid::value(int sourceRow, const QString& field) const {
     const SqlRows& rows = m_model->rows();
-    int c = rows.columnIndex(field);
-    const int dot = field.lastIndexOf(QLatin1Char('.'));
-    if (c < 0 && dot >= 0) c = rows.columnIndex(field.mid(dot + 1));
+    const int c = fieldColumn(rows, field);
     if (c < 0 || sourceRow < 0 || sourceRow >= rows.size()) return {};
     return rows.at(sourceRow, c);
 }
@@ -347,15 +392,25 @@ QList<int> DataGrid::columnWidths() const {
     return widths;
 }
 
-int DataGrid::sourceRow(int screenRow) const { return m_model->sourceRow(screenRow); }
+int DataGrid::sourceRow(int screenRow) const {
+    return m_model->sourceRow(screenRow);
+}
 
-QString DataGrid::displayText(int sourceRow, int column) const { return m_model->displayText(sourceRow, column); }
+QString DataGrid::displayText(int sourceRow, int column) const {
+    return m_model->displayText(sourceRow, column);
+}
 
-QString DataGrid::footerText(int column) const { return m_model->footerText(column); }
+QString DataGrid::footerText(int column) const {
+    return m_model->footerText(column);
+}
 
-QString DataGrid::footerText(const QString& field) const { return m_model->footerText(columnIndex(field)); }
+QString DataGrid::footerText(const QString& field) const {
+    return m_model->footerText(columnIndex(field));
+}
 
-QTableView* DataGrid::tableView() const { return m_table; }
+QTableView* DataGrid::tableView() const {
+    return m_table;
+}
 
 void DataGrid::showFindBar() {
     m_findBar->show();
@@ -379,10 +434,16 @@ bool DataGrid::findFrom(const QString& text, int start) {
     const int count = rowCount();
     if (text.isEmpty() || count == 0) return false;
     const QList<int> shown = visibleColumns();
+    const bool numberText = numberLike(text);
     for (int i = 0; i < count; ++i) {
         const int screenRow = (start + i) % count;
         const int source = m_model->sourceRow(screenRow);
         for (int c : shown) {
+            // formatting every number of a long list is the slow part of a search for a name
+            const CellFormat format = m_model->columns()[c].format;
+            const bool digitsOnly =
+                format == CellFormat::Text || format == CellFormat::Number || format == CellFormat::Money;
+            if (!numberText && digitsOnly && IsNumericValue(m_model->value(source, c))) continue;
             if (m_model->displayText(source, c).contains(text, Qt::CaseInsensitive)) {
                 selectViewRow(screenRow);
                 reportCurrent(false);

@@ -9,15 +9,15 @@
 
 bool IsNumericValue(const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -51,7 +51,9 @@ QString dateText(const QVariant& value) {
 }
 
 // A sum of refunds and sales that cancels out leaves a tiny negative rest; it shows as 0.00, not -0.00.
-QString moneyText(double value) { return FormatMoney(std::fabs(value) < 0.005 ? 0.0 : value); }
+QString moneyText(double value) {
+    return FormatMoney(std::fabs(value) < 0.005 ? 0.0 : value);
+}
 
 bool yes(const QVariant& value) {
     const QString t = value.toString().trimmed().toLower();
@@ -66,29 +68,29 @@ QString GridColumn::display(const QVariant& value) const {
     if (format == CellFormat::Custom && formatter) return formatter(value);
     if (value.isNull()) return {};
     switch (format) {
-    case CellFormat::Number:
-    case CellFormat::Money: {
-        const std::optional<double> d = numberOf(value);
-        if (!d) return value.toString();  // a stray text in a number column stays readable
-        return format == CellFormat::Money ? moneyText(*d) : FormatNumber(*d);
-    }
-    case CellFormat::Date:
-        return dateText(value);
-    case CellFormat::YesNo:
-        return yes(value) ? QStringLiteral("是") : QStringLiteral("否");
-    default:
-        return plainText(value);
+        case CellFormat::Number:
+        case CellFormat::Money: {
+            const std::optional<double> d = numberOf(value);
+            if (!d) return value.toString();  // a stray text in a number column stays readable
+            return format == CellFormat::Money ? moneyText(*d) : FormatNumber(*d);
+        }
+        case CellFormat::Date:
+            return dateText(value);
+        case CellFormat::YesNo:
+            return yes(value) ? QStringLiteral("是") : QStringLiteral("否");
+        default:
+            return plainText(value);
     }
 }
 
 QString GridColumn::displaySum(double sum) const {
     switch (format) {
-    case CellFormat::Money:
-        return moneyText(sum);
-    case CellFormat::Custom:
-        if (formatter) return formatter(sum);
-        [[fallthrough]];
-    default:
-        return FormatNumber(sum);
+        case CellFormat::Money:
+            return moneyText(sum);
+        case CellFormat::Custom:
+            if (formatter) return formatter(sum);
+            [[fallthrough]];
+        default:
+            return FormatNumber(sum);
     }
 }

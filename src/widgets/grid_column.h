@@ -19,9 +19,9 @@ enum class CellFormat {
 enum class FooterKind {
     Default,  // "记录数：" + row count under the first shown column, nothing elsewhere
     None,
-    Count,    // the row count
-    Sum,      // the sum over all rows, shown in the column's format
-    Text,     // GridColumn::footerText
+    Count,  // the row count
+    Sum,    // the sum over all rows, shown in the column's format
+    Text,   // GridColumn::footerText
 };
 
 // One column of a DataGrid, declared by the window that owns the grid:
@@ -29,8 +29,8 @@ enum class FooterKind {
 struct GridColumn {
     QString field;  // column of the rows; "a.sl" falls back to "sl"
     QString title;
-    int width = 0;               // 0: wide enough for the title
-    Qt::Alignment alignment;     // empty: numbers right, everything else left
+    int width = 0;            // 0: wide enough for the title
+    Qt::Alignment alignment;  // empty: numbers right, everything else left
     CellFormat format = CellFormat::Text;
     std::function<QString(const QVariant&)> formatter;
     FooterKind footerKind = FooterKind::Default;

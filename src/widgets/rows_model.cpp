@@ -72,31 +72,31 @@ void RowsModel::computeFooters() {
         const GridColumn& column = m_columns[c];
         QString text;
         switch (column.footerKind) {
-        case FooterKind::Default:
-            if (c == firstShown) text = QStringLiteral("记录数：") + QString::number(m_rows.size());
-            break;
-        case FooterKind::Count:
-            text = QString::number(m_rows.size());
-            break;
-        case FooterKind::Text:
-            text = column.footerText;
-            break;
-        case FooterKind::Sum: {
-            // long double keeps a long column of cents from drifting before it is rounded for display
-            long double sum = 0;
-            const int sc = m_sourceColumn[c];
-            for (int r = 0; sc >= 0 && r < m_rows.size(); ++r) {
-                const QVariant& v = m_rows.at(r, sc);
-                if (IsNumericValue(v))
-                    sum += v.toDouble();
-                else if (!v.isNull())
-                    sum += ParseNumber(v.toString()).value_or(0.0);
+            case FooterKind::Default:
+                if (c == firstShown) text = QStringLiteral("记录数：") + QString::number(m_rows.size());
+                break;
+            case FooterKind::Count:
+                text = QString::number(m_rows.size());
+                break;
+            case FooterKind::Text:
+                text = column.footerText;
+                break;
+            case FooterKind::Sum: {
+                // long double keeps a long column of cents from drifting before it is rounded for display
+                long double sum = 0;
+                const int sc = m_sourceColumn[c];
+                for (int r = 0; sc >= 0 && r < m_rows.size(); ++r) {
+                    const QVariant& v = m_rows.at(r, sc);
+                    if (IsNumericValue(v))
+                        sum += v.toDouble();
+                    else if (!v.isNull())
+                        sum += ParseNumber(v.toString()).value_or(0.0);
+                }
+                text = column.displaySum(double(sum));
+                break;
             }
-            text = column.displaySum(double(sum));
-            break;
-        }
-        case FooterKind::None:
-            break;
+            case FooterKind::None:
+                break;
         }
         m_footers.append(text);
     }
@@ -154,10 +154,10 @@ void RowsModel::applySort() {
 
     if (column.format == CellFormat::Date) {
         // stored dates are ISO text: plain comparison is date order
-        std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) {
-            const QString x = m_rows.at(a, sc).toString(), y = m_rows.at(b, sc).toString();
-            return ascending ? x < y : y < x;
-        });
+        std::vector<QString> keys(n);
+        for (int r : texts) keys[r] = m_rows.at(r, sc).toString();
+        std::stable_sort(texts.begin(), texts.end(),
+                         [&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
     } else if (!texts.empty()) {
         // Names sort the way a Chinese reader looks them up: by pinyin.
         QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
@@ -202,7 +202,9 @@ void RowsModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int RowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.size(); }
+int RowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows.size();
+}
 
 int RowsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
@@ -230,7 +232,9 @@ QString RowsModel::displayText(int sourceRow, int column) const {
     return m_columns[column].display(value(sourceRow, column));
 }
 
-QString RowsModel::footerText(int column) const { return m_footers.value(column); }
+QString RowsModel::footerText(int column) const {
+    return m_footers.value(column);
+}
 
 int RowsModel::columnIndex(const QString& field) const {
     for (int c = 0; c < m_columns.size(); ++c)
@@ -241,12 +245,12 @@ int RowsModel::columnIndex(const QString& field) const {
 QVariant RowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(sourceRow(index.row()), index.column());
-    case Qt::TextAlignmentRole:
-        return int(m_columns[index.column()].effectiveAlignment());
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return displayText(sourceRow(index.row()), index.column());
+        case Qt::TextAlignmentRole:
+            return int(m_columns[index.column()].effectiveAlignment());
+        default:
+            return {};
     }
 }
 

@@ -14,7 +14,9 @@
 
 namespace {
 
-SqlRows rowsOf(QStringList columns, QList<QVariantList> rows) { return SqlRows(std::move(columns), std::move(rows)); }
+SqlRows rowsOf(QStringList columns, QList<QVariantList> rows) {
+    return SqlRows(std::move(columns), std::move(rows));
+}
 
 const QStringList kMemberColumns{"hykh", "hyxm", "xfje", "hyjf", "jrrq"};
 
@@ -191,8 +193,10 @@ TEST(DataGridTest, KeyFieldKeepsTheCursorOnItsRecordAcrossReloads) {
     QSignalSpy changed(&grid, &DataGrid::currentRowChanged);
 
     // A new member appears above: still on 李四.
-    SqlRows more = rowsOf(kMemberColumns, {{"1", "新会员", 1.0, 0.0, ""}, {"10", "张三", 0.1, 15.0, ""},
-                                           {"9", "李四", 0.2, 2.0, ""}, {"100", "王五", 0.0, 100.0, ""}});
+    SqlRows more = rowsOf(kMemberColumns, {{"1", "新会员", 1.0, 0.0, ""},
+                                           {"10", "张三", 0.1, 15.0, ""},
+                                           {"9", "李四", 0.2, 2.0, ""},
+                                           {"100", "王五", 0.0, 100.0, ""}});
     grid.setRows(more);
     EXPECT_EQ(grid.currentRecord()->text("hyxm"), "李四");
     ASSERT_EQ(changed.size(), 1);
@@ -205,8 +209,9 @@ TEST(DataGridTest, KeyFieldKeepsTheCursorOnItsRecordAcrossReloads) {
     EXPECT_EQ(grid.currentRecord()->text("hyxm"), "李四");
 
     // 李四 deleted: the cursor stays at that place, on the row that followed.
-    grid.setRows(rowsOf(kMemberColumns, {{"1", "新会员", 1.0, 0.0, ""}, {"10", "张三", 0.1, 15.0, ""},
-                                         {"100", "王五", 0.0, 100.0, ""}}));
+    grid.setRows(rowsOf(
+        kMemberColumns,
+        {{"1", "新会员", 1.0, 0.0, ""}, {"10", "张三", 0.1, 15.0, ""}, {"100", "王五", 0.0, 100.0, ""}}));
     EXPECT_EQ(grid.currentRecord()->text("hyxm"), "新会员");
 
     // Without a key field a reload starts at the first row again; an empty list has no current row.
@@ -222,11 +227,12 @@ TEST(DataGridTest, KeyFieldKeepsTheCursorOnItsRecordAcrossReloads) {
 TEST(DataGridTest, FindMovesToTheNextMatchingRow) {
     ShownGrid shown;
     DataGrid& grid = *shown.grid;
-    grid.setColumns({GridColumn("hykh", "会员卡号"), GridColumn("hyxm", "会员姓名"), GridColumn("yddh", "联系电话")});
+    grid.setColumns(
+        {GridColumn("hykh", "会员卡号"), GridColumn("hyxm", "会员姓名"), GridColumn("yddh", "联系电话")});
     grid.setRows(rowsOf({"hykh", "hyxm", "yddh"}, {{"A01", "张三", "13800000001"},
-                                                  {"A02", "李四", "02112345678"},
-                                                  {"A03", "王五", "13900000003"},
-                                                  {"A04", "张小明", "13800000004"}}));
+                                                   {"A02", "李四", "02112345678"},
+                                                   {"A03", "王五", "13900000003"},
+                                                   {"A04", "张小明", "13800000004"}}));
 
     QTest::keyClick(grid.tableView(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(shown.findBar()->isVisible());
@@ -287,7 +293,8 @@ TEST(DataGridTest, EnterAndDoubleClickActivateTheRecord) {
     QTest::keyClick(grid.tableView(), Qt::Key_Return);
     QTableView* table = grid.tableView();
     const QRect cell = table->visualRect(table->model()->index(2, 1));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());  // a double click begins with a press
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      cell.center());  // a double click begins with a press
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
 
     ASSERT_EQ(activated.size(), 2);
@@ -322,8 +329,11 @@ TEST(DataGridTest, PrintingSeesTheColumnsAsShown) {
     EXPECT_EQ(grid.columnTitles(), (QStringList{"消费金额", "会员卡号", "会员姓名", "加入日期"}));
     EXPECT_EQ(grid.columnWidths(), (QList<int>{80, 90, 150, 90}));
 
-    // Widths and order survive a reload.
+    // Widths and order survive a reload, not a new set of columns.
     grid.setRows(members());
     EXPECT_EQ(grid.columnWidths(), (QList<int>{80, 90, 150, 90}));
     EXPECT_EQ(grid.visibleColumns().first(), 2);
+    grid.setColumns(memberColumns());
+    EXPECT_EQ(grid.visibleColumns(), (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(grid.columnWidths(), (QList<int>{90, 90, 80, 80, 90}));
 }
