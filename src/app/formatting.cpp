@@ -12,7 +12,9 @@ QString FormatNumber(double value) {
 }
 
 QString FormatMoney(double value) {
-    if (value == 0.0) value = 0.0;  // no "-0.00"
+    // A rest that rounds to zero (a sum of refunds and sales that cancels out)
+    // shows as 0.00, never -0.00.
+    if (std::fabs(value) < 0.005) value = 0.0;
     return QString::number(value, 'f', 2);
 }
 

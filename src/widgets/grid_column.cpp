@@ -50,10 +50,7 @@ QString dateText(const QVariant& value) {
     return date.isValid() ? DateText(date) : value.toString();
 }
 
-// A sum of refunds and sales that cancels out leaves a tiny negative rest; it shows as 0.00, not -0.00.
-QString moneyText(double value) {
-    return FormatMoney(std::fabs(value) < 0.005 ? 0.0 : value);
-}
+QString moneyText(double value) { return FormatMoney(value); }
 
 bool yes(const QVariant& value) {
     const QString t = value.toString().trimmed().toLower();

@@ -14,6 +14,8 @@ TEST(Formatting, ShortestDecimalText) {
 TEST(Formatting, MoneyAndParsing) {
     EXPECT_EQ(FormatMoney(12.5), QStringLiteral("12.50"));
     EXPECT_EQ(FormatMoney(-0.0), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatMoney(0.1 + 0.2 - 0.3 - 0.001), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatMoney(-0.006), QStringLiteral("-0.01"));
     EXPECT_EQ(ParseNumber(QStringLiteral(" 12.5 ")), 12.5);
     EXPECT_FALSE(ParseNumber(QString()).has_value());
     EXPECT_FALSE(ParseNumber(QStringLiteral("12a")).has_value());
