@@ -1,0 +1,1 @@
+target_sources(xinglan_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/TFrmQTSZ.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmQTSZ.h)
