@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class TDataModule5;
+
+// Number of the next sale of a day: "yyyymmdd" followed by the day's running
+// number, 10001 for the first sale ("2011122810001", "2011122810002", …).
+// Empty when the day's numbers cannot be read (the reason is in
+// db.lastError()) or the day already holds 99999 sales.
+QString NextSaleId(TDataModule5& db, const QDate& day);
