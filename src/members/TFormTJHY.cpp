@@ -1,0 +1,81 @@
+#include "members/TFormTJHY.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+#include "app/permission_check.h"
+#include "app/prompter.h"
+#include "app/session.h"
+#include "members/member_add.h"
+#include "members/member_form.h"
+#include "sales/TFrmSFCT.h"
+#include "sales/payment.h"
+
+TFormTJHY::TFormTJHY(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
+    setObjectName(QStringLiteral("TFormTJHY"));
+    setWindowTitle(QStringLiteral("添加会员"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    runPayment = [this](double amount) { return RunPaymentDialog(m_ctx, amount, std::nullopt, this); };
+
+    m_form = new MemberForm(ctx, MemberForm::Mode::Add, this);
+    m_form->setLevels(LoadLevels(ctx.db));
+    m_form->setSchemes(LoadSchemes(ctx.db));
+
+    m_save = new QPushButton(QStringLiteral("确定"), this);
+    m_save->setObjectName(QStringLiteral("okButton"));
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton* b : {m_save, m_cancel}) b->setAutoDefault(false);
+    connect(m_save, &QPushButton::clicked, this, &TFormTJHY::saveClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &TFormTJHY::cancelClicked);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_form);
+    layout->addLayout(buttons);
+    resize(720, 560);
+}
+
+void TFormTJHY::saveClicked() {
+    NewMember member;
+    member.cardNo = m_form->cardNo();
+    member.kind = m_form->cardKind();
+    member.details = m_form->details();
+    member.card = m_form->cardFields();
+    member.scheme = m_form->scheme();
+    member.amountText = m_form->amountText();
+    member.introducer = m_form->introducer();
+
+    const NewMemberPlan plan = PlanNewMember(m_ctx.db, member);
+    if (!plan.outcome) {
+        if (plan.outcome.kind() == Outcome::Kind::Invalid)
+            m_ctx.prompter.information(plan.outcome.message(), plan.caption);
+        else
+            ReportOutcome(m_ctx, plan.outcome);
+        return;
+    }
+    Payment payment;
+    if (plan.needsPayment) {
+        m_ctx.session.PaymentOk = false;
+        if (!runPayment(plan.amount)) return;
+        payment = PaymentFromSession(m_ctx.session);
+    }
+    const Outcome saved =
+        AddMember(m_ctx.db, member, payment, m_ctx.session.CurrentOperator, QDateTime::currentDateTime());
+    if (!ReportOutcome(m_ctx, saved)) return;
+    m_ctx.session.LastMemberCardNo = member.cardNo.trimmed();
+    m_ctx.prompter.information(QStringLiteral("添加成功！"), QStringLiteral("正确"));
+    m_ctx.session.Saved = 1;
+    accept();
+}
+
+void TFormTJHY::cancelClicked() {
+    m_ctx.session.Saved = 0;
+    reject();
+}

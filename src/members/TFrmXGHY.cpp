@@ -1,0 +1,72 @@
+#include "members/TFrmXGHY.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+#include "app/formatting.h"
+#include "app/permission_check.h"
+#include "app/prompter.h"
+#include "app/session.h"
+#include "members/member_form.h"
+
+TFrmXGHY::TFrmXGHY(AppContext& ctx, const QString& hykh, QWidget* parent) : Tmain(ctx, parent) {
+    setObjectName(QStringLiteral("TFrmXGHY"));
+    setWindowTitle(QStringLiteral("修改会员"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    m_form = new MemberForm(ctx, MemberForm::Mode::Modify, this);
+    m_save = new QPushButton(QStringLiteral("确定"), this);
+    m_save->setObjectName(QStringLiteral("okButton"));
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    for (QPushButton* b : {m_save, m_cancel}) b->setAutoDefault(false);
+    connect(m_save, &QPushButton::clicked, this, &TFrmXGHY::saveClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &TFrmXGHY::cancelClicked);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_form);
+    layout->addLayout(buttons);
+    resize(720, 560);
+
+    const Outcome read = LoadMemberForEdit(ctx.db, hykh, m_member);
+    m_loaded = read.isOk();
+    if (!m_loaded) {
+        ReportOutcome(ctx, read);
+        m_save->setEnabled(false);
+        return;
+    }
+    ctx.session.EditedMemberLevel = m_member.card.level;
+    m_form->setCardNo(m_member.cardNo);
+    m_form->setCardKind(m_member.kind);
+    m_form->setFixedScheme(m_member.schemeName);
+    m_form->setLevels(LoadLevels(ctx.db));
+    m_form->setCardFields(m_member.card);
+    m_form->selectLevel(ctx.session.EditedMemberLevel);
+    m_form->setAmountText(FormatNumber(m_member.balance));
+    m_form->setDetails(m_member.details);
+}
+
+void TFrmXGHY::saveClicked() {
+    if (!m_loaded) return;
+    MemberForEdit changed = m_member;
+    changed.details = m_form->details();
+    changed.card = m_form->cardFields();
+    const Outcome saved =
+        SaveMemberChanges(m_ctx.db, changed, m_ctx.session.CurrentOperator, QDateTime::currentDateTime());
+    if (!ReportOutcome(m_ctx, saved)) return;
+    m_ctx.session.LastMemberCardNo = changed.cardNo;
+    m_ctx.prompter.information(QStringLiteral("修改成功！"), QStringLiteral("正确"));
+    m_ctx.session.Saved = 1;
+    accept();
+}
+
+void TFrmXGHY::cancelClicked() {
+    m_ctx.session.Saved = 0;
+    reject();
+}

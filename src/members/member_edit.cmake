@@ -1,0 +1,10 @@
+target_sources(xinglan_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/member_add.cpp ${CMAKE_CURRENT_LIST_DIR}/member_add.h
+  ${CMAKE_CURRENT_LIST_DIR}/member_modify.cpp ${CMAKE_CURRENT_LIST_DIR}/member_modify.h
+  ${CMAKE_CURRENT_LIST_DIR}/recharge.cpp ${CMAKE_CURRENT_LIST_DIR}/recharge.h)
+target_sources(xinglan_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/member_form.cpp ${CMAKE_CURRENT_LIST_DIR}/member_form.h
+  ${CMAKE_CURRENT_LIST_DIR}/Tfm_ShowPic.cpp ${CMAKE_CURRENT_LIST_DIR}/Tfm_ShowPic.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFormTJHY.cpp ${CMAKE_CURRENT_LIST_DIR}/TFormTJHY.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmXGHY.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmXGHY.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmHYKCZ.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmHYKCZ.h)
