@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include "app/outcome.h"
+#include "app/sql_rows.h"
+
+class TDataModule5;
+
+// One gift of the exchange catalogue (dhsp) as the operator typed it.
+struct ExchangeGoods {
+    QString id;      // 商品编号
+    QString name;    // 商品名称
+    QString stock;   // 库存数量
+    QString points;  // 兑换积分 per piece
+};
+
+SqlRows LoadExchangeGoods(TDataModule5& db);
+ExchangeGoods ExchangeGoodsFromRow(const SqlRow& row);
+
+// Checks in the order the operator sees them, then inserts with the short
+// code of the name.
+Outcome AddExchangeGoods(TDataModule5& db, const ExchangeGoods& goods);
+// Rewrites the row that had formerId; a changed number must stay unique.
+Outcome ModifyExchangeGoods(TDataModule5& db, const QString& formerId, const ExchangeGoods& goods);
+Outcome DeleteExchangeGoods(TDataModule5& db, const QString& id);
