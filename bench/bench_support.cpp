@@ -1,0 +1,199 @@
+#include "bench/bench_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+#include "app/data_module.h"
+
+namespace {
+
+QString g_dir;
+
+QString defaultDir() {
+    const QString fromEnvironment = qEnvironmentVariable("XINGLAN_BENCH_DB");
+    return fromEnvironment.isEmpty() ? QStringLiteral("/tmp/xinglan-bench") : fromEnvironment;
+}
+
+QStringList column(sqlite3* db, const char* sql) {
+    QStringList values;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                    sqlite3_column_bytes(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    return values;
+}
+
+QStringList sample(QStringList values, int count, std::mt19937& random) {
+    std::shuffle(values.begin(), values.end(), random);
+    if (values.size() > count) values.resize(count);
+    return values;
+}
+
+double statusMb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;  // kB
+    }
+    return 0;
+}
+
+}  // namespace
+
+void SetBenchDatabaseDir(const QString& dir) { g_dir = dir; }
+
+QString BenchDatabaseDir() { return g_dir.isEmpty() ? defaultDir() : g_dir; }
+
+bool BenchDatabaseReady() {
+    const QString path = QDir(BenchDatabaseDir()).absoluteFilePath(TDataModule5::databaseFileName());
+    if (QFileInfo::exists(path)) return true;
+    std::fprintf(stderr,
+                 "No database at %s.\nMake one first: xinglan-gen --out %s  (or pass --db=DIR)\n",
+                 qPrintable(path), qPrintable(BenchDatabaseDir()));
+    return false;
+}
+
+TDataModule5& BenchDb() {
+    static std::unique_ptr<TDataModule5> db = [] {
+        auto module = std::make_unique<TDataModule5>(BenchDatabaseDir());
+        if (!module->open()) throw std::runtime_error(module->lastError().toStdString());
+        return module;
+    }();
+    return *db;
+}
+
+sqlite3* RawDb() {
+    static sqlite3* db = [] {
+        sqlite3* handle = nullptr;
+        const QByteArray path = QDir(BenchDatabaseDir()).absoluteFilePath(TDataModule5::databaseFileName()).toUtf8();
+        if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(handle));
+        }
+        sqlite3_busy_timeout(handle, 5000);
+        return handle;
+    }();
+    return db;
+}
+
+const BenchSamples& Samples() {
+    static const BenchSamples samples = [] {
+        std::mt19937 random(20111228);
+        sqlite3* db = RawDb();
+        BenchSamples s;
+        s.cards = sample(column(db, "select hykh from hyxx"), 2000, random);
+        s.names = sample(column(db, "select hyxm from hyxx"), 2000, random);
+        for (const QString& card : sample(s.cards, 200, random)) s.cardPrefixes << card.left(6);
+        for (const QString& name : sample(s.names, 200, random)) s.namePrefixes << name.left(2);
+        s.surnames = {QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"), QStringLiteral("赵"),
+                      QStringLiteral("孙")};
+        // Sales of random members, spread over the years.
+        s.saleIds = column(db, "select id from xfxx where rowid % 997 = 0");
+        s.saleIds = sample(s.saleIds, 2000, random);
+        return s;
+    }();
+    return samples;
+}
+
+RawQuery::RawQuery(sqlite3* db, std::string sql) : m_db(db), m_sql(std::move(sql)) {}
+
+RawQuery::~RawQuery() { sqlite3_finalize(m_cached); }
+
+int RawQuery::run(const std::vector<std::string>& params, bool preparedOnce) {
+    sqlite3_stmt* statement = preparedOnce ? m_cached : nullptr;
+    if (!statement) {
+        if (sqlite3_prepare_v2(m_db, m_sql.c_str(), int(m_sql.size()), &statement, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(std::string(sqlite3_errmsg(m_db)) + " -- " + m_sql);
+        }
+        if (preparedOnce) m_cached = statement;
+    }
+    for (int i = 0; i < int(params.size()); ++i) {
+        sqlite3_bind_text(statement, i + 1, params[i].data(), int(params[i].size()), SQLITE_STATIC);
+    }
+    int rows = 0;
+    const int columns = sqlite3_column_count(statement);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(statement, c));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:  // text and blobs are copied out, as any caller would
+                    m_scratch.assign(reinterpret_cast<const char*>(sqlite3_column_blob(statement, c)),
+                                     sqlite3_column_bytes(statement, c));
+                    benchmark::DoNotOptimize(m_scratch.data());
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) throw std::runtime_error(std::string(sqlite3_errmsg(m_db)) + " -- " + m_sql);
+    if (preparedOnce) {
+        sqlite3_reset(statement);
+    } else {
+        sqlite3_finalize(statement);
+    }
+    return rows;
+}
+
+std::vector<std::string> Utf8(const QVariantList& params) {
+    std::vector<std::string> values;
+    values.reserve(params.size());
+    for (const QVariant& p : params) values.push_back(p.toString().toStdString());
+    return values;
+}
+
+void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& ours, RawQuery& raw,
+                       const std::function<std::vector<std::string>(int)>& rawParams) {
+    using Clock = std::chrono::steady_clock;
+    int i = 0;
+    qint64 rows = 0;
+    const auto started = Clock::now();
+    for (auto _ : state) rows += ours(i++);
+    const double oursUs = std::chrono::duration<double, std::micro>(Clock::now() - started).count() / i;
+
+    const auto rawPerCall = [&](bool once) {
+        const int calls = std::max(1, std::min<int>(i, int(1e6 / std::max(oursUs, 1.0))));
+        std::vector<std::vector<std::string>> params;
+        params.reserve(calls);
+        for (int k = 0; k < calls; ++k) params.push_back(rawParams(k));
+        const auto start = Clock::now();
+        for (int k = 0; k < calls; ++k) raw.run(params[k], once);
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls;
+    };
+    const double rawUs = rawPerCall(false);
+    const double rawOnceUs = rawPerCall(true);
+    state.counters["rows"] = double(rows) / std::max(i, 1);
+    state.counters["raw_us"] = rawUs;
+    state.counters["raw_once_us"] = rawOnceUs;
+    state.counters["ratio"] = oursUs / rawUs;
+    state.counters["ratio_once"] = oursUs / rawOnceUs;
+}
+
+double VmHwmMb() { return statusMb("VmHWM"); }
+
+double VmRssMb() { return statusMb("VmRSS"); }
+
+void ResetPeakMemory() {
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+}
