@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "app/outcome.h"
+#include "app/sql_rows.h"
+
+class TDataModule5;
+
+// The shop's catalogue: goods categories (lb) and goods (sp) with prices,
+// stock and the commission an employee earns on them.
+
+struct GoodsCategory {
+    QString id;    // 类别编号
+    QString lbmc;  // 类别名称
+    QString lbzk;  // 类别折扣, 1 = no discount
+};
+
+SqlRows LoadCategories(TDataModule5& db);
+// Checks (duplicate number first, then the empty fields) and inserts with
+// the short code of the name.
+Outcome AddCategory(TDataModule5& db, const GoodsCategory& category);
+// A category's name is fixed once stored (its short code stays valid): only
+// the number and the discount change.
+Outcome UpdateCategory(TDataModule5& db, const QString& originalId, const QString& id, const QString& lbzk);
+// Goods of the category stay in sp.
+Outcome DeleteCategory(TDataModule5& db, const QString& id);
+
+// Category names by number, as the goods windows offer them: names trimmed,
+// in number order; a name that occurs twice maps to its first number.
+struct CategoryChoices {
+    QStringList names;
+    QHash<QString, QString> idByName;
+    QHash<QString, QString> nameById;
+};
+CategoryChoices LoadCategoryChoices(TDataModule5& db);
+
+// Goods with their category name (goods of no known category are not
+// listed). An empty category name lists every category; a number prefix
+// lists the goods whose number starts with it.
+SqlRows LoadGoods(TDataModule5& db, const QString& categoryName = {}, const QString& idPrefix = {});
+// One goods item with its category name, or an empty result.
+SqlRows LoadGoodsItem(TDataModule5& db, const QString& id);
+
+enum class CommissionKind { Percentage = 1, Amount = 2 };
+
+struct GoodsItem {
+    QString category;  // 所属类别 as chosen or typed
+    QString id;        // 商品编号
+    QString spmc;      // 商品名称
+    QString dw;        // 单位
+    QString dj;        // 预设单价
+    QString jhdj;      // 进货单价
+    QString sl;        // 商品数量
+    CommissionKind tclb = CommissionKind::Percentage;
+    QString tcje;  // 提成比例 (%) or 提成金额
+};
+
+// Checks (duplicate number first, then the empty fields) and inserts with
+// the short code of the name; a category text that names no category gives
+// an empty lbid.
+Outcome AddGoods(TDataModule5& db, const GoodsItem& item);
+// Number and name are fixed; unit, prices, quantity and commission change,
+// and the category when the text names a known one.
+Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item);
+Outcome DeleteGoods(TDataModule5& db, const QString& id);

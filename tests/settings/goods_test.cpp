@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "settings/goods.h"
+#include "support/test_db.h"
+
+namespace {
+
+QStringList Ids(const SqlRows& rows) {
+    QStringList ids;
+    for (const SqlRow row : rows) ids << row.text(QStringLiteral("id"));
+    return ids;
+}
+
+void AddCategories(TestDatabase& t) {
+    ASSERT_TRUE(AddCategory(t.db(), {"1", "饮料", "1"}));
+    ASSERT_TRUE(AddCategory(t.db(), {"2", "服务项目", "0.8"}));
+}
+
+GoodsItem Item(const QString& id, const QString& category = QStringLiteral("饮料")) {
+    GoodsItem item;
+    item.category = category;
+    item.id = id;
+    item.spmc = QStringLiteral("可乐") + id;
+    item.dw = QStringLiteral("瓶");
+    item.dj = QStringLiteral("3.5");
+    item.jhdj = QStringLiteral("2");
+    item.sl = QStringLiteral("10");
+    item.tcje = QStringLiteral("5");
+    return item;
+}
+
+}  // namespace
+
+TEST(GoodsCategories, ChecksRunInOrder) {
+    const struct {
+        GoodsCategory category;
+        const char* message;
+    } cases[] = {
+        {{"1", "", ""}, "商品类别编号重复请重新输入"},
+        {{" ", "茶", "1"}, "商品类别编号不能为空"},
+        {{"3", " ", "1"}, "类别名称不能为空"},
+        {{"3", "茶", ""}, "类别折扣率不能为空"},
+    };
+    for (const auto& c : cases) {
+        TestDatabase t;
+        AddCategories(t);
+        const Outcome outcome = AddCategory(t.db(), c.category);
+        EXPECT_EQ(outcome.message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(t.count(QStringLiteral("lb")), 2);
+    }
+}
+
+TEST(GoodsCategories, StoredWithShortCodeAndOnlyNumberAndDiscountChange) {
+    TestDatabase t;
+    AddCategories(t);
+    EXPECT_EQ(t.scalar(QStringLiteral("select lbmc||'|'||lbzk||'|'||jm from lb where id='2'")).toString(),
+              QStringLiteral("服务项目|0.8|FWXM"));
+    ASSERT_TRUE(UpdateCategory(t.db(), QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("0.9")));
+    EXPECT_EQ(t.scalar(QStringLiteral("select lbmc||'|'||lbzk||'|'||jm from lb where id='20'")).toString(),
+              QStringLiteral("服务项目|0.9|FWXM"));
+
+    const CategoryChoices choices = LoadCategoryChoices(t.db());
+    EXPECT_EQ(choices.names, (QStringList{QStringLiteral("饮料"), QStringLiteral("服务项目")}));
+    EXPECT_EQ(choices.idByName.value(QStringLiteral("服务项目")), QStringLiteral("20"));
+}
+
+TEST(Goods, ChecksRunInOrder) {
+    auto with = [](auto change) {
+        GoodsItem item = Item(QStringLiteral("9"));
+        change(item);
+        return item;
+    };
+    const struct {
+        GoodsItem item;
+        const char* message;
+    } cases[] = {
+        // The duplicate check comes before any empty-field message.
+        {with([](GoodsItem& i) { i = GoodsItem{}; i.id = QStringLiteral("100"); }), "商品编号重复请重新输入"},
+        {with([](GoodsItem& i) { i.category = QStringLiteral(" "); }), "所属类别不能为空"},
+        {with([](GoodsItem& i) { i.id.clear(); }), "商品编号不能为空"},
+        {with([](GoodsItem& i) { i.spmc.clear(); }), "商品名称不能为空"},
+        {with([](GoodsItem& i) { i.dj.clear(); }), "预设单价不能为空"},
+        {with([](GoodsItem& i) { i.jhdj.clear(); }), "进货单价不能为空"},
+        {with([](GoodsItem& i) { i.sl.clear(); }), "商品数量不能为空"},
+    };
+    for (const auto& c : cases) {
+        TestDatabase t;
+        AddCategories(t);
+        ASSERT_TRUE(AddGoods(t.db(), Item(QStringLiteral("100"))));
+        EXPECT_EQ(AddGoods(t.db(), c.item).message(), QString::fromUtf8(c.message));
+        EXPECT_EQ(t.count(QStringLiteral("sp")), 1);
+    }
+}
+
+TEST(Goods, AddModifyAndList) {
+    TestDatabase t;
+    AddCategories(t);
+    GoodsItem massage = Item(QStringLiteral("12"), QStringLiteral("服务项目"));
+    massage.spmc = QStringLiteral(" 足疗 ");
+    massage.tclb = CommissionKind::Amount;
+    ASSERT_TRUE(AddGoods(t.db(), massage));
+    EXPECT_EQ(t.scalar(QStringLiteral("select spmc||'|'||jm||'|'||lbid||'|'||dj||'|'||jhdj||'|'||sl||'|'||dzl||'|'||"
+                                      "tcje||'|'||tclb from sp"))
+                  .toString(),
+              QStringLiteral(" 足疗 |ZL|2|3.5|2.0|10.0|0.0|5.0|2.0"));
+
+    for (const char* id : {"120", "12A", "312", "1%"}) ASSERT_TRUE(AddGoods(t.db(), Item(QString::fromLatin1(id))));
+    // Unknown category text: stored with an empty lbid and so never listed.
+    ASSERT_TRUE(AddGoods(t.db(), Item(QStringLiteral("13"), QStringLiteral("不存在"))));
+    EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='13'")).toString(), QString());
+
+    EXPECT_EQ(LoadGoods(t.db()).size(), 5);
+    EXPECT_EQ(Ids(LoadGoods(t.db(), {}, QStringLiteral("12"))),
+              (QStringList{QStringLiteral("12"), QStringLiteral("120"), QStringLiteral("12A")}));
+    EXPECT_EQ(Ids(LoadGoods(t.db(), {}, QStringLiteral("1%"))), QStringList{QStringLiteral("1%")});
+    EXPECT_EQ(Ids(LoadGoods(t.db(), QStringLiteral("服务项目"))), QStringList{QStringLiteral("12")});
+    EXPECT_EQ(LoadGoods(t.db()).first().text(QStringLiteral("lbmc")).isEmpty(), false);
+
+    GoodsItem changed = Item(QStringLiteral("12"), QStringLiteral("饮料"));
+    changed.spmc = QStringLiteral("ignored");
+    changed.dj = QStringLiteral("88");
+    changed.tclb = CommissionKind::Percentage;
+    changed.tcje = QStringLiteral("10");
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed));
+    EXPECT_EQ(t.scalar(QStringLiteral("select spmc||'|'||lbid||'|'||dj||'|'||tcje||'|'||tclb from sp where id='12'"))
+                  .toString(),
+              QStringLiteral(" 足疗 |1|88.0|10.0|1.0"));
+    // A category text that names no category leaves the category alone.
+    changed.category = QStringLiteral("不存在");
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed));
+    EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='12'")).toString(), QStringLiteral("1"));
+
+    // Deleting a category leaves its goods, which drop out of the list.
+    ASSERT_TRUE(DeleteCategory(t.db(), QStringLiteral("1")));
+    EXPECT_EQ(t.count(QStringLiteral("sp")), 6);
+    EXPECT_EQ(LoadGoods(t.db()).size(), 0);
+    ASSERT_TRUE(DeleteGoods(t.db(), QStringLiteral("12")));
+    EXPECT_EQ(t.count(QStringLiteral("sp")), 5);
+}
