@@ -1,0 +1,50 @@
+#include "members/card_loss.h"
+
+#include "app/data_module.h"
+
+namespace {
+
+struct MemberState {
+    Outcome outcome = Outcome::ok();
+    bool discountCard = false;
+};
+
+MemberState ReadState(TDataModule5& db, const QString& hykh, CardLossAction action) {
+    const SqlRows member =
+        db.OpenSQL(QStringLiteral("select zxzt,klxmc from hyxx where hykh=?"), {hykh});
+    if (!member.ok()) return {Outcome::dbError(member.error())};
+    if (member.isEmpty()) return {Outcome::invalid(QStringLiteral("该会员已不存在！"))};
+    const SqlRow row = member.first();
+    const bool lost = row.text(QStringLiteral("zxzt")).trimmed() == QLatin1String("1");
+    MemberState state;
+    state.discountCard = row.text(QStringLiteral("klxmc")).trimmed() == QStringLiteral("折扣卡");
+    if (action == CardLossAction::Report && lost) {
+        state.outcome = Outcome::invalid(QStringLiteral("此卡已经挂失"));
+    } else if (action == CardLossAction::Cancel && !lost) {
+        state.outcome = Outcome::invalid(QStringLiteral("此卡已经是可用状态"));
+    }
+    return state;
+}
+
+}  // namespace
+
+Outcome CardLossAllowed(TDataModule5& db, const QString& hykh, CardLossAction action) {
+    return ReadState(db, hykh, action).outcome;
+}
+
+Outcome ApplyCardLoss(TDataModule5& db, const QString& hykh, CardLossAction action) {
+    Transaction tx(db);
+    const MemberState state = ReadState(db, hykh, action);
+    if (!state.outcome) return state.outcome;
+    const bool report = action == CardLossAction::Report;
+    const QString kzt = report ? QStringLiteral("不可用") : QStringLiteral("可用");
+    const QString card = state.discountCard ? QStringLiteral("update hyzkk set kzt=? where hykh=?")
+                                            : QStringLiteral("update hyczk set kzt=? where hykh=?");
+    if (!db.RunSQL(card, {kzt, hykh}) ||
+        !db.RunSQL(QStringLiteral("update hyxx set zxzt=? where hykh=?"),
+                   {report ? QStringLiteral("1") : QStringLiteral("0"), hykh}) ||
+        !tx.commit()) {
+        return Outcome::dbError(db.lastError());
+    }
+    return Outcome::ok();
+}
