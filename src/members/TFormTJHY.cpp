@@ -39,7 +39,7 @@ TFormTJHY::TFormTJHY(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_form);
     layout->addLayout(buttons);
-    resize(720, 560);
+    resize(760, 540);
 }
 
 void TFormTJHY::saveClicked() {

@@ -32,7 +32,7 @@ TFrmXGHY::TFrmXGHY(AppContext& ctx, const QString& hykh, QWidget* parent) : Tmai
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_form);
     layout->addLayout(buttons);
-    resize(720, 560);
+    resize(760, 540);
 
     const Outcome read = LoadMemberForEdit(ctx.db, hykh, m_member);
     m_loaded = read.isOk();

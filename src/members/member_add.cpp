@@ -18,9 +18,9 @@ QString CardKindName(CardKind kind) {
 
 CardKind CardKindFromMember(const QString& klxmc, const QString& klx) {
     const QString name = klxmc.trimmed();
-    if (name == QLatin1String("储值卡")) return CardKind::StoredValue;
-    if (name == QLatin1String("计次卡")) return CardKind::Count;
-    if (name == QLatin1String("折扣卡")) return CardKind::Discount;
+    if (name == QStringLiteral("储值卡")) return CardKind::StoredValue;
+    if (name == QStringLiteral("计次卡")) return CardKind::Count;
+    if (name == QStringLiteral("折扣卡")) return CardKind::Discount;
     const QString code = klx.trimmed();
     if (code == QLatin1String("1")) return CardKind::StoredValue;
     if (code == QLatin1String("2")) return CardKind::Count;

@@ -51,6 +51,7 @@ QDateEdit* dateEdit(const QString& objectName, QWidget* parent) {
     edit->setObjectName(objectName);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
+    edit->setMinimumWidth(120);
     return edit;
 }
 
@@ -178,6 +179,7 @@ QWidget* MemberForm::buildCardGroup() {
     auto* passwordLabel = buddyLabel(QStringLiteral("会员密码："), m_password, group);
     auto* againLabel = buddyLabel(QStringLiteral("确认密码："), m_passwordAgain, group);
     m_schemeLabel = buddyLabel(QStringLiteral("优惠方式："), m_scheme, group);
+    m_schemeLabel->setObjectName(QStringLiteral("schemeLabel"));
     auto* amountLabel = buddyLabel(QStringLiteral("储值金额："), m_amount, group);
     m_storedValueOnly = {passwordLabel, m_password, againLabel, m_passwordAgain, m_schemeLabel,
                          m_scheme,      m_schemeDescription, amountLabel, m_amount};
@@ -193,14 +195,18 @@ QWidget* MemberForm::buildCardGroup() {
     addPair(row++, 2, buddyLabel(QStringLiteral("会员姓名："), m_name, group), m_name);
     addPair(row, 0, buddyLabel(QStringLiteral("会员卡类型："), m_cardKind, group), m_cardKind);
     addPair(row++, 2, buddyLabel(QStringLiteral("当前状态："), m_state, group), m_state);
+    auto* levelBox = new QHBoxLayout;
+    levelBox->setContentsMargins(0, 0, 0, 0);
+    levelBox->addWidget(m_level, 1);
+    levelBox->addWidget(m_levelRate);
+    grid->addWidget(buddyLabel(QStringLiteral("卡的级别："), m_level, group), row, 0);
+    grid->addLayout(levelBox, row, 1);
+    addPair(row++, 2, buddyLabel(QStringLiteral("会员积分："), m_points, group), m_points);
     addPair(row, 0, passwordLabel, m_password);
     addPair(row++, 2, againLabel, m_passwordAgain);
     addPair(row, 0, m_schemeLabel, m_scheme);
     grid->addWidget(m_schemeDescription, row++, 2, 1, 2);
-    addPair(row, 0, amountLabel, m_amount);
-    addPair(row++, 2, buddyLabel(QStringLiteral("会员积分："), m_points, group), m_points);
-    addPair(row, 0, buddyLabel(QStringLiteral("卡的级别："), m_level, group), m_level);
-    grid->addWidget(m_levelRate, row++, 2, 1, 2);
+    addPair(row++, 0, amountLabel, m_amount);
     auto* remarkLabel = buddyLabel(QStringLiteral("备        注："), m_remark, group);
     grid->addWidget(remarkLabel, row, 0);
     grid->addWidget(m_remark, row++, 1, 1, 3);
@@ -262,6 +268,7 @@ QWidget* MemberForm::buildDetailsTab() {
     }
     if (m_mode == Mode::Add) {
         m_introducer = lineEdit(QStringLiteral("introducer"), tab);
+        m_introducer->setMinimumWidth(90);
         m_findIntroducer = new QPushButton(QStringLiteral("查找"), tab);
         m_findIntroducer->setObjectName(QStringLiteral("findIntroducer"));
         m_findIntroducer->setAutoDefault(false);
@@ -398,7 +405,7 @@ MemberDetails MemberForm::details() const {
 
 void MemberForm::setDetails(const MemberDetails& d) {
     m_name->setText(d.name);
-    m_sex->setCurrentIndex(d.sex == QLatin1String("女") ? 1 : 0);
+    m_sex->setCurrentIndex(d.sex == QStringLiteral("女") ? 1 : 0);
     m_birthDate->setDate(d.birthDate.isValid() ? d.birthDate : kNoDate);
     m_occupation->setText(d.occupation);
     m_mobile->setText(d.mobile);

@@ -6,7 +6,7 @@
 namespace {
 
 void readExpiry(const SqlRow& card, CardFields& fields) {
-    fields.usable = card.text(QStringLiteral("kzt")).trimmed() != QLatin1String("不可用");
+    fields.usable = card.text(QStringLiteral("kzt")).trimmed() != QStringLiteral("不可用");
     fields.autoUpgrade = card.text(QStringLiteral("zdsj")).trimmed() == QLatin1String("1");
     fields.hasExpiry = card.integer(QStringLiteral("jzzt")) == 1;
     if (fields.hasExpiry) fields.expiry = ParseDate(card.text(QStringLiteral("jzrq")));
@@ -15,7 +15,7 @@ void readExpiry(const SqlRow& card, CardFields& fields) {
 
 void readDetails(const SqlRow& row, MemberDetails& d) {
     d.name = row.text(QStringLiteral("hyxm")).trimmed();
-    d.sex = row.text(QStringLiteral("xb")).trimmed() == QLatin1String("女") ? QStringLiteral("女")
+    d.sex = row.text(QStringLiteral("xb")).trimmed() == QStringLiteral("女") ? QStringLiteral("女")
                                                                             : QStringLiteral("男");
     d.birthDate = ParseDate(row.text(QStringLiteral("csrq")));
     d.occupation = row.text(QStringLiteral("dwzy")).trimmed();
