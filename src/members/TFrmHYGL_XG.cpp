@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
@@ -68,11 +67,9 @@ TFrmHYGL_XG::TFrmHYGL_XG(AppContext& ctx, QWidget* parent)
     bar->addWidget(
         addButton(QStringLiteral("会员充值"), QStringLiteral("rechargeButton"), &TFrmHYGL_XG::rechargeClicked));
 
-    m_other = new QToolButton(this);
+    m_other = new QPushButton(QStringLiteral("其他操作"), this);
     m_other->setObjectName(QStringLiteral("otherButton"));
-    m_other->setText(QStringLiteral("其他操作"));
-    m_other->setPopupMode(QToolButton::InstantPopup);
-    m_other->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_other->setAutoDefault(false);
     auto* menu = new QMenu(m_other);
     menu->setObjectName(QStringLiteral("otherMenu"));
     const auto addAction = [this, menu](const QString& text, const QString& name, void (TFrmHYGL_XG::*slot)()) {

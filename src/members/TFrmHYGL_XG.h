@@ -11,7 +11,6 @@
 class DataGrid;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 class QAction;
 
 // How the member list opens its dialogs. Each one is shown modally and
@@ -64,6 +63,6 @@ private:
 
     QLineEdit* m_search;
     DataGrid* m_grid;
-    QToolButton* m_other;
+    QPushButton* m_other;  // 其他操作, a drop-down
     std::function<SqlRows()> m_query;
 };

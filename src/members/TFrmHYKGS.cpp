@@ -11,19 +11,8 @@
 #include "app/app_context.h"
 #include "app/permission_check.h"
 #include "app/session.h"
+#include "members/member_page_widgets.h"
 #include "members/member_password.h"
-
-namespace {
-
-QLineEdit* ReadOnlyField(const QString& name, const QString& text, QWidget* parent) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    return edit;
-}
-
-}  // namespace
 
 TFrmHYKGS::TFrmHYKGS(AppContext& ctx, CardLossAction action, const QString& hykh, const QString& hyxm,
                      QWidget* parent)

@@ -11,19 +11,8 @@
 #include "app/app_context.h"
 #include "app/permission_check.h"
 #include "app/session.h"
+#include "members/member_page_widgets.h"
 #include "members/member_password.h"
-
-namespace {
-
-QLineEdit* ReadOnlyField(const QString& name, const QString& text, QWidget* parent) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    return edit;
-}
-
-}  // namespace
 
 TFrmHYXGMM::TFrmHYXGMM(AppContext& ctx, const QString& hykh, const QString& hyxm, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_hykh(hykh) {
@@ -42,7 +31,7 @@ TFrmHYXGMM::TFrmHYXGMM(AppContext& ctx, const QString& hykh, const QString& hyxm
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("passwordEdit"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setMinimumWidth(200);
+    m_password->setMinimumWidth(240);
 
     auto* form = new QFormLayout;
     const auto addRow = [this, form](const QString& caption, QLineEdit* edit) {
@@ -58,7 +47,6 @@ TFrmHYXGMM::TFrmHYXGMM(AppContext& ctx, const QString& hykh, const QString& hyxm
     m_useAdmin->setObjectName(QStringLiteral("useAdminCheck"));
     auto* note = new QLabel(QStringLiteral("选中使用admin登录，输入admin密码也可以修改会员信息"), this);
     note->setObjectName(QStringLiteral("adminNoteLabel"));
-    note->setWordWrap(true);
 
     m_confirm = new QPushButton(QStringLiteral("确定"), this);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
