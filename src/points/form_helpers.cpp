@@ -52,7 +52,7 @@ QLabel* BuddyLabel(const QString& text, QWidget* field, QWidget* parent) {
     label->setBuddy(field);
     if (field->accessibleName().isEmpty()) {
         QString name = text;
-        name.remove(QLatin1Char('：')).remove(QLatin1Char(':'));
+        name.remove(QStringLiteral("：")).remove(QLatin1Char(':'));
         field->setAccessibleName(name.trimmed());
     }
     return label;

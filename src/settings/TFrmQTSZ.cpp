@@ -1,6 +1,384 @@
 #include "settings/TFrmQTSZ.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+#include "app/data_module.h"
+#include "app/permission_check.h"
+#include "app/prompter.h"
+#include "app/session.h"
+#include "points/form_helpers.h"
+#include "settings/TFrmGLYSZ.h"
+#include "settings/operators.h"
+#include "settings/other_settings.h"
+#include "settings/printer_settings.h"
+#include "widgets/data_grid.h"
+
+namespace {
+
+QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox* makeCheck(const QString& text, const char* name, QWidget* parent) {
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+QDateEdit* makeDate(const char* name, QWidget* parent) {
+    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(QLatin1String(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    d->setEnabled(false);
+    return d;
+}
+
+void showSaved(AppContext& ctx) { ctx.prompter.information(QStringLiteral("修改成功"), QStringLiteral("正确")); }
+
+}  // namespace
+
 TFrmQTSZ::TFrmQTSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
-    setObjectName("TFrmQTSZ");
-    setWindowTitle("其他设置");
+    setObjectName(QStringLiteral("TFrmQTSZ"));
+    setWindowTitle(QStringLiteral("其他设置"));
+
+    auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabsSettings"));
+    tabs->addTab(buildRemindersTab(), QStringLiteral("提醒设置"));
+    tabs->addTab(buildSaleOptionsTab(), QStringLiteral("会员消费设置"));
+    tabs->addTab(buildSmsTab(), QStringLiteral("短信账户设置"));
+    tabs->addTab(buildClearTab(), QStringLiteral("清除数据库设置"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(tabs);
+    left->addWidget(buildPrinterGroup());
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 3);
+    layout->addWidget(buildOperatorsGroup(), 2);
+    load();
+}
+
+QWidget* TFrmQTSZ::buildRemindersTab() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabReminders"));
+    m_birthdayOn = makeCheck(QStringLiteral("启动生日提前提醒"), "chkBirthdayOn", page);
+    m_birthdayDays = new QSpinBox(page);
+    m_birthdayDays->setObjectName(QStringLiteral("spnBirthdayDays"));
+    m_birthdayDays->setRange(0, 10000);
+    m_birthdayDays->setAccessibleName(QStringLiteral("生日提前天数"));
+    m_dailyWindow = makeCheck(QStringLiteral("系统运行时显示每日提醒窗口"), "chkDailyWindow", page);
+    auto* save = makeButton(QStringLiteral("保存"), "btnSaveReminders", page);
+    connect(save, &QPushButton::clicked, this, &TFrmQTSZ::saveReminders);
+
+    auto* daysRow = new QHBoxLayout;
+    daysRow->addWidget(BuddyLabel(QStringLiteral("生日提前"), m_birthdayDays, page));
+    daysRow->addWidget(m_birthdayDays);
+    daysRow->addWidget(new QLabel(QStringLiteral("天提醒"), page));
+    daysRow->addStretch();
+    auto* note = new QLabel(QStringLiteral("（如果要在生日当天提醒就输入身日提前0天提醒）"), page);
+    note->setWordWrap(true);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_birthdayOn);
+    layout->addLayout(daysRow);
+    layout->addWidget(note);
+    layout->addWidget(m_dailyWindow);
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget* TFrmQTSZ::buildSaleOptionsTab() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabSaleOptions"));
+    m_showPayment = makeCheck(QStringLiteral("收费确定时显示收费找零窗体"), "chkShowPayment", page);
+    m_carryRemainder = makeCheck(QStringLiteral("消费时积分剩余金额累计到下次积分"), "chkCarryRemainder", page);
+    m_sellWithoutStock = makeCheck(QStringLiteral("商品库存为零时允许销售"), "chkSellWithoutStock", page);
+    m_changeAmount = makeCheck(QStringLiteral("会员增加消费时允许修改消费金额"), "chkChangeAmount", page);
+    auto* save = makeButton(QStringLiteral("保存"), "btnSaveSaleOptions", page);
+    connect(save, &QPushButton::clicked, this, &TFrmQTSZ::saveSaleOptions);
+    auto* layout = new QVBoxLayout(page);
+    for (QCheckBox* c : {m_showPayment, m_carryRemainder, m_sellWithoutStock, m_changeAmount}) {
+        c->setChecked(true);
+        layout->addWidget(c);
+    }
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget* TFrmQTSZ::buildSmsTab() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabSms"));
+    auto edit = [page](const char* name) {
+        auto* e = new QLineEdit(page);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    m_smsUser = edit("edtSmsUser");
+    m_smsPassword = edit("edtSmsPassword");
+    m_smsPassword->setEchoMode(QLineEdit::Password);
+    m_smsCode = edit("edtSmsCode");
+    auto* ok = makeButton(QStringLiteral("确定"), "btnSaveSms", page);
+    connect(ok, &QPushButton::clicked, this, &TFrmQTSZ::saveSmsAccount);
+    auto* grid = new QGridLayout;
+    grid->addWidget(BuddyLabel(QStringLiteral("用户名"), m_smsUser, page), 0, 0, Qt::AlignRight);
+    grid->addWidget(m_smsUser, 0, 1);
+    grid->addWidget(BuddyLabel(QStringLiteral("密码"), m_smsPassword, page), 1, 0, Qt::AlignRight);
+    grid->addWidget(m_smsPassword, 1, 1);
+    grid->addWidget(BuddyLabel(QStringLiteral("业务代码"), m_smsCode, page), 2, 0, Qt::AlignRight);
+    grid->addWidget(m_smsCode, 2, 1);
+    new EnterChain({m_smsUser, m_smsPassword, m_smsCode, ok}, page);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(grid);
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget* TFrmQTSZ::buildClearTab() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tabClear"));
+    m_clearSales = makeCheck(QStringLiteral("清除会员消费记录"), "chkClearSales", page);
+    m_salesFrom = makeDate("dateSalesFrom", page);
+    m_salesTo = makeDate("dateSalesTo", page);
+    m_clearExchanges = makeCheck(QStringLiteral("清除会员兑换商品记录"), "chkClearExchanges", page);
+    m_exchangesFrom = makeDate("dateExchangesFrom", page);
+    m_exchangesTo = makeDate("dateExchangesTo", page);
+    m_clearPoints = makeCheck(QStringLiteral("清除会员积分和累计消费金额"), "chkClearPoints", page);
+    m_clearGoods = makeCheck(QStringLiteral("清除所有商品信息"), "chkClearGoods", page);
+    m_clearExchangeGoods = makeCheck(QStringLiteral("清除所有兑换商品信息"), "chkClearExchangeGoods", page);
+    for (auto [box, from, to] : {std::tuple{m_clearSales, m_salesFrom, m_salesTo},
+                                 std::tuple{m_clearExchanges, m_exchangesFrom, m_exchangesTo}}) {
+        connect(box, &QCheckBox::toggled, from, &QWidget::setEnabled);
+        connect(box, &QCheckBox::toggled, to, &QWidget::setEnabled);
+    }
+    auto* ok = makeButton(QStringLiteral("确定"), "btnClear", page);
+    connect(ok, &QPushButton::clicked, this, &TFrmQTSZ::clearData);
+
+    auto* grid = new QGridLayout;
+    auto addRange = [&](int row, QCheckBox* box, QDateEdit* from, QDateEdit* to, const QString& what) {
+        grid->addWidget(box, row, 0);
+        grid->addWidget(BuddyLabel(QStringLiteral("从"), from, page), row, 1, Qt::AlignRight);
+        grid->addWidget(from, row, 2);
+        grid->addWidget(BuddyLabel(QStringLiteral("至"), to, page), row, 3, Qt::AlignRight);
+        grid->addWidget(to, row, 4);
+        from->setAccessibleName(what + QStringLiteral("从"));
+        to->setAccessibleName(what + QStringLiteral("至"));
+    };
+    addRange(0, m_clearSales, m_salesFrom, m_salesTo, m_clearSales->text());
+    addRange(1, m_clearExchanges, m_exchangesFrom, m_exchangesTo, m_clearExchanges->text());
+    grid->addWidget(m_clearPoints, 2, 0);
+    grid->addWidget(new QLabel(QStringLiteral("会员积分和累计消费金额将都设置为0"), page), 2, 1, 1, 4);
+    grid->addWidget(m_clearGoods, 3, 0);
+    grid->addWidget(m_clearExchangeGoods, 4, 0);
+    grid->setColumnStretch(5, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(grid);
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget* TFrmQTSZ::buildPrinterGroup() {
+    auto* group = new QGroupBox(QStringLiteral("小票打印设置"), this);
+    group->setObjectName(QStringLiteral("groupPrinter"));
+    m_printReceipt = makeCheck(QStringLiteral("是否打印小票"), "chkPrintReceipt", group);
+    m_printMethod = new QComboBox(group);
+    m_printMethod->setObjectName(QStringLiteral("cmbPrintMethod"));
+    m_printMethod->addItems({QStringLiteral("POS打印机"), QStringLiteral("普通打印机")});
+    auto edit = [group](const char* name) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    m_title1 = edit("edtTitle1");
+    m_title2 = edit("edtTitle2");
+    m_footer1 = edit("edtFooter1");
+    m_footer2 = edit("edtFooter2");
+    m_copies = new QSpinBox(group);
+    m_copies->setObjectName(QStringLiteral("spnCopies"));
+    m_copies->setRange(1, 10000);
+    auto* save = makeButton(QStringLiteral("保存"), "btnSavePrinter", group);
+    connect(save, &QPushButton::clicked, this, &TFrmQTSZ::savePrinter);
+
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(m_printReceipt, 0, 0, 1, 2);
+    grid->addWidget(BuddyLabel(QStringLiteral("打印方式"), m_printMethod, group), 0, 2, Qt::AlignRight);
+    grid->addWidget(m_printMethod, 0, 3);
+    grid->addWidget(BuddyLabel(QStringLiteral("小票标题1"), m_title1, group), 1, 0, Qt::AlignRight);
+    grid->addWidget(m_title1, 1, 1);
+    grid->addWidget(BuddyLabel(QStringLiteral("小票标题2"), m_title2, group), 1, 2, Qt::AlignRight);
+    grid->addWidget(m_title2, 1, 3);
+    grid->addWidget(BuddyLabel(QStringLiteral("小票脚注1"), m_footer1, group), 2, 0, Qt::AlignRight);
+    grid->addWidget(m_footer1, 2, 1);
+    grid->addWidget(BuddyLabel(QStringLiteral("小票脚注2"), m_footer2, group), 2, 2, Qt::AlignRight);
+    grid->addWidget(m_footer2, 2, 3);
+    auto* copiesRow = new QHBoxLayout;
+    copiesRow->addWidget(BuddyLabel(QStringLiteral("小票同时打印"), m_copies, group));
+    copiesRow->addWidget(m_copies);
+    copiesRow->addWidget(new QLabel(QStringLiteral("份"), group));
+    copiesRow->addStretch();
+    copiesRow->addWidget(save);
+    grid->addLayout(copiesRow, 3, 0, 1, 4);
+    new EnterChain({m_title1, m_title2, m_footer1, m_footer2, m_copies, save}, group);
+    return group;
+}
+
+QWidget* TFrmQTSZ::buildOperatorsGroup() {
+    auto* group = new QGroupBox(QStringLiteral("管理员设置"), this);
+    group->setObjectName(QStringLiteral("groupOperators"));
+    m_operators = new DataGrid(group);
+    m_operators->setObjectName(QStringLiteral("gridOperators"));
+    m_operators->setAccessibleName(QStringLiteral("管理员设置"));
+    m_operators->setColumns({GridColumn(QStringLiteral("id"), QStringLiteral("编号"), 80),
+                             GridColumn(QStringLiteral("glymc"), QStringLiteral("用户名"), 140)});
+    m_operators->setKeyField(QStringLiteral("id"));
+    connect(m_operators, &DataGrid::activated, this, [this](int) { modifyOperator(); });
+    auto* add = makeButton(QStringLiteral("添加"), "btnAddOperator", group);
+    auto* modify = makeButton(QStringLiteral("修改"), "btnModifyOperator", group);
+    auto* remove = makeButton(QStringLiteral("删除"), "btnDeleteOperator", group);
+    connect(add, &QPushButton::clicked, this, &TFrmQTSZ::addOperator);
+    connect(modify, &QPushButton::clicked, this, &TFrmQTSZ::modifyOperator);
+    connect(remove, &QPushButton::clicked, this, &TFrmQTSZ::deleteOperator);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(modify);
+    buttons->addWidget(remove);
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(m_operators, 1);
+    layout->addLayout(buttons);
+    return group;
+}
+
+void TFrmQTSZ::load() {
+    const ReminderSettings reminders = LoadReminderSettings(m_ctx.db);
+    m_birthdayOn->setChecked(reminders.birthdayOn);
+    if (reminders.birthdayOn) m_birthdayDays->setValue(reminders.birthdayDays);
+    m_dailyWindow->setChecked(reminders.dailyWindow);
+
+    const SaleOptions options = LoadSaleOptions(m_ctx.db);
+    m_showPayment->setChecked(options.showPayment);
+    m_carryRemainder->setChecked(options.carryRemainder);
+    m_sellWithoutStock->setChecked(options.sellWithoutStock);
+    m_changeAmount->setChecked(options.changeAmount);
+
+    const SmsAccount sms = LoadSmsAccount(m_ctx.db);
+    m_smsUser->setText(sms.user);
+    m_smsPassword->setText(sms.password);
+    m_smsCode->setText(sms.businessCode);
+
+    reloadOperators();
+
+    const PrinterSettings printer = LoadPrinterSettings(m_ctx.db.appDir());
+    m_printReceipt->setChecked(printer.printReceipt);
+    m_printMethod->setCurrentIndex(printer.method);
+    m_title1->setText(printer.title1);
+    m_title2->setText(printer.title2);
+    m_footer1->setText(printer.footer1);
+    m_footer2->setText(printer.footer2);
+    m_copies->setValue(printer.copies);
+}
+
+void TFrmQTSZ::saveReminders() {
+    const ReminderSettings s{m_birthdayOn->isChecked(), m_birthdayDays->value(), m_dailyWindow->isChecked()};
+    if (ReportOutcome(m_ctx, SaveReminderSettings(m_ctx.db, s))) showSaved(m_ctx);
+}
+
+void TFrmQTSZ::saveSaleOptions() {
+    const SaleOptions o{m_showPayment->isChecked(), m_carryRemainder->isChecked(), m_sellWithoutStock->isChecked(),
+                        m_changeAmount->isChecked()};
+    if (ReportOutcome(m_ctx, SaveSaleOptions(m_ctx.db, o))) showSaved(m_ctx);
+}
+
+void TFrmQTSZ::saveSmsAccount() {
+    const SmsAccount a{m_smsUser->text(), m_smsPassword->text(), m_smsCode->text()};
+    if (ReportOutcome(m_ctx, SaveSmsAccount(m_ctx.db, a))) showSaved(m_ctx);
+}
+
+void TFrmQTSZ::savePrinter() {
+    PrinterSettings s;
+    s.printReceipt = m_printReceipt->isChecked();
+    s.method = m_printMethod->currentIndex();
+    s.title1 = m_title1->text();
+    s.title2 = m_title2->text();
+    s.footer1 = m_footer1->text();
+    s.footer2 = m_footer2->text();
+    s.copies = m_copies->value();
+    if (ReportOutcome(m_ctx, SavePrinterSettings(m_ctx.db.appDir(), s))) showSaved(m_ctx);
+}
+
+void TFrmQTSZ::clearData() {
+    if (!m_ctx.prompter.question(QStringLiteral("是否确定要清除您选中的？"), QStringLiteral("提示"))) return;
+    ClearOptions o;
+    o.sales = m_clearSales->isChecked();
+    o.salesFrom = m_salesFrom->date();
+    o.salesTo = m_salesTo->date();
+    o.exchanges = m_clearExchanges->isChecked();
+    o.exchangesFrom = m_exchangesFrom->date();
+    o.exchangesTo = m_exchangesTo->date();
+    o.points = m_clearPoints->isChecked();
+    o.goods = m_clearGoods->isChecked();
+    o.exchangeGoods = m_clearExchangeGoods->isChecked();
+    ReportOutcome(m_ctx, ClearData(m_ctx.db, o));
+}
+
+void TFrmQTSZ::reloadOperators() { m_operators->setRows(LoadOperators(m_ctx.db)); }
+
+void TFrmQTSZ::addOperator() {
+    if (!CheckPermission(m_ctx, QStringLiteral("czysz"))) return;
+    m_ctx.session.Saved = 0;
+    TFrmGLYSZ dialog(m_ctx, this);
+    dialog.exec();
+    if (m_ctx.session.Saved == 1) reloadOperators();
+}
+
+void TFrmQTSZ::modifyOperator() {
+    if (!CheckPermission(m_ctx, QStringLiteral("czysz"))) return;
+    const auto row = m_operators->currentRecord();
+    if (!row) return;
+    m_ctx.session.Saved = 0;
+    TFrmGLYSZ dialog(m_ctx, row->text(QStringLiteral("id")).trimmed(), this);
+    dialog.exec();
+    if (m_ctx.session.Saved == 1) reloadOperators();
+}
+
+void TFrmQTSZ::deleteOperator() {
+    if (!CheckPermission(m_ctx, QStringLiteral("czysz"))) return;
+    const auto row = m_operators->currentRecord();
+    if (!row) return;
+    if (IsDefaultAdmin(row->text(QStringLiteral("glymc")))) {
+        m_ctx.prompter.information(QStringLiteral("对不起，默认管理员不能删除！"), QStringLiteral("提示"));
+        return;
+    }
+    const QString id = row->text(QStringLiteral("id")).trimmed();
+    if (!m_ctx.prompter.question(QStringLiteral("你确信要删除吗？"), QStringLiteral("提示"))) return;
+    ReportOutcome(m_ctx, DeleteOperator(m_ctx.db, id));
+    reloadOperators();
 }

@@ -1,0 +1,123 @@
+#include "settings/TFrmGLYSZ.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+#include "app/permission_check.h"
+#include "app/permissions.h"
+#include "app/session.h"
+#include "points/form_helpers.h"
+#include "settings/operators.h"
+
+TFrmGLYSZ::TFrmGLYSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    build();
+    m_id->setFocus();
+}
+
+TFrmGLYSZ::TFrmGLYSZ(AppContext& ctx, const QString& operatorId, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_modifying(true), m_formerId(operatorId.trimmed()) {
+    build();
+    const std::optional<OperatorRecord> op = LoadOperator(ctx.db, m_formerId);
+    if (!op) return;
+    m_id->setText(op->id);
+    m_name->setText(op->name);
+    for (int i = 0; i < m_boxes.size() && i < op->flags.size(); ++i) m_boxes[i]->setChecked(op->flags[i]);
+    if (op->isAdmin) {
+        // The default administrator changes only its password.
+        m_id->setEnabled(false);
+        m_name->setEnabled(false);
+        m_all->setEnabled(false);
+        for (QCheckBox* box : m_boxes) box->setEnabled(false);
+    }
+    m_password->setFocus();
+}
+
+void TFrmGLYSZ::build() {
+    setObjectName(QStringLiteral("TFrmGLYSZ"));
+    setWindowTitle(QStringLiteral("管理员设置"));
+
+    auto* user = new QGroupBox(QStringLiteral("用户信息"), this);
+    user->setObjectName(QStringLiteral("groupUser"));
+    auto edit = [user](const char* name) {
+        auto* e = new QLineEdit(user);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    m_id = edit("edtId");
+    m_name = edit("edtName");
+    m_password = edit("edtPassword");
+    m_confirmation = edit("edtConfirmation");
+    for (QLineEdit* e : {m_password, m_confirmation}) {
+        e->setEchoMode(QLineEdit::Password);
+        if (m_modifying) e->setPlaceholderText(QStringLiteral("不修改密码请留空"));
+    }
+    auto* userGrid = new QGridLayout(user);
+    const QList<QPair<QString, QLineEdit*>> fields = {{QStringLiteral("编号"), m_id},
+                                                      {QStringLiteral("用户名"), m_name},
+                                                      {QStringLiteral("密码"), m_password},
+                                                      {QStringLiteral("确认密码"), m_confirmation}};
+    for (int i = 0; i < fields.size(); ++i) {
+        userGrid->addWidget(BuddyLabel(fields[i].first, fields[i].second, user), i / 2, (i % 2) * 2, Qt::AlignRight);
+        userGrid->addWidget(fields[i].second, i / 2, (i % 2) * 2 + 1);
+    }
+
+    auto* rights = new QGroupBox(QStringLiteral("操作权限"), this);
+    rights->setObjectName(QStringLiteral("groupPermissions"));
+    auto* rightsGrid = new QGridLayout(rights);
+    const QStringList keys = PermissionKeyList();
+    const QStringList captions = PermissionCaptions();
+    constexpr int kColumns = 4;
+    const int rows = (int(captions.size()) + kColumns - 1) / kColumns;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* box = new QCheckBox(captions[i], rights);
+        box->setObjectName(QStringLiteral("chk_") + keys.value(i));
+        m_boxes << box;
+        // Column by column, so the list reads top to bottom in its fixed order.
+        rightsGrid->addWidget(box, i % rows, i / rows);
+    }
+    m_all = new QCheckBox(QStringLiteral("全选"), rights);
+    m_all->setObjectName(QStringLiteral("chkAll"));
+    connect(m_all, &QCheckBox::clicked, this, &TFrmGLYSZ::setAll);
+    rightsGrid->addWidget(m_all, rows, 0);
+
+    m_save = new QPushButton(QStringLiteral("保存(F5)"), this);
+    m_save->setObjectName(QStringLiteral("btnSave"));
+    auto* exit = new QPushButton(QStringLiteral("退出(F4)"), this);
+    exit->setObjectName(QStringLiteral("btnExit"));
+    m_save->setAutoDefault(false);
+    exit->setAutoDefault(false);
+    connect(m_save, &QPushButton::clicked, this, &TFrmGLYSZ::save);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    AddKey(this, Qt::Key_F5, [this] { save(); });
+    AddKey(this, Qt::Key_F4, [this] { reject(); });
+    new EnterChain({m_id, m_name, m_password, m_confirmation, m_save}, this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(exit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(user);
+    layout->addWidget(rights);
+    layout->addLayout(buttons);
+}
+
+void TFrmGLYSZ::setAll(bool on) {
+    for (QCheckBox* box : m_boxes) box->setChecked(on);
+}
+
+void TFrmGLYSZ::save() {
+    OperatorInput input{m_id->text(), m_name->text(), m_password->text(), m_confirmation->text(), {}};
+    for (QCheckBox* box : m_boxes) input.flags << box->isChecked();
+    const Outcome outcome = m_modifying ? ModifyOperator(m_ctx.db, m_formerId, input) : AddOperator(m_ctx.db, input);
+    if (!ReportOutcome(m_ctx, outcome)) return;
+    m_ctx.session.Saved = 1;
+    accept();
+}
