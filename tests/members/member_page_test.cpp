@@ -6,9 +6,13 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
+#include <QTimer>
 
 #include "app/page_host.h"
+#include "members/TFormTJHY.h"
+#include "members/TFrmHYKCZ.h"
+#include "members/TFrmHYXGMM.h"
+#include "members/TFrmXGHY.h"
 #include "members/TFrmCKHHXX.h"
 #include "members/TFrmHYGL.h"
 #include "members/TFrmHYGL_XG.h"
@@ -39,6 +43,30 @@ void RecordDialogs(TFrmHYGL_XG& page, TestDatabase& t, DialogLog& log, bool conf
     };
     page.dialogs.memberView = [&log](const MemberSummary& s, QWidget*) { log.opened << QStringLiteral("view ") + s.hykh; };
 }
+
+// Answers the modal dialogs the page opens, one step per dialog in the order
+// they come up; records the class of each.
+class ModalScript final {
+public:
+    explicit ModalScript(QList<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+    const QStringList& seen() const { return m_seen; }
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last || m_steps.isEmpty()) return;
+        m_last = modal;
+        m_seen << modal->objectName();
+        m_steps.takeFirst()(modal);
+    }
+    QList<std::function<void(QWidget*)>> m_steps;
+    QStringList m_seen;
+    QPointer<QWidget> m_last;
+    QTimer m_timer;
+};
 
 QStringList Cards(const DataGrid* grid) {
     QStringList cards;
@@ -299,4 +327,53 @@ TEST(MemberFrame, HostsTheListPageAndReplacesItWithAFreshOne) {
     QPointer<TFrmHYGL_XG> second = frame->listPage();
     host.host(new Tmain(t.ctx(), nullptr));
     EXPECT_TRUE(second.isNull()) << "replacing the frame takes its list page along";
+}
+
+TEST(MemberPage, OpensTheRealDialogs) {
+    TestDatabase t;
+    AddMember(t, {"8001", "王"});
+    AddMember(t, {"8002", "李", "储值卡", "pw", 10});
+    t.exec(QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,yhl,ljxf,zhje) values ('1','存一百送十','',1,'1.1',0,0)"));
+    TFrmHYGL_XG page(t.ctx(), nullptr);
+    page.show();
+    page.searchClicked();
+    Select(page, QStringLiteral("8002"));
+    {
+        ModalScript script({[](QWidget* w) {
+                                auto* check = qobject_cast<TFrmHYXGMM*>(w);
+                                ASSERT_NE(check, nullptr);
+                                check->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("pw"));
+                                check->confirmClicked();
+                            },
+                            [](QWidget* w) {
+                                auto* modify = qobject_cast<TFrmXGHY*>(w);
+                                ASSERT_NE(modify, nullptr);
+                                modify->saveClicked();
+                            }});
+        page.modifyClicked();
+        EXPECT_EQ(script.seen(), (QStringList{QStringLiteral("TFrmHYXGMM"), QStringLiteral("TFrmXGHY")}));
+    }
+    EXPECT_TRUE(t.prompter().texts().contains(QStringLiteral("修改成功！"))) << t.prompter().texts().join(',');
+    EXPECT_EQ(Cards(page.grid()), QStringList{QStringLiteral("8002")});
+
+    page.grid()->selectRow(0);
+    {
+        ModalScript script({[](QWidget* w) {
+            auto* recharge = qobject_cast<TFrmHYKCZ*>(w);
+            ASSERT_NE(recharge, nullptr);
+            recharge->cancelClicked();
+        }});
+        page.rechargeClicked();
+        EXPECT_EQ(script.seen(), QStringList{QStringLiteral("TFrmHYKCZ")}) << t.prompter().texts().join(',');
+    }
+    {
+        ModalScript script({[](QWidget* w) {
+            auto* add = qobject_cast<TFormTJHY*>(w);
+            ASSERT_NE(add, nullptr);
+            add->cancelClicked();
+        }});
+        page.addClicked();
+        EXPECT_EQ(script.seen(), QStringList{QStringLiteral("TFormTJHY")});
+    }
+    EXPECT_EQ(Cards(page.grid()), QStringList{QStringLiteral("8002")}) << "cancelled dialogs leave the list";
 }
