@@ -44,7 +44,10 @@ TFrmXGHY::TFrmXGHY(AppContext& ctx, const QString& hykh, QWidget* parent) : Tmai
     ctx.session.EditedMemberLevel = m_member.card.level;
     m_form->setCardNo(m_member.cardNo);
     m_form->setCardKind(m_member.kind);
-    m_form->setFixedScheme(m_member.schemeName);
+    QString description;
+    for (const SchemeOption& scheme : LoadSchemes(ctx.db))
+        if (scheme.name == m_member.schemeName) description = SchemeDescription(scheme);
+    m_form->setFixedScheme(m_member.schemeName, description);
     m_form->setLevels(LoadLevels(ctx.db));
     m_form->setCardFields(m_member.card);
     m_form->selectLevel(ctx.session.EditedMemberLevel);

@@ -27,8 +27,8 @@ CardKind CardKindFromMember(const QString& klxmc, const QString& klx) {
     return CardKind::Discount;
 }
 
-QList<DiscountLevel> LoadLevels(TDataModule5& db) {
-    QList<DiscountLevel> levels;
+QList<LevelOption> LoadLevels(TDataModule5& db) {
+    QList<LevelOption> levels;
     for (const SqlRow row : db.OpenSQL(QStringLiteral("select id,kmc,zkl from zkk order by rowid")))
         levels.append({row.text(QStringLiteral("id")).trimmed(), row.text(QStringLiteral("kmc")).trimmed(),
                        row.number(QStringLiteral("zkl"))});
@@ -37,12 +37,12 @@ QList<DiscountLevel> LoadLevels(TDataModule5& db) {
 
 QString LevelRateText(double rate) { return FormatNumber(rate) + QStringLiteral("折"); }
 
-QList<CardScheme> LoadSchemes(TDataModule5& db) {
-    QList<CardScheme> schemes;
+QList<SchemeOption> LoadSchemes(TDataModule5& db) {
+    QList<SchemeOption> schemes;
     const SqlRows rows =
         db.OpenSQL(QStringLiteral("select id,kmc,yhzlid,yhl,ljxf,zhje from czk order by rowid"));
     for (const SqlRow row : rows) {
-        CardScheme scheme;
+        SchemeOption scheme;
         scheme.id = row.text(QStringLiteral("id")).trimmed();
         scheme.name = row.text(QStringLiteral("kmc")).trimmed();
         scheme.kind = int(row.integer(QStringLiteral("yhzlid")));
@@ -54,9 +54,9 @@ QList<CardScheme> LoadSchemes(TDataModule5& db) {
     return schemes;
 }
 
-QList<CardScheme> SchemesFor(const QList<CardScheme>& all, CardKind kind) {
-    QList<CardScheme> result;
-    for (const CardScheme& scheme : all) {
+QList<SchemeOption> SchemesFor(const QList<SchemeOption>& all, CardKind kind) {
+    QList<SchemeOption> result;
+    for (const SchemeOption& scheme : all) {
         const bool storedValue = scheme.kind == 1 || scheme.kind == 2;
         if ((kind == CardKind::StoredValue && storedValue) || (kind == CardKind::Count && scheme.kind == 3))
             result.append(scheme);
@@ -64,7 +64,7 @@ QList<CardScheme> SchemesFor(const QList<CardScheme>& all, CardKind kind) {
     return result;
 }
 
-QString SchemeDescription(const CardScheme& scheme) {
+QString SchemeDescription(const SchemeOption& scheme) {
     switch (scheme.kind) {
         case 1:
             return QStringLiteral("交费100元实际存入卡中") +
@@ -86,10 +86,10 @@ std::optional<qint64> WholeNumber(double value) {
 
 double Rounded(double value) { return FormatNumber(value).toDouble(); }
 
-Outcome CheckLevel(const QList<DiscountLevel>& levels, const QString& level, QString* levelId) {
+Outcome CheckLevel(const QList<LevelOption>& levels, const QString& level, QString* levelId) {
     if (levels.isEmpty())
         return Outcome::invalid(QStringLiteral("还没有设置会员卡的级别，请先在卡类型设置中添加级别！"));
-    for (const DiscountLevel& l : levels) {
+    for (const LevelOption& l : levels) {
         if (l.name == level.trimmed()) {
             if (levelId) *levelId = l.id;
             return Outcome::ok();
@@ -174,7 +174,7 @@ NewMemberPlan refuse(const QString& message, const QString& caption = QStringLit
 }
 
 // The uses a count-card amount buys, or the refusal of the amount.
-NewMemberPlan planCountCard(const CardScheme& scheme, double amount, NewMemberPlan plan) {
+NewMemberPlan planCountCard(const SchemeOption& scheme, double amount, NewMemberPlan plan) {
     const std::optional<qint64> g = WholeNumber(scheme.threshold);
     if (!g || *g <= 0)
         return refuse(QStringLiteral("计次模式“%1”的交费金额为%2元，请先在卡类型设置中改为大于0的整数！")
@@ -193,7 +193,7 @@ NewMemberPlan planCountCard(const CardScheme& scheme, double amount, NewMemberPl
     return plan;
 }
 
-NewMemberPlan planStoredValue(const CardScheme& scheme, double amount, NewMemberPlan plan) {
+NewMemberPlan planStoredValue(const SchemeOption& scheme, double amount, NewMemberPlan plan) {
     plan.credited = amount;
     plan.recorded = amount;
     if (scheme.kind == 1) {  // deposit bonus: the card is credited amount × yhl
@@ -235,8 +235,8 @@ NewMemberPlan PlanNewMember(TDataModule5& db, const NewMember& m) {
     plan.amount = *amount;
     plan.needsPayment = *amount != 0;
 
-    std::optional<CardScheme> scheme;
-    for (const CardScheme& s : SchemesFor(LoadSchemes(db), m.kind))
+    std::optional<SchemeOption> scheme;
+    for (const SchemeOption& s : SchemesFor(LoadSchemes(db), m.kind))
         if (s.name == m.scheme.trimmed()) scheme = s;
     if (!scheme)
         return refuse(m.kind == CardKind::Count ? QStringLiteral("请选择计次模式！")

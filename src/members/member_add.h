@@ -25,18 +25,18 @@ QString CardKindName(CardKind kind);
 CardKind CardKindFromMember(const QString& klxmc, const QString& klx);
 
 // A discount level of zkk.
-struct DiscountLevel {
+struct LevelOption {
     QString id;
     QString name;
     double rate = 1;
 };
 // All levels in table order.
-QList<DiscountLevel> LoadLevels(TDataModule5& db);
+QList<LevelOption> LoadLevels(TDataModule5& db);
 // "0.98折".
 QString LevelRateText(double rate);
 
 // A card scheme of czk (stored-value kinds 1 and 2, count cards kind 3).
-struct CardScheme {
+struct SchemeOption {
     QString id;
     QString name;
     int kind = 0;    // yhzlid
@@ -45,11 +45,11 @@ struct CardScheme {
     double amount = 0;     // zhje
 };
 // All schemes in table order.
-QList<CardScheme> LoadSchemes(TDataModule5& db);
+QList<SchemeOption> LoadSchemes(TDataModule5& db);
 // The schemes a new card of the kind may take (none for a discount card).
-QList<CardScheme> SchemesFor(const QList<CardScheme>& all, CardKind kind);
+QList<SchemeOption> SchemesFor(const QList<SchemeOption>& all, CardKind kind);
 // "交费100元实际存入卡中110元", "消费100元转换现金5元", "交费100元可消费10次".
-QString SchemeDescription(const CardScheme& scheme);
+QString SchemeDescription(const SchemeOption& scheme);
 
 // The personal data of a member, the same for adding and changing.
 struct MemberDetails {
@@ -154,4 +154,4 @@ std::optional<qint64> WholeNumber(double value);
 // → 110), so that products and differences of amounts land on what is shown.
 double Rounded(double value);
 // The level must exist: without levels a member would get an empty level.
-Outcome CheckLevel(const QList<DiscountLevel>& levels, const QString& level, QString* levelId);
+Outcome CheckLevel(const QList<LevelOption>& levels, const QString& level, QString* levelId);

@@ -314,26 +314,26 @@ QWidget* MemberForm::buildExtraTab() {
     return tab;
 }
 
-void MemberForm::setLevels(const QList<DiscountLevel>& levels) {
+void MemberForm::setLevels(const QList<LevelOption>& levels) {
     m_levels = levels;
     m_level->clear();
-    for (const DiscountLevel& level : levels) m_level->addItem(level.name);
+    for (const LevelOption& level : levels) m_level->addItem(level.name);
     m_level->setCurrentIndex(levels.isEmpty() ? -1 : 0);
     levelChosen();
 }
 
-void MemberForm::setSchemes(const QList<CardScheme>& schemes) {
+void MemberForm::setSchemes(const QList<SchemeOption>& schemes) {
     m_schemes = schemes;
     cardKindChosen();
 }
 
-void MemberForm::setFixedScheme(const QString& name) {
+void MemberForm::setFixedScheme(const QString& name, const QString& description) {
     m_schemes.clear();
     m_scheme->blockSignals(true);
     m_scheme->clear();
     if (!name.isEmpty()) m_scheme->addItem(name);
     m_scheme->blockSignals(false);
-    m_schemeDescription->clear();
+    m_schemeDescription->setText(description);
 }
 
 CardKind MemberForm::cardKind() const { return CardKind(qMax(0, m_cardKind->currentIndex())); }
@@ -347,7 +347,7 @@ void MemberForm::cardKindChosen() {
     if (m_mode == Mode::Modify) return;
     m_scheme->blockSignals(true);
     m_scheme->clear();
-    for (const CardScheme& scheme : SchemesFor(m_schemes, kind)) m_scheme->addItem(scheme.name);
+    for (const SchemeOption& scheme : SchemesFor(m_schemes, kind)) m_scheme->addItem(scheme.name);
     m_scheme->setCurrentIndex(m_scheme->count() > 0 ? 0 : -1);
     m_scheme->blockSignals(false);
     schemeChosen();
@@ -355,7 +355,7 @@ void MemberForm::cardKindChosen() {
 
 void MemberForm::schemeChosen() {
     QString description;
-    for (const CardScheme& scheme : m_schemes)
+    for (const SchemeOption& scheme : m_schemes)
         if (scheme.name == m_scheme->currentText()) description = SchemeDescription(scheme);
     m_schemeDescription->setText(description);
 }

@@ -64,11 +64,11 @@ public:
     MemberForm(AppContext& ctx, Mode mode, QWidget* parent = nullptr);
 
     // The levels of both kinds of card; the first is selected.
-    void setLevels(const QList<DiscountLevel>& levels);
+    void setLevels(const QList<LevelOption>& levels);
     // All schemes; the list shows those of the chosen card type (add mode).
-    void setSchemes(const QList<CardScheme>& schemes);
+    void setSchemes(const QList<SchemeOption>& schemes);
     // Modify mode: the scheme list holds only the member's scheme.
-    void setFixedScheme(const QString& name);
+    void setFixedScheme(const QString& name, const QString& description);
 
     CardKind cardKind() const;
     void setCardKind(CardKind kind);
@@ -107,8 +107,8 @@ private:
 
     AppContext& m_ctx;
     Mode m_mode;
-    QList<DiscountLevel> m_levels;
-    QList<CardScheme> m_schemes;
+    QList<LevelOption> m_levels;
+    QList<SchemeOption> m_schemes;
 
     QLineEdit* m_cardNo;
     QLineEdit* m_name;

@@ -15,7 +15,7 @@ Outcome LoadRechargeCard(TDataModule5& db, const QString& hykh, RechargeCard& ca
     if (rows.isEmpty())
         return Outcome::invalid(QStringLiteral("没有找到会员卡%1的储值卡或计次卡方案，不能充值！").arg(cardNo));
     const SqlRow row = rows.first();
-    CardScheme scheme;
+    SchemeOption scheme;
     scheme.name = row.text(QStringLiteral("kmc")).trimmed();
     scheme.kind = int(row.integer(QStringLiteral("yhzlid")));
     scheme.factor = row.text(QStringLiteral("yhl")).trimmed();

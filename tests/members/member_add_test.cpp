@@ -284,7 +284,7 @@ TEST(AddMember, AFailingWriteLeavesNoPartOfTheMember) {
 TEST(AddMember, SchemeDescriptionsAndMemberSearch) {
     TestDatabase t;
     AddTestSchemes(t);
-    const QList<CardScheme> schemes = LoadSchemes(t.db());
+    const QList<SchemeOption> schemes = LoadSchemes(t.db());
     ASSERT_EQ(schemes.size(), 3);
     EXPECT_EQ(SchemeDescription(schemes[0]), QStringLiteral("交费100元实际存入卡中110元"));
     EXPECT_EQ(SchemeDescription(schemes[1]), QStringLiteral("消费100元转换现金5元"));
