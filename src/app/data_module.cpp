@@ -17,6 +17,10 @@ namespace {
 
 QAtomicInt g_connectionCounter;
 
+// Statements kept prepared; a program runs far fewer distinct texts, the
+// bound keeps a runaway caller from holding every statement it ever ran.
+constexpr size_t kKeptStatements = 256;
+
 // Dates and times are stored as ISO text without the 'T'; yes/no as 0/1.
 QVariant storable(const QVariant& value) {
     switch (value.typeId()) {
@@ -125,6 +129,7 @@ void TDataModule5::close() {
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen()) {
         while (m_depth > 0) rollbackTransaction();
+        m_statements.clear();  // finalized before the connection goes
         db.close();
     }
 }
@@ -134,54 +139,70 @@ void TDataModule5::fail(const QString& sql, const QString& error) {
     qWarning().noquote() << "SQL failed:" << sql.simplified() << "--" << m_lastError;
 }
 
-bool TDataModule5::prepare(QSqlQuery& query, const QString& sql, const QVariantList& params) {
+QSqlQuery* TDataModule5::prepare(const QString& sql, const QVariantList& params) {
     if (!isOpen()) {
         fail(sql, QStringLiteral("数据库未打开"));
-        return false;
+        return nullptr;
     }
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        fail(sql, driverText(query.lastError()));
-        return false;
+    // Keyed by the number of values too, so that every bound position is
+    // overwritten at each use and no value of an earlier call lingers.
+    const QString key = QString::number(params.size()) + QLatin1Char('|') + sql;
+    auto kept = m_statements.find(key);
+    if (kept == m_statements.end()) {
+        auto query = std::make_unique<QSqlQuery>(connection());
+        query->setForwardOnly(true);
+        if (!query->prepare(sql)) {
+            fail(sql, driverText(query->lastError()));
+            return nullptr;
+        }
+        if (m_statements.size() >= kKeptStatements) m_statements.clear();
+        kept = m_statements.emplace(key, std::move(query)).first;
     }
-    for (const QVariant& param : params) query.addBindValue(storable(param));
-    return true;
+    QSqlQuery* query = kept->second.get();
+    for (int i = 0; i < params.size(); ++i) query->bindValue(i, storable(params[i]));
+    return query;
 }
 
 bool TDataModule5::RunSQL(const QString& sql, const QVariantList& params) {
     m_rowsAffected = 0;
-    QSqlQuery query(connection());
-    if (!prepare(query, sql, params)) return false;
-    if (!query.exec()) {
-        fail(sql, driverText(query.lastError()));
+    QSqlQuery* query = prepare(sql, params);
+    if (!query) return false;
+    const bool ok = query->exec();
+    if (ok) m_rowsAffected = query->numRowsAffected();
+    const QString error = ok ? QString() : driverText(query->lastError());
+    query->finish();  // a kept statement must not hold the database between calls
+    if (!ok) {
+        fail(sql, error);
         return false;
     }
-    m_rowsAffected = query.numRowsAffected();
     m_lastError.clear();
     return true;
 }
 
 SqlRows TDataModule5::OpenSQL(const QString& sql, const QVariantList& params) {
-    QSqlQuery query(connection());
-    if (!prepare(query, sql, params)) return SqlRows::failed(m_lastError);
-    if (!query.exec()) {
-        fail(sql, driverText(query.lastError()));
+    QSqlQuery* query = prepare(sql, params);
+    if (!query) return SqlRows::failed(m_lastError);
+    if (!query->exec()) {
+        fail(sql, driverText(query->lastError()));
+        query->finish();
         return SqlRows::failed(m_lastError);
     }
-    const QSqlRecord record = query.record();
+    const QSqlRecord record = query->record();
     const int count = record.count();
     QStringList columns;
     columns.reserve(count);
     for (int i = 0; i < count; ++i) columns << record.fieldName(i);
     QList<QVariantList> rows;
-    while (query.next()) {
+    while (query->next()) {
         QVariantList values;
         values.reserve(count);
-        for (int i = 0; i < count; ++i) values << query.value(i);
+        for (int i = 0; i < count; ++i) values << query->value(i);
         rows << std::move(values);
     }
-    if (query.lastError().isValid()) {
-        fail(sql, driverText(query.lastError()));
+    const QSqlError error = query->lastError();
+    query->finish();
+    if (error.isValid()) {
+        fail(sql, driverText(error));
         return SqlRows::failed(m_lastError);
     }
     m_lastError.clear();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 #include "app/sql_rows.h"
 
@@ -62,7 +63,9 @@ public:
 
 private:
     bool openConnection();
-    bool prepare(class QSqlQuery& query, const QString& sql, const QVariantList& params);
+    // The statement for sql, prepared once and kept: preparing costs more than
+    // running a one-row select. Null when it does not prepare.
+    class QSqlQuery* prepare(const QString& sql, const QVariantList& params);
     void fail(const QString& sql, const QString& error);
 
     QString m_appDir;
@@ -72,6 +75,7 @@ private:
     int m_rowsAffected = 0;
     int m_depth = 0;
     std::function<bool()> m_onlineProbe;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };
 
 // All or nothing: statements run between construction and commit() are undone
