@@ -97,21 +97,26 @@ void BM_Sales_SaleLines(benchmark::State& state) {
         [&](int i) { return Utf8({cycle(s.saleIds, i)}); });
 }
 
+// Argument 0: today, with the day's sales already in; 1: the first sale of
+// the next morning, when the day has no number yet.
+QDate saleDay(const benchmark::State& state) { return lastBusinessDay().addDays(state.range(0)); }
+
 void BM_Sales_NextSaleId(benchmark::State& state) {
     TDataModule5& db = BenchDb();
-    const QDate today = lastBusinessDay();
+    const QDate day = saleDay(state);
     RawQuery raw(RawDb(), "select max(id) as idm from xfxx where id >= ? and id < ?");
-    const std::vector<std::string> params{today.toString(QStringLiteral("yyyyMMdd")).toStdString(),
-                                          today.addDays(1).toString(QStringLiteral("yyyyMMdd")).toStdString()};
+    const std::vector<std::string> params{day.toString(QStringLiteral("yyyyMMdd")).toStdString(),
+                                          day.addDays(1).toString(QStringLiteral("yyyyMMdd")).toStdString()};
     MeasureAgainstRaw(
-        state, [&](int) { return NextSaleId(db, today).isEmpty() ? 0 : 1; }, raw, [&](int) { return params; });
+        state, [&](int) { return NextSaleId(db, day).isEmpty() ? 0 : 1; }, raw, [&](int) { return params; });
 }
 
-// The statement the range above replaces: a LIKE on the date text reads
-// every sale of the years.
+// The statement the range above replaces. The engine walks the id index
+// from the top until an id matches: at once while the day has sales, through
+// every sale of the years for the day's first one.
 void BM_Sales_NextSaleIdByLike(benchmark::State& state) {
     TDataModule5& db = BenchDb();
-    const QString pattern = QLatin1Char('%') + lastBusinessDay().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('%');
+    const QString pattern = QLatin1Char('%') + saleDay(state).toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('%');
     const QString sql = QStringLiteral("select max(id) as idm from xfxx where id like ?");
     RawQuery raw(RawDb(), sql.toStdString());
     MeasureAgainstRaw(
@@ -128,5 +133,5 @@ BENCHMARK(BM_Member_SearchNamePrefix)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Member_SearchSurname)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sales_ConsumptionList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sales_SaleLines)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sales_NextSaleId)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sales_NextSaleIdByLike)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sales_NextSaleId)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
+BENCHMARK(BM_Sales_NextSaleIdByLike)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
