@@ -18,9 +18,9 @@ TFrmCKHHXX::TFrmCKHHXX(AppContext& ctx, const MemberSummary& summary, QWidget* p
         const char* name;
         QString value;
     } rows[] = {
-        {"会员卡号", "hykhValue", summary.hykh}, {"会员姓名", "hyxmValue", summary.hyxm},
+        {"会员卡号", "hykhValue", summary.hykh},   {"会员姓名", "hyxmValue", summary.hyxm},
         {"卡的类型", "klxmcValue", summary.klxmc}, {"卡的名称", "kmcValue", summary.kmc},
-        {"当前余额", "knjeValue", summary.knje}, {"累计消费", "hyjeValue", summary.hyje},
+        {"当前余额", "knjeValue", summary.knje},   {"累计消费", "hyjeValue", summary.hyje},
         {"备注", "qtxxValue", summary.qtxx},
     };
     auto* form = new QFormLayout;

@@ -57,28 +57,33 @@ TFrmHYGL_XG::TFrmHYGL_XG(AppContext& ctx, QWidget* parent)
     bar->setSpacing(6);
     bar->addWidget(searchLabel);
     bar->addWidget(m_search);
-    bar->addWidget(addButton(QStringLiteral("查询"), QStringLiteral("searchButton"), &TFrmHYGL_XG::searchClicked));
+    bar->addWidget(
+        addButton(QStringLiteral("查询"), QStringLiteral("searchButton"), &TFrmHYGL_XG::searchClicked));
     bar->addSpacing(16);
-    bar->addWidget(addButton(QStringLiteral("添加会员"), QStringLiteral("addButton"), &TFrmHYGL_XG::addClicked));
+    bar->addWidget(
+        addButton(QStringLiteral("添加会员"), QStringLiteral("addButton"), &TFrmHYGL_XG::addClicked));
     bar->addWidget(
         addButton(QStringLiteral("修改信息"), QStringLiteral("modifyButton"), &TFrmHYGL_XG::modifyClicked));
     bar->addWidget(
         addButton(QStringLiteral("删除会员"), QStringLiteral("deleteButton"), &TFrmHYGL_XG::deleteClicked));
-    bar->addWidget(
-        addButton(QStringLiteral("会员充值"), QStringLiteral("rechargeButton"), &TFrmHYGL_XG::rechargeClicked));
+    bar->addWidget(addButton(QStringLiteral("会员充值"), QStringLiteral("rechargeButton"),
+                             &TFrmHYGL_XG::rechargeClicked));
 
     m_other = new QPushButton(QStringLiteral("其他操作"), this);
     m_other->setObjectName(QStringLiteral("otherButton"));
     m_other->setAutoDefault(false);
     auto* menu = new QMenu(m_other);
     menu->setObjectName(QStringLiteral("otherMenu"));
-    const auto addAction = [this, menu](const QString& text, const QString& name, void (TFrmHYGL_XG::*slot)()) {
+    const auto addAction = [this, menu](const QString& text, const QString& name,
+                                        void (TFrmHYGL_XG::*slot)()) {
         QAction* action = menu->addAction(text);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, slot);
     };
-    addAction(QStringLiteral("会员卡挂失"), QStringLiteral("reportLossAction"), &TFrmHYGL_XG::reportLossClicked);
-    addAction(QStringLiteral("取消挂失"), QStringLiteral("cancelLossAction"), &TFrmHYGL_XG::cancelLossClicked);
+    addAction(QStringLiteral("会员卡挂失"), QStringLiteral("reportLossAction"),
+              &TFrmHYGL_XG::reportLossClicked);
+    addAction(QStringLiteral("取消挂失"), QStringLiteral("cancelLossAction"),
+              &TFrmHYGL_XG::cancelLossClicked);
     addAction(QStringLiteral("查看会员信息"), QStringLiteral("viewAction"), &TFrmHYGL_XG::viewClicked);
     m_other->setMenu(menu);
     bar->addWidget(m_other);
@@ -209,7 +214,7 @@ void TFrmHYGL_XG::cardLoss(CardLossAction action) {
     if (discountCard) {
         // A discount card has no password: a question is enough.
         const QString question = action == CardLossAction::Report ? QStringLiteral("你确信要挂失吗？")
-                                                                   : QStringLiteral("你确信要解除挂失吗？");
+                                                                  : QStringLiteral("你确信要解除挂失吗？");
         if (!m_ctx.prompter.question(question, QStringLiteral("提示"))) return;
     } else {
         if (dialogs.cardPassword) dialogs.cardPassword(action, hykh, hyxm, this);

@@ -17,9 +17,9 @@ class QAction;
 // answers through Session::Saved (and LastMemberCardNo), as the dialogs do;
 // tests put stand-ins here.
 struct MemberPageDialogs {
-    std::function<void(QWidget* parent)> addMember;                                      // 添加会员
-    std::function<void(const QString& hykh, QWidget* parent)> modifyMember;              // 修改会员
-    std::function<void(const QString& hykh, QWidget* parent)> recharge;                  // 会员卡充值
+    std::function<void(QWidget* parent)> addMember;                          // 添加会员
+    std::function<void(const QString& hykh, QWidget* parent)> modifyMember;  // 修改会员
+    std::function<void(const QString& hykh, QWidget* parent)> recharge;      // 会员卡充值
     std::function<void(const QString& hykh, const QString& hyxm, QWidget* parent)> memberPassword;
     std::function<void(CardLossAction action, const QString& hykh, const QString& hyxm, QWidget* parent)>
         cardPassword;

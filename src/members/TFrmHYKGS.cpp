@@ -18,7 +18,8 @@ TFrmHYKGS::TFrmHYKGS(AppContext& ctx, CardLossAction action, const QString& hykh
                      QWidget* parent)
     : QDialog(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("TFrmHYKGS"));
-    setWindowTitle(action == CardLossAction::Report ? QStringLiteral("会员卡挂失") : QStringLiteral("会员卡解除挂失"));
+    setWindowTitle(action == CardLossAction::Report ? QStringLiteral("会员卡挂失")
+                                                    : QStringLiteral("会员卡解除挂失"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     m_cardNo = ReadOnlyField(QStringLiteral("cardNoEdit"), hykh, this);

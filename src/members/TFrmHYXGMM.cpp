@@ -75,8 +75,9 @@ TFrmHYXGMM::TFrmHYXGMM(AppContext& ctx, const QString& hykh, const QString& hyxm
 
 void TFrmHYXGMM::confirmClicked() {
     // Either password is compared exactly as typed.
-    const Outcome outcome = m_useAdmin->isChecked() ? CheckAdminPassword(m_ctx.db, m_password->text())
-                                                    : CheckMemberPassword(m_ctx.db, m_hykh, m_password->text());
+    const Outcome outcome = m_useAdmin->isChecked()
+                                ? CheckAdminPassword(m_ctx.db, m_password->text())
+                                : CheckMemberPassword(m_ctx.db, m_hykh, m_password->text());
     if (!ReportOutcome(m_ctx, outcome)) {
         m_password->setFocus();
         m_password->selectAll();

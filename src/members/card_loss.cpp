@@ -10,8 +10,7 @@ struct MemberState {
 };
 
 MemberState ReadState(TDataModule5& db, const QString& hykh, CardLossAction action) {
-    const SqlRows member =
-        db.OpenSQL(QStringLiteral("select zxzt,klxmc from hyxx where hykh=?"), {hykh});
+    const SqlRows member = db.OpenSQL(QStringLiteral("select zxzt,klxmc from hyxx where hykh=?"), {hykh});
     if (!member.ok()) return {Outcome::dbError(member.error())};
     if (member.isEmpty()) return {Outcome::invalid(QStringLiteral("该会员已不存在！"))};
     const SqlRow row = member.first();

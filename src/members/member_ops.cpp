@@ -19,7 +19,8 @@ bool IsWholeNumber(const QString& text) {
 }
 
 bool IsAsciiLetter(QChar c) {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 // The prefix as a LIKE pattern with '\' as escape character.
@@ -27,7 +28,8 @@ QString LikePattern(const QString& prefix) {
     QString pattern;
     pattern.reserve(prefix.size() + 2);
     for (QChar c : prefix) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) pattern += QLatin1Char('\\');
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
         pattern += c;
     }
     return pattern + QLatin1Char('%');
@@ -51,7 +53,8 @@ QString PrefixUpperBound(const QString& prefix) {
             ++last;
             if (last >= 0xD800 && last <= 0xDFFF) last = 0xE000;  // no text holds a lone surrogate
             codePoints.last() = last;
-            return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size());
+            return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()),
+                                     codePoints.size());
         }
         codePoints.removeLast();
     }
@@ -84,7 +87,8 @@ SqlRows SearchMembers(TDataModule5& db, const QString& text) {
     const QString t = text.trimmed();
     const QString select = QStringLiteral("select %1 from hyxx").arg(kMemberColumns);
     if (t.isEmpty()) return db.OpenSQL(select);
-    const PrefixCondition c = StartsWith(IsWholeNumber(t) ? QStringLiteral("hykh") : QStringLiteral("hyxm"), t);
+    const PrefixCondition c =
+        StartsWith(IsWholeNumber(t) ? QStringLiteral("hykh") : QStringLiteral("hyxm"), t);
     return db.OpenSQL(select + QStringLiteral(" where ") + c.sql, c.params);
 }
 
@@ -125,7 +129,11 @@ MemberSummary MemberSummary::fromRow(const SqlRow& row) {
         const QString c = QLatin1String(column);
         return row.isNull(c) ? QString() : FormatNumber(row.number(c));
     };
-    return {row.text(QStringLiteral("hykh")), row.text(QStringLiteral("hyxm")), row.text(QStringLiteral("klxmc")),
-            row.text(QStringLiteral("kmc")),  number("knje"),                   number("hyje"),
+    return {row.text(QStringLiteral("hykh")),
+            row.text(QStringLiteral("hyxm")),
+            row.text(QStringLiteral("klxmc")),
+            row.text(QStringLiteral("kmc")),
+            number("knje"),
+            number("hyje"),
             row.text(QStringLiteral("qtxx"))};
 }

@@ -24,7 +24,8 @@ MemberPageDialogs DefaultMemberPageDialogs(AppContext& ctx) {
         TFrmHYXGMM dialog(ctx, hykh, hyxm, parent);
         dialog.exec();
     };
-    d.cardPassword = [&ctx](CardLossAction action, const QString& hykh, const QString& hyxm, QWidget* parent) {
+    d.cardPassword = [&ctx](CardLossAction action, const QString& hykh, const QString& hyxm,
+                            QWidget* parent) {
         TFrmHYKGS dialog(ctx, action, hykh, hyxm, parent);
         dialog.exec();
     };

@@ -7,7 +7,9 @@
 
 namespace {
 
-Outcome Refused() { return Outcome::invalid(QStringLiteral("密码不正确！")); }
+Outcome Refused() {
+    return Outcome::invalid(QStringLiteral("密码不正确！"));
+}
 
 // The stored card password; nullopt with the outcome set when there is none.
 std::optional<QString> CardPassword(TDataModule5& db, const QString& hykh, Outcome& outcome) {

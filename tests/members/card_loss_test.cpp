@@ -34,8 +34,9 @@ struct LossPage {
                                            QWidget* parent) {
             ++passwordDialogs;
             TFrmHYKGS dialog(t.ctx(), action, hykh, hyxm, parent);
-            EXPECT_EQ(dialog.windowTitle(), action == CardLossAction::Report ? QStringLiteral("会员卡挂失")
-                                                                             : QStringLiteral("会员卡解除挂失"));
+            EXPECT_EQ(dialog.windowTitle(), action == CardLossAction::Report
+                                                ? QStringLiteral("会员卡挂失")
+                                                : QStringLiteral("会员卡解除挂失"));
             dialog.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typedPassword);
             dialog.confirmClicked();
         };
@@ -58,15 +59,18 @@ TEST(CardLoss, ReportAndCancelKeepCardAndMemberStateTogether) {
         const QString table = QLatin1String(kind.cardTable);
         SCOPED_TRACE(kind.klxmc);
 
-        EXPECT_EQ(CardLossAllowed(t.db(), card, CardLossAction::Cancel).message(), QStringLiteral("此卡已经是可用状态"));
+        EXPECT_EQ(CardLossAllowed(t.db(), card, CardLossAction::Cancel).message(),
+                  QStringLiteral("此卡已经是可用状态"));
         ASSERT_TRUE(CardLossAllowed(t.db(), card, CardLossAction::Report));
         ASSERT_TRUE(ApplyCardLoss(t.db(), card, CardLossAction::Report));
         EXPECT_EQ(StateOf(t, card, table).kzt, QStringLiteral("不可用"));
         EXPECT_EQ(StateOf(t, card, table).zxzt, QStringLiteral("1"));
 
         // A second report is refused, the cancellation works at once.
-        EXPECT_EQ(CardLossAllowed(t.db(), card, CardLossAction::Report).message(), QStringLiteral("此卡已经挂失"));
-        EXPECT_EQ(ApplyCardLoss(t.db(), card, CardLossAction::Report).message(), QStringLiteral("此卡已经挂失"));
+        EXPECT_EQ(CardLossAllowed(t.db(), card, CardLossAction::Report).message(),
+                  QStringLiteral("此卡已经挂失"));
+        EXPECT_EQ(ApplyCardLoss(t.db(), card, CardLossAction::Report).message(),
+                  QStringLiteral("此卡已经挂失"));
         ASSERT_TRUE(ApplyCardLoss(t.db(), card, CardLossAction::Cancel));
         EXPECT_EQ(StateOf(t, card, table).kzt, QStringLiteral("可用"));
         EXPECT_EQ(StateOf(t, card, table).zxzt, QStringLiteral("0"));
@@ -91,7 +95,8 @@ TEST(CardLoss, DiscountCardAsksTheQuestion) {
     EXPECT_EQ(t.session().Saved, 1);
     EXPECT_EQ(p.passwordDialogs, 0);
     ASSERT_EQ(p.page.grid()->rowCount(), 1);
-    EXPECT_EQ(p.page.grid()->value(0, QStringLiteral("zxzt")).toString(), QStringLiteral("1")) << "list reloaded";
+    EXPECT_EQ(p.page.grid()->value(0, QStringLiteral("zxzt")).toString(), QStringLiteral("1"))
+        << "list reloaded";
 
     t.prompter().clear();
     p.page.grid()->selectRow(0);

@@ -3,8 +3,8 @@
 #include <QSet>
 
 #include "members/member_ops.h"
-#include "support/test_db.h"
 #include "members/member_page_fixture.h"
+#include "support/test_db.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ QSet<QString> Set(std::initializer_list<const char*> cards) {
 
 void SeedSearchMembers(TestDatabase& t) {
     const MemberSeed members[] = {
-        {"123", "张三"},     {"1234", "张四"},   {"9123", "李张"},   {"12", "12a先生"}, {"500", "50%折"},
-        {"501", "500元"},    {"600", "Tom"},     {"601", "tomas"},   {"602", "TOMMY"},  {"603", "O'Neil"},
-        {"604", "a_b"},      {"605", "axb"},     {"606", "a\\b"},    {"607", "ab"},     {"-12", "负号"},
-        {"608", "张A"},      {"609", "张a1"},    {"610", "张b"},
+        {"123", "张三"},  {"1234", "张四"}, {"9123", "李张"}, {"12", "12a先生"}, {"500", "50%折"},
+        {"501", "500元"}, {"600", "Tom"},   {"601", "tomas"}, {"602", "TOMMY"},  {"603", "O'Neil"},
+        {"604", "a_b"},   {"605", "axb"},   {"606", "a\\b"},  {"607", "ab"},     {"-12", "负号"},
+        {"608", "张A"},   {"609", "张a1"},  {"610", "张b"},
     };
     for (const MemberSeed& m : members) AddMember(t, m);
 }
@@ -45,9 +45,9 @@ TEST(MemberSearch, CardPrefixForWholeNumbersNamePrefixOtherwiseTakenLiterally) {
         {"12", Set({"12", "123", "1234"})},
         {"-12", Set({"-12"})},
         {"张", Set({"123", "1234", "608", "609", "610"})},  // surname, not "李张"
-        {"12a", Set({"12"})},                              // not a number: names
-        {"50%", Set({"500"})},                             // % is no wildcard
-        {"a_", Set({"604"})},                              // _ is no wildcard
+        {"12a", Set({"12"})},                               // not a number: names
+        {"50%", Set({"500"})},                              // % is no wildcard
+        {"a_", Set({"604"})},                               // _ is no wildcard
         {"a\\", Set({"606"})},
         {"O'", Set({"603"})},
         {"tom", Set({"600", "601", "602"})},  // ASCII letters in either case, as LIKE
@@ -65,13 +65,14 @@ TEST(MemberSearch, PrefixConditionsUseTheIndexes) {
     for (const char* prefix : {"123", "张", "tom", "张a", "50%"}) {
         for (const char* column : {"hykh", "hyxm"}) {
             const PrefixCondition c = StartsWith(QLatin1String(column), QString::fromUtf8(prefix));
-            const SqlRows plan =
-                t.db().OpenSQL(QStringLiteral("explain query plan select * from hyxx where ") + c.sql, c.params);
+            const SqlRows plan = t.db().OpenSQL(
+                QStringLiteral("explain query plan select * from hyxx where ") + c.sql, c.params);
             ASSERT_TRUE(plan.ok()) << plan.error();
             QString details;
             for (const SqlRow row : plan) details += row.text(QStringLiteral("detail")) + QLatin1Char('\n');
             EXPECT_TRUE(details.contains(QStringLiteral("USING INDEX hyxx_%1").arg(QLatin1String(column))))
-                << prefix << " " << column << ":\n" << details;
+                << prefix << " " << column << ":\n"
+                << details;
             EXPECT_FALSE(details.contains(QStringLiteral("SCAN hyxx"))) << details;
         }
     }
@@ -102,7 +103,8 @@ TEST(MemberDelete, RemovesExactlyTheMembersRowsInOneGo) {
     for (const char* card : {"A1", "B1"}) {
         for (const QString& sql : history) t.exec(sql, {QString::fromUtf8(card)});
     }
-    t.exec(QStringLiteral("insert into hyczk (hykh,kid,kzt) values ('A1','1','可用')"));  // a stray second card row
+    t.exec(QStringLiteral(
+        "insert into hyczk (hykh,kid,kzt) values ('A1','1','可用')"));  // a stray second card row
 
     ASSERT_TRUE(DeleteMember(t.db(), QStringLiteral("A1")));
 
@@ -123,7 +125,8 @@ TEST(MemberDelete, AFailedStatementLeavesEverything) {
     AddMember(t, {"A1", "甲", "储值卡", "pw", 100});
     t.exec(QStringLiteral("insert into hyjf (hykh,jfje) values ('A1',100)"));
     // A trigger makes the reminder delete fail after the cards and payments went.
-    t.exec(QStringLiteral("create trigger keep_tx before delete on tx begin select raise(abort,'kept'); end"));
+    t.exec(
+        QStringLiteral("create trigger keep_tx before delete on tx begin select raise(abort,'kept'); end"));
     t.exec(QStringLiteral("insert into tx (hykh,txlx) values ('A1','0')"));
 
     const Outcome outcome = DeleteMember(t.db(), QStringLiteral("A1"));

@@ -2,20 +2,20 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include "app/page_host.h"
 #include "members/TFormTJHY.h"
-#include "members/TFrmHYKCZ.h"
-#include "members/TFrmHYXGMM.h"
-#include "members/TFrmXGHY.h"
 #include "members/TFrmCKHHXX.h"
 #include "members/TFrmHYGL.h"
 #include "members/TFrmHYGL_XG.h"
+#include "members/TFrmHYKCZ.h"
+#include "members/TFrmHYXGMM.h"
+#include "members/TFrmXGHY.h"
 #include "members/member_page_fixture.h"
 #include "support/test_db.h"
 #include "widgets/data_grid.h"
@@ -30,18 +30,25 @@ struct DialogLog {
 // Every dialog replaced by a recorder; password checks confirm unless told otherwise.
 void RecordDialogs(TFrmHYGL_XG& page, TestDatabase& t, DialogLog& log, bool confirmPasswords = true) {
     page.dialogs.addMember = [&log](QWidget*) { log.opened << QStringLiteral("add"); };
-    page.dialogs.modifyMember = [&log](const QString& hykh, QWidget*) { log.opened << QStringLiteral("modify ") + hykh; };
-    page.dialogs.recharge = [&log](const QString& hykh, QWidget*) { log.opened << QStringLiteral("recharge ") + hykh; };
-    page.dialogs.memberPassword = [&log, &t, confirmPasswords](const QString& hykh, const QString&, QWidget*) {
+    page.dialogs.modifyMember = [&log](const QString& hykh, QWidget*) {
+        log.opened << QStringLiteral("modify ") + hykh;
+    };
+    page.dialogs.recharge = [&log](const QString& hykh, QWidget*) {
+        log.opened << QStringLiteral("recharge ") + hykh;
+    };
+    page.dialogs.memberPassword = [&log, &t, confirmPasswords](const QString& hykh, const QString&,
+                                                               QWidget*) {
         log.opened << QStringLiteral("password ") + hykh;
         if (confirmPasswords) t.session().Saved = 1;
     };
-    page.dialogs.cardPassword = [&log, &t, confirmPasswords](CardLossAction, const QString& hykh, const QString&,
-                                                            QWidget*) {
+    page.dialogs.cardPassword = [&log, &t, confirmPasswords](CardLossAction, const QString& hykh,
+                                                             const QString&, QWidget*) {
         log.opened << QStringLiteral("card password ") + hykh;
         if (confirmPasswords) t.session().Saved = 1;
     };
-    page.dialogs.memberView = [&log](const MemberSummary& s, QWidget*) { log.opened << QStringLiteral("view ") + s.hykh; };
+    page.dialogs.memberView = [&log](const MemberSummary& s, QWidget*) {
+        log.opened << QStringLiteral("view ") + s.hykh;
+    };
 }
 
 // Answers the modal dialogs the page opens, one step per dialog in the order
@@ -70,7 +77,8 @@ private:
 
 QStringList Cards(const DataGrid* grid) {
     QStringList cards;
-    for (int r = 0; r < grid->rowCount(); ++r) cards << grid->value(grid->sourceRow(r), QStringLiteral("hykh")).toString();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        cards << grid->value(grid->sourceRow(r), QStringLiteral("hykh")).toString();
     return cards;
 }
 
@@ -110,8 +118,8 @@ TEST(MemberPage, DeniedActionsOpenAndChangeNothing) {
         const char* key;
         void (TFrmHYGL_XG::*action)();
     } cases[] = {
-        {"hycx", &TFrmHYGL_XG::searchClicked},     {"zjhy", &TFrmHYGL_XG::addClicked},
-        {"xghy", &TFrmHYGL_XG::modifyClicked},     {"schy", &TFrmHYGL_XG::deleteClicked},
+        {"hycx", &TFrmHYGL_XG::searchClicked},      {"zjhy", &TFrmHYGL_XG::addClicked},
+        {"xghy", &TFrmHYGL_XG::modifyClicked},      {"schy", &TFrmHYGL_XG::deleteClicked},
         {"hykgs", &TFrmHYGL_XG::reportLossClicked}, {"hykqxgs", &TFrmHYGL_XG::cancelLossClicked},
     };
     for (const auto& c : cases) {
@@ -139,9 +147,9 @@ TEST(MemberPage, ActionsOnAMemberWaitForTheFirstSearch) {
     TFrmHYGL_XG page(t.ctx(), nullptr);
     DialogLog log;
     RecordDialogs(page, t, log);
-    for (auto action : {&TFrmHYGL_XG::modifyClicked, &TFrmHYGL_XG::deleteClicked, &TFrmHYGL_XG::rechargeClicked,
-                        &TFrmHYGL_XG::reportLossClicked, &TFrmHYGL_XG::cancelLossClicked,
-                        &TFrmHYGL_XG::viewClicked}) {
+    for (auto action :
+         {&TFrmHYGL_XG::modifyClicked, &TFrmHYGL_XG::deleteClicked, &TFrmHYGL_XG::rechargeClicked,
+          &TFrmHYGL_XG::reportLossClicked, &TFrmHYGL_XG::cancelLossClicked, &TFrmHYGL_XG::viewClicked}) {
         (page.*action)();
     }
     EXPECT_TRUE(log.opened.isEmpty()) << log.opened.join(',');
@@ -208,9 +216,9 @@ TEST(MemberPage, ModifyChecksThePasswordOfStoredValueAndCountCardsOnly) {
         Select(page, QString::fromUtf8(c.card));
         emit page.grid()->activated(page.grid()->currentRow());  // a double click
         EXPECT_EQ(log.opened, c.opened) << c.card << c.confirm;
-        const QStringList listed = c.confirm ? QStringList{QString::fromUtf8(c.card)}
-                                             : QStringList{QStringLiteral("8001"), QStringLiteral("8002"),
-                                                           QStringLiteral("8003")};
+        const QStringList listed =
+            c.confirm ? QStringList{QString::fromUtf8(c.card)}
+                      : QStringList{QStringLiteral("8001"), QStringLiteral("8002"), QStringLiteral("8003")};
         EXPECT_EQ(Cards(page.grid()), listed);
     }
 }
@@ -289,8 +297,9 @@ TEST(MemberPage, ViewShowsTheSummaryOfTheRow) {
     const struct {
         const char* caption;
         const char* value;
-    } expected[] = {{"会员卡号", "8002"},   {"会员姓名", "李"},     {"卡的类型", "储值卡"}, {"卡的名称", "普通会员"},
-                    {"当前余额", "88.5"}, {"累计消费", "250.5"}, {"备注", "常客"}};
+    } expected[] = {{"会员卡号", "8002"},     {"会员姓名", "李"},   {"卡的类型", "储值卡"},
+                    {"卡的名称", "普通会员"}, {"当前余额", "88.5"}, {"累计消费", "250.5"},
+                    {"备注", "常客"}};
     for (const auto& e : expected) {
         EXPECT_EQ(view.shownValue(QString::fromUtf8(e.caption)), QString::fromUtf8(e.value)) << e.caption;
     }
@@ -333,27 +342,30 @@ TEST(MemberPage, OpensTheRealDialogs) {
     TestDatabase t;
     AddMember(t, {"8001", "王"});
     AddMember(t, {"8002", "李", "储值卡", "pw", 10});
-    t.exec(QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,yhl,ljxf,zhje) values ('1','存一百送十','',1,'1.1',0,0)"));
+    t.exec(QStringLiteral(
+        "insert into czk (id,kmc,yhzl,yhzlid,yhl,ljxf,zhje) values ('1','存一百送十','',1,'1.1',0,0)"));
     TFrmHYGL_XG page(t.ctx(), nullptr);
     page.show();
     page.searchClicked();
     Select(page, QStringLiteral("8002"));
     {
-        ModalScript script({[](QWidget* w) {
-                                auto* check = qobject_cast<TFrmHYXGMM*>(w);
-                                ASSERT_NE(check, nullptr);
-                                check->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("pw"));
-                                check->confirmClicked();
-                            },
-                            [](QWidget* w) {
-                                auto* modify = qobject_cast<TFrmXGHY*>(w);
-                                ASSERT_NE(modify, nullptr);
-                                modify->saveClicked();
-                            }});
+        ModalScript script(
+            {[](QWidget* w) {
+                 auto* check = qobject_cast<TFrmHYXGMM*>(w);
+                 ASSERT_NE(check, nullptr);
+                 check->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("pw"));
+                 check->confirmClicked();
+             },
+             [](QWidget* w) {
+                 auto* modify = qobject_cast<TFrmXGHY*>(w);
+                 ASSERT_NE(modify, nullptr);
+                 modify->saveClicked();
+             }});
         page.modifyClicked();
         EXPECT_EQ(script.seen(), (QStringList{QStringLiteral("TFrmHYXGMM"), QStringLiteral("TFrmXGHY")}));
     }
-    EXPECT_TRUE(t.prompter().texts().contains(QStringLiteral("修改成功！"))) << t.prompter().texts().join(',');
+    EXPECT_TRUE(t.prompter().texts().contains(QStringLiteral("修改成功！")))
+        << t.prompter().texts().join(',');
     EXPECT_EQ(Cards(page.grid()), QStringList{QStringLiteral("8002")});
 
     page.grid()->selectRow(0);

@@ -29,8 +29,11 @@ TEST(MemberPassword, CardLossCheckTrimsTheMemberCheckDoesNot) {
         bool lossCheck;
         bool member;
     } cases[] = {
-        {"7001", "pw ", true, true},   {"7001", " pw", true, false}, {"7001", "pw", true, false},
-        {"7001", "PW ", false, false}, {"7001", "", false, false},
+        {"7001", "pw ", true, true},
+        {"7001", " pw", true, false},
+        {"7001", "pw", true, false},
+        {"7001", "PW ", false, false},
+        {"7001", "", false, false},
         {" 7001 ", "pw", true, false},  // the loss check trims the card number too
         {"7002", "", false, false},     // a discount card has no password at all
         {"9999", "", false, false},
@@ -56,11 +59,13 @@ TEST(MemberPassword, AdminPasswordIsVerifiedAgainstItsHash) {
     SetAdminPassword(t, QStringLiteral("Boss1"));
     EXPECT_TRUE(CheckAdminPassword(t.db(), QStringLiteral("Boss1")));
     for (const char* wrong : {"boss1", "Boss1 ", "", "x"}) {
-        EXPECT_EQ(CheckAdminPassword(t.db(), QString::fromUtf8(wrong)).message(), QStringLiteral("密码不正确！"))
+        EXPECT_EQ(CheckAdminPassword(t.db(), QString::fromUtf8(wrong)).message(),
+                  QStringLiteral("密码不正确！"))
             << wrong;
     }
     const QString stored = t.scalar(QStringLiteral("select mm from gly where glymc='admin'")).toString();
-    EXPECT_EQ(CheckAdminPassword(t.db(), stored).kind(), Outcome::Kind::Invalid) << "the hash itself is no password";
+    EXPECT_EQ(CheckAdminPassword(t.db(), stored).kind(), Outcome::Kind::Invalid)
+        << "the hash itself is no password";
 }
 
 TEST(MemberPasswordDialog, AdminBoxChoosesWhichPasswordCounts) {
@@ -72,8 +77,8 @@ TEST(MemberPasswordDialog, AdminBoxChoosesWhichPasswordCounts) {
         const char* typed;
         bool accepted;
     } cases[] = {
-        {false, "card", true}, {false, "boss", false}, {true, "boss", true}, {true, "card", false},
-        {false, " card", false},
+        {false, "card", true}, {false, "boss", false},  {true, "boss", true},
+        {true, "card", false}, {false, " card", false},
     };
     for (const auto& c : cases) {
         t.session().Saved = 0;
