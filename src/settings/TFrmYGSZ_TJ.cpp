@@ -1,0 +1,83 @@
+#include "settings/TFrmYGSZ_TJ.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/app_context.h"
+#include "app/permission_check.h"
+#include "app/prompter.h"
+#include "app/session.h"
+#include "points/form_helpers.h"
+#include "settings/catalogue_ui.h"
+
+TFrmYGSZ_TJ::TFrmYGSZ_TJ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) { build(); }
+
+TFrmYGSZ_TJ::TFrmYGSZ_TJ(AppContext& ctx, qint64 id, const Employee& employee, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_id(id) {
+    build();
+    m_name->setText(employee.ygmc.trimmed());
+    m_position->setText(employee.zw.trimmed());
+    m_phone->setText(employee.lxdh.trimmed());
+    m_address->setText(employee.lxdz.trimmed());
+    m_remark->setText(employee.bz.trimmed());
+}
+
+void TFrmYGSZ_TJ::build() {
+    setObjectName(QStringLiteral("TFrmYGSZ_TJ"));
+    setWindowTitle(QStringLiteral("员工设置"));
+    m_name = MakeEdit(QStringLiteral("edtName"), this);
+    m_position = MakeEdit(QStringLiteral("edtPosition"), this);
+    m_phone = MakeEdit(QStringLiteral("edtPhone"), this);
+    m_address = MakeEdit(QStringLiteral("edtAddress"), this);
+    m_remark = MakeEdit(QStringLiteral("edtRemark"), this);
+
+    auto* grid = new QGridLayout;
+    const QList<QPair<QString, QLineEdit*>> rows = {{QStringLiteral("员工姓名："), m_name},
+                                                    {QStringLiteral("所任职务："), m_position},
+                                                    {QStringLiteral("联系电话："), m_phone},
+                                                    {QStringLiteral("联系地址："), m_address},
+                                                    {QStringLiteral("备注："), m_remark}};
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->addWidget(BuddyLabel(rows[i].first, rows[i].second, this), i, 0, Qt::AlignRight);
+        grid->addWidget(rows[i].second, i, 1);
+    }
+    grid->setColumnMinimumWidth(1, 260);
+
+    auto* save = MakeButton(QStringLiteral("保存(F5)"), QStringLiteral("btnSave"), this);
+    auto* close = MakeButton(QStringLiteral("关闭(F4)"), QStringLiteral("btnClose"), this);
+    connect(save, &QPushButton::clicked, this, &TFrmYGSZ_TJ::save);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    AddKey(this, Qt::Key_F5, [this] { this->save(); });
+    AddKey(this, Qt::Key_F4, [this] { reject(); });
+    new EnterChain({m_name, m_position, m_phone, m_address, m_remark}, this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->addLayout(grid);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_name->setFocus();
+}
+
+Employee TFrmYGSZ_TJ::typed() const {
+    return {m_name->text(), m_position->text(), m_phone->text(), m_address->text(), m_remark->text()};
+}
+
+void TFrmYGSZ_TJ::save() {
+    const Employee employee = typed();
+    const Outcome outcome = modifying() ? UpdateEmployee(m_ctx.db, m_id, employee) : AddEmployee(m_ctx.db, employee);
+    if (!ReportOutcome(m_ctx, outcome)) return;
+    m_ctx.prompter.information(modifying() ? QStringLiteral("修改成功！") : QStringLiteral("输入成功！"),
+                               QStringLiteral("提示"));
+    m_ctx.session.Saved = 1;
+    accept();
+}

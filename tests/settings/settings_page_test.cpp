@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/page_host.h"
+#include "points/TFrmJFSZ.h"
+#include "settings/TFrmHYKSZ.h"
+#include "settings/TFrmQTSZ.h"
+#include "settings/TFrmSPSZ.h"
+#include "settings/TFrmXTSZ.h"
+#include "settings/TFrmYGSZ.h"
+#include "support/test_db.h"
+
+namespace {
+
+// The hub as the main window hosts it.
+struct HostedHub {
+    explicit HostedHub(TestDatabase& t) : hub(new TFrmXTSZ(t.ctx(), &host)) {
+        host.resize(1000, 700);
+        host.host(hub);
+        host.show();
+    }
+    QPushButton* button(const char* name) const { return hub->findChild<QPushButton*>(QLatin1String(name)); }
+
+    PageHost host;
+    TFrmXTSZ* hub;
+};
+
+}  // namespace
+
+TEST(SettingsPage, ShowsTheCardTypesFirstAndReplacesSubPages) {
+    TestDatabase t;
+    HostedHub h(t);
+    QPointer<Tmain> first = h.hub->currentSubPage();
+    ASSERT_TRUE(qobject_cast<TFrmHYKSZ*>(first));
+    EXPECT_EQ(h.host.currentPage(), first.data());
+
+    const struct {
+        const char* button;
+        const char* page;
+    } buttons[] = {{"btnSPSZ", "TFrmSPSZ"}, {"btnJFSZ", "TFrmJFSZ"}, {"btnQTSZ", "TFrmQTSZ"},
+                   {"btnYGSZ", "TFrmYGSZ"}, {"btnHYKSZ", "TFrmHYKSZ"}};
+    QStringList captions;
+    for (QPushButton* b : h.hub->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) captions << b->text();
+    for (const auto& b : buttons) {
+        QPointer<Tmain> before = h.hub->currentSubPage();
+        QTest::mouseClick(h.button(b.button), Qt::LeftButton);
+        Tmain* now = h.hub->currentSubPage();
+        ASSERT_TRUE(now) << b.button;
+        EXPECT_EQ(now->objectName(), QLatin1String(b.page));
+        EXPECT_TRUE(before.isNull()) << "the page shown before is destroyed";
+        EXPECT_EQ(h.host.currentPage(), now);
+        EXPECT_TRUE(now->isVisible());
+    }
+    EXPECT_TRUE(t.prompter().shown().isEmpty());
+}
+
+TEST(SettingsPage, ButtonsAreRefusedOnlyWhenTheirFlagIsZero) {
+    const struct {
+        const char* button;
+        const char* key;
+    } guarded[] = {{"btnSPSZ", "spsz"}, {"btnJFSZ", "jfsz"}, {"btnQTSZ", "qtsz"}, {"btnYGSZ", "ygsz"}};
+    for (const auto& g : guarded) {
+        TestDatabase t;
+        t.session().Permissions.insert(QString::fromLatin1(g.key), QStringLiteral("0"));
+        HostedHub h(t);
+        QPointer<Tmain> shown = h.hub->currentSubPage();
+        QTest::mouseClick(h.button(g.button), Qt::LeftButton);
+        EXPECT_EQ(t.prompter().texts(), QStringList{QStringLiteral("对不起，您没有该权限！")}) << g.key;
+        EXPECT_EQ(t.prompter().lastCaption(), QStringLiteral("提示"));
+        EXPECT_EQ(h.hub->currentSubPage(), shown.data()) << "a refusal leaves the page as it was";
+
+        // Any other value, or no value at all, allows it.
+        t.prompter().clear();
+        t.session().Permissions.remove(QString::fromLatin1(g.key));
+        QTest::mouseClick(h.button(g.button), Qt::LeftButton);
+        EXPECT_TRUE(t.prompter().shown().isEmpty()) << g.key;
+        EXPECT_NE(h.hub->currentSubPage(), shown.data());
+    }
+}
+
+TEST(SettingsPage, CardTypesAreNeverRefused) {
+    TestDatabase t;
+    for (const QString& key : t.session().Permissions.keys()) t.session().Permissions[key] = QStringLiteral("0");
+    HostedHub h(t);
+    QTest::mouseClick(h.button("btnHYKSZ"), Qt::LeftButton);
+    EXPECT_TRUE(qobject_cast<TFrmHYKSZ*>(h.hub->currentSubPage()));
+    EXPECT_TRUE(t.prompter().shown().isEmpty());
+}
