@@ -133,8 +133,8 @@ QWidget* TFrmJFSZ::buildSpecialGroup() {
     m_allGoods = new DataGrid(page);
     m_allGoods->setObjectName(QStringLiteral("gridAllGoods"));
     m_allGoods->setAccessibleName(QStringLiteral("所有商品"));
-    m_allGoods->setColumns({GridColumn(QStringLiteral("id"), QStringLiteral("编号"), 80),
-                            GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 140),
+    m_allGoods->setColumns({GridColumn(QStringLiteral("id"), QStringLiteral("编号"), 70),
+                            GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 120),
                             GridColumn(QStringLiteral("dj"), QStringLiteral("单价"), 70).money()});
     m_allGoods->setKeyField(QStringLiteral("id"));
     connect(m_allGoods, &DataGrid::activated, this, [this](int) { addSpecialGoods(); });
@@ -168,8 +168,8 @@ QWidget* TFrmJFSZ::buildSpecialGroup() {
     m_special = new DataGrid(page);
     m_special->setObjectName(QStringLiteral("gridSpecial"));
     m_special->setAccessibleName(QStringLiteral("特殊商品"));
-    m_special->setColumns({GridColumn(QStringLiteral("spid"), QStringLiteral("编号"), 80),
-                           GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 140),
+    m_special->setColumns({GridColumn(QStringLiteral("spid"), QStringLiteral("编号"), 70),
+                           GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 120),
                            GridColumn(QStringLiteral("jf"), QStringLiteral("所得积分"), 70).number()});
     m_special->setKeyField(QStringLiteral("rid"));
     connect(m_special, &DataGrid::activated, this, [this](int) { deleteSpecialGoods(); });
@@ -193,6 +193,7 @@ QWidget* TFrmJFSZ::buildSpecialGroup() {
     auto* panelLayout = new QHBoxLayout(m_modifyPanel);
     panelLayout->addWidget(BuddyLabel(QStringLiteral("商品名称："), m_modifyName, m_modifyPanel));
     panelLayout->addWidget(m_modifyName, 1);
+    panelLayout->addSpacing(8);
     panelLayout->addWidget(BuddyLabel(QStringLiteral("所得积分："), m_modifyPoints, m_modifyPanel));
     panelLayout->addWidget(m_modifyPoints);
     panelLayout->addWidget(savePoints);

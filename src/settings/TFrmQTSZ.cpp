@@ -45,6 +45,7 @@ QDateEdit* makeDate(const char* name, QWidget* parent) {
     d->setObjectName(QLatin1String(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2000-00-00")) + 48);
     d->setEnabled(false);
     return d;
 }
