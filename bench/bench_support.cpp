@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -162,23 +163,28 @@ std::vector<std::string> Utf8(const QVariantList& params) {
     return values;
 }
 
+double CpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
 void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& ours, RawQuery& raw,
                        const std::function<std::vector<std::string>(int)>& rawParams) {
-    using Clock = std::chrono::steady_clock;
     int i = 0;
     qint64 rows = 0;
-    const auto started = Clock::now();
+    const double started = CpuMicroseconds();
     for (auto _ : state) rows += ours(i++);
-    const double oursUs = std::chrono::duration<double, std::micro>(Clock::now() - started).count() / i;
+    const double oursUs = (CpuMicroseconds() - started) / i;
 
     const auto rawPerCall = [&](bool once) {
         const int calls = std::max(1, std::min<int>(i, int(1e6 / std::max(oursUs, 1.0))));
         std::vector<std::vector<std::string>> params;
         params.reserve(calls);
         for (int k = 0; k < calls; ++k) params.push_back(rawParams(k));
-        const auto start = Clock::now();
+        const double start = CpuMicroseconds();
         for (int k = 0; k < calls; ++k) raw.run(params[k], once);
-        return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls;
+        return (CpuMicroseconds() - start) / calls;
     };
     const double rawUs = rawPerCall(false);
     const double rawOnceUs = rawPerCall(true);

@@ -290,6 +290,17 @@ public:
         check(sqlite3_bind_null(m_statement, m_next++));
         return *this;
     }
+    // The rows of a two-column select, as text.
+    std::vector<std::pair<std::string, std::string>> rows() {
+        std::vector<std::pair<std::string, std::string>> result;
+        while (sqlite3_step(m_statement) == SQLITE_ROW) {
+            result.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, 0)),
+                                reinterpret_cast<const char*>(sqlite3_column_text(m_statement, 1)));
+        }
+        sqlite3_reset(m_statement);
+        return result;
+    }
+
     void run() {
         const int rc = sqlite3_step(m_statement);
         sqlite3_reset(m_statement);
@@ -1109,7 +1120,16 @@ void fill(const QString& path, const GeneratorOptions& options, GeneratorCounts&
     execute(db, "pragma cache_size=-262144");
     execute(db, "pragma temp_store=memory");
     execute(db, "begin");
+    // Indexes are built once at the end, from sorted keys, instead of being
+    // kept up to date row by row; they come back exactly as the schema made them.
+    std::vector<std::pair<std::string, std::string>> indexes;
+    {
+        Statement list(db, "select name, sql from sqlite_master where type='index' and sql is not null");
+        indexes = list.rows();
+    }
+    for (const auto& index : indexes) execute(db, ("drop index " + index.first).c_str());
     ShopGenerator(db, options, counts).run();
+    for (const auto& index : indexes) execute(db, index.second.c_str());
     execute(db, "commit");
     execute(db, "pragma journal_mode=delete");
 }

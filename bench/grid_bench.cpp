@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QTableView>
 
-#include <chrono>
 
 #include "app/data_module.h"
 #include "bench/bench_support.h"
@@ -15,12 +14,6 @@
 #include "widgets/data_grid.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The member page's columns.
 QList<GridColumn> memberColumns() {
@@ -62,21 +55,21 @@ void BM_Grid_ShowAllMembers(benchmark::State& state) {
         grid.show();
         QApplication::processEvents();
         for (auto _ : state) {
-            const auto start = Clock::now();
+            const double start = CpuMicroseconds();
             SqlRows members = SearchMembers(db, QString());
-            const auto read = Clock::now();
+            const double read = CpuMicroseconds();
             rows = members.size();
             grid.setRows(std::move(members));
             grid.tableView()->viewport()->repaint();
             QApplication::processEvents();
-            queryMs += std::chrono::duration<double, std::milli>(read - start).count();
-            showMs += msSince(read);
+            queryMs += (read - start) / 1000;
+            showMs += (CpuMicroseconds() - read) / 1000;
             if (++iterations == 1) firstPeak = VmHwmMb();
         }
     }
     state.counters["rows"] = rows;
-    state.counters["query_ms"] = queryMs / iterations;
-    state.counters["show_ms"] = showMs / iterations;
+    state.counters["query_cpu_ms"] = queryMs / iterations;
+    state.counters["show_cpu_ms"] = showMs / iterations;
     state.counters["rss_before_MB"] = startRss;
     state.counters["peak_first_MB"] = firstPeak;
     state.counters["peak_reload_MB"] = VmHwmMb();

@@ -8,7 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <stdexcept>
 
 #include "app/card_expiry.h"
@@ -17,8 +16,6 @@
 #include "bench/bench_support.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 QDate lastBusinessDay() {
     const SqlRows rows = BenchDb().OpenSQL(QStringLiteral("select max(id) from xfxx"));
@@ -58,9 +55,9 @@ void rawExpire(sqlite3* db, const std::string& today) {
 
 template <typename F>
 double perCallUs(int calls, F&& f) {
-    const auto start = Clock::now();
+    const double start = CpuMicroseconds();
     for (int k = 0; k < calls; ++k) f();
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls;
+    return (CpuMicroseconds() - start) / calls;
 }
 
 void report(benchmark::State& state, double oursUs, double rawUs) {
@@ -73,13 +70,13 @@ void report(benchmark::State& state, double oursUs, double rawUs) {
 void BM_Startup_OpenDatabase(benchmark::State& state) {
     const QString dir = BenchDatabaseDir();
     int calls = 0;
-    const auto start = Clock::now();
+    const double start = CpuMicroseconds();
     for (auto _ : state) {
         TDataModule5 db(dir);
         if (!db.open()) state.SkipWithError(qPrintable(db.lastError()));
         ++calls;
     }
-    const double oursUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls;
+    const double oursUs = (CpuMicroseconds() - start) / calls;
     const QByteArray path = (dir + QLatin1Char('/') + TDataModule5::databaseFileName()).toUtf8();
     report(state, oursUs, perCallUs(calls, [&] { rawOpenAndClose(path); }));
 }
@@ -89,12 +86,12 @@ void BM_Startup_ExpireCards(benchmark::State& state) {
     TDataModule5& db = BenchDb();
     const QDate today = lastBusinessDay();
     int calls = 0;
-    const auto start = Clock::now();
+    const double start = CpuMicroseconds();
     for (auto _ : state) {
         if (!ExpireCards(db, today)) state.SkipWithError(qPrintable(db.lastError()));
         ++calls;
     }
-    const double oursUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls;
+    const double oursUs = (CpuMicroseconds() - start) / calls;
     const std::string day = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     report(state, oursUs, perCallUs(calls, [&] { rawExpire(RawDb(), day); }));
 }
