@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,4 +150,21 @@ TEST(AddMemberWindow, EnterMovesToTheNextField) {
     cardNo->setFocus();
     QTest::keyClick(cardNo, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w.find<QLineEdit>("memberName"));
+}
+
+TEST(AddMemberWindow, APictureFileIsStoredAsJpeg) {
+    AddWindow w;
+    const QString png = w.t.dir() + QStringLiteral("/photo.png");
+    QImage image(40, 50, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(png));
+    ASSERT_TRUE(w.dialog->form()->loadPhotoFile(png));
+    EXPECT_FALSE(w.dialog->form()->loadPhotoFile(w.t.dir() + QStringLiteral("/missing.png")));
+    w.type("cardNo", QStringLiteral("4001"));
+    w.find<QLineEdit>("memberName")->setText(QStringLiteral("周七"));
+    w.save();
+    const QByteArray stored = w.t.scalar(QStringLiteral("select photo from hyxx")).toByteArray();
+    ASSERT_GT(stored.size(), 2);
+    EXPECT_TRUE(stored.startsWith("\xff\xd8"));  // JPEG start of image
+    EXPECT_EQ(QImage::fromData(stored).size(), QSize(40, 50));
 }
