@@ -220,6 +220,11 @@ QWidget* MemberForm::buildCardGroup() {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
+    // Tab and Enter follow the rows as they are laid out.
+    const QList<QWidget*> order{m_cardNo, m_name,  m_cardKind, m_state,  m_level,       m_points,  m_password,
+                                m_passwordAgain, m_scheme, m_amount, m_remark, m_autoUpgrade, m_hasExpiry, m_expiry};
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
     connect(m_cardKind, &QComboBox::currentIndexChanged, this, &MemberForm::cardKindChosen);
     connect(m_scheme, &QComboBox::currentIndexChanged, this, &MemberForm::schemeChosen);
     connect(m_level, &QComboBox::currentIndexChanged, this, &MemberForm::levelChosen);
