@@ -79,7 +79,8 @@ TFrmHYKCZ::TFrmHYKCZ(AppContext& ctx, const QString& hykh, QWidget* parent) : Tm
     for (QPushButton* b : {m_save, m_cancel}) b->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, &TFrmHYKCZ::saveClicked);
     connect(m_cancel, &QPushButton::clicked, this, &TFrmHYKCZ::cancelClicked);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &TFrmHYKCZ::saveClicked);
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
+            &TFrmHYKCZ::saveClicked);
     connect(new QShortcut(QKeySequence(Qt::Key_F4), this), &QShortcut::activated, this,
             &TFrmHYKCZ::cancelClicked);
     connect(m_paid, &QLineEdit::textChanged, this, &TFrmHYKCZ::paidChanged);

@@ -9,9 +9,12 @@
 
 QString CardKindName(CardKind kind) {
     switch (kind) {
-        case CardKind::StoredValue: return QStringLiteral("储值卡");
-        case CardKind::Count: return QStringLiteral("计次卡");
-        case CardKind::Discount: break;
+        case CardKind::StoredValue:
+            return QStringLiteral("储值卡");
+        case CardKind::Count:
+            return QStringLiteral("计次卡");
+        case CardKind::Discount:
+            break;
     }
     return QStringLiteral("折扣卡");
 }
@@ -35,7 +38,9 @@ QList<LevelOption> LoadLevels(TDataModule5& db) {
     return levels;
 }
 
-QString LevelRateText(double rate) { return FormatNumber(rate) + QStringLiteral("折"); }
+QString LevelRateText(double rate) {
+    return FormatNumber(rate) + QStringLiteral("折");
+}
 
 QList<SchemeOption> LoadSchemes(TDataModule5& db) {
     QList<SchemeOption> schemes;
@@ -75,7 +80,8 @@ QString SchemeDescription(const SchemeOption& scheme) {
         case 3:
             return QStringLiteral("交费") + FormatNumber(scheme.threshold) + QStringLiteral("元可消费") +
                    FormatNumber(scheme.amount) + QStringLiteral("次");
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -84,7 +90,9 @@ std::optional<qint64> WholeNumber(double value) {
     return qint64(value);
 }
 
-double Rounded(double value) { return FormatNumber(value).toDouble(); }
+double Rounded(double value) {
+    return FormatNumber(value).toDouble();
+}
 
 Outcome CheckLevel(const QList<LevelOption>& levels, const QString& level, QString* levelId) {
     if (levels.isEmpty())
@@ -118,7 +126,7 @@ void PutMemberDetails(const MemberDetails& d, ColumnValues& row) {
     row.set(QStringLiteral("xb"), d.sex);
     if (d.birthDate.isValid()) row.set(QStringLiteral("csrq"), d.birthDate);
     const std::pair<const char*, const QString*> optional[] = {
-        {"dwzy", &d.occupation}, {"yddh", &d.mobile},   {"gddh", &d.phone},  {"dzyj", &d.email},
+        {"dwzy", &d.occupation}, {"yddh", &d.mobile},  {"gddh", &d.phone}, {"dzyj", &d.email},
         {"zjhm", &d.idNumber},   {"lxdz", &d.address}, {"qtxx", &d.other},
     };
     for (const auto& [column, value] : optional)
@@ -126,7 +134,8 @@ void PutMemberDetails(const MemberDetails& d, ColumnValues& row) {
     row.set(QStringLiteral("zjlx"), d.idType);
     row.set(QStringLiteral("jrrq"), d.joinDate);
     if (!d.idCardNo.trimmed().isEmpty()) row.set(QStringLiteral("idkh"), d.idCardNo.trimmed());
-    row.set(QStringLiteral("photo"), d.photo.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(d.photo));
+    row.set(QStringLiteral("photo"),
+            d.photo.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(d.photo));
 }
 
 DepositPoints DepositPointsFor(TDataModule5& db, double amount, const QString& fieldName) {
@@ -146,8 +155,8 @@ DepositPoints DepositPointsFor(TDataModule5& db, double amount, const QString& f
     }
     const std::optional<qint64> a = WholeNumber(amount);
     if (!a) {
-        result.outcome = Outcome::invalid(
-            QStringLiteral("会员储值时积分按整数金额计算，%1必须是整数！").arg(fieldName));
+        result.outcome =
+            Outcome::invalid(QStringLiteral("会员储值时积分按整数金额计算，%1必须是整数！").arg(fieldName));
         return result;
     }
     if (*a >= *g && *a / *g != 0) result.points = *a / *g;
@@ -199,8 +208,9 @@ NewMemberPlan planStoredValue(const SchemeOption& scheme, double amount, NewMemb
     if (scheme.kind == 1) {  // deposit bonus: the card is credited amount × yhl
         const std::optional<double> factor = ParseNumber(scheme.factor);
         if (!factor || *factor < 0)
-            return refuse(QStringLiteral("优惠方式“%1”的存款优惠率“%2”不是有效的数字，请先在卡类型设置中修改！")
-                              .arg(scheme.name, scheme.factor));
+            return refuse(
+                QStringLiteral("优惠方式“%1”的存款优惠率“%2”不是有效的数字，请先在卡类型设置中修改！")
+                    .arg(scheme.name, scheme.factor));
         plan.credited = Rounded(amount * *factor);
         plan.bonus = Rounded(plan.credited - amount);
         plan.recorded = plan.credited;
@@ -215,7 +225,8 @@ NewMemberPlan PlanNewMember(TDataModule5& db, const NewMember& m) {
     const bool cardWithScheme = m.kind != CardKind::Discount;
     if (cardNo.isEmpty()) return refuse(QStringLiteral("会员卡号不能为空！"));
     if (m.details.name.trimmed().isEmpty()) return refuse(QStringLiteral("会员姓名不能为空！"));
-    if (cardWithScheme && m.card.password != m.card.passwordAgain) return refuse(QStringLiteral("密码不一致！"));
+    if (cardWithScheme && m.card.password != m.card.passwordAgain)
+        return refuse(QStringLiteral("密码不一致！"));
     const SqlRows existing = db.OpenSQL(QStringLiteral("select hykh from hyxx where hykh=?"), {cardNo});
     if (!existing.ok()) {
         NewMemberPlan plan;
@@ -284,17 +295,19 @@ bool insertCardRow(TDataModule5& db, const NewMember& m, const NewMemberPlan& pl
 bool insertOpeningPayment(TDataModule5& db, const NewMember& m, const NewMemberPlan& plan,
                           const Payment& payment, const QString& operatorName, const QDateTime& now) {
     const PaymentSplit split = SplitPayment(payment, plan.amount);
-    return db.RunSQL(QStringLiteral("insert into hyjf (hykh,yhje,sjjf,jfrq,jfje,czy,fdid,qtbz,xj,czk,xyk,djq)"
-                                    " values (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                     {m.cardNo.trimmed(), plan.bonus, plan.recorded, now, plan.amount, operatorName,
-                      FdidText(now), QStringLiteral("会员开户交费"), split.xj, split.czk, split.xyk, split.djq});
+    return db.RunSQL(
+        QStringLiteral("insert into hyjf (hykh,yhje,sjjf,jfrq,jfje,czy,fdid,qtbz,xj,czk,xyk,djq)"
+                       " values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {m.cardNo.trimmed(), plan.bonus, plan.recorded, now, plan.amount, operatorName, FdidText(now),
+         QStringLiteral("会员开户交费"), split.xj, split.czk, split.xyk, split.djq});
 }
 
 bool insertBirthdayReminder(TDataModule5& db, const NewMember& m, const QDateTime& now) {
     const SqlRows setting = db.OpenSQL(QStringLiteral("select zt,srtx from srtx"));
     double daysBefore = 0;
     for (const SqlRow row : setting) {
-        if (row.text(QStringLiteral("zt")).trimmed() == QLatin1String("1") && row.number(QStringLiteral("srtx")) != 0) {
+        if (row.text(QStringLiteral("zt")).trimmed() == QLatin1String("1") &&
+            row.number(QStringLiteral("srtx")) != 0) {
             daysBefore = row.number(QStringLiteral("srtx"));
             break;
         }
@@ -302,18 +315,21 @@ bool insertBirthdayReminder(TDataModule5& db, const NewMember& m, const QDateTim
     const QDate birth = m.details.birthDate;
     const QString birthday = birth.isValid() ? MonthDayText(birth) : QStringLiteral("0000");
     const QString birthdayText = QStringLiteral("生日提醒");
-    return db.RunSQL(QStringLiteral("insert into tx (hykh,txlx,txlxmc,txfs,txfsmc,txsj,txnr,lxzt,ztmc,lrrq,txsjmc)"
-                                    " values (?,'0',?,5,?,?,?,'0','未联系',?,?)"),
-                     {m.cardNo.trimmed(), birthdayText, birthdayText, birthday, birthdayText, now.date(),
-                      QStringLiteral("生日前") + FormatNumber(daysBefore) + QStringLiteral("天")});
+    return db.RunSQL(
+        QStringLiteral("insert into tx (hykh,txlx,txlxmc,txfs,txfsmc,txsj,txnr,lxzt,ztmc,lrrq,txsjmc)"
+                       " values (?,'0',?,5,?,?,?,'0','未联系',?,?)"),
+        {m.cardNo.trimmed(), birthdayText, birthdayText, birthday, birthdayText, now.date(),
+         QStringLiteral("生日前") + FormatNumber(daysBefore) + QStringLiteral("天")});
 }
 
 bool creditIntroducer(TDataModule5& db, const QString& introducer) {
     const SqlRows setting = db.OpenSQL(QStringLiteral("select qyjsrjf,jsrjf from njfsz"));
     if (setting.isEmpty() || !setting.first().flag(QStringLiteral("qyjsrjf"))) return setting.ok();
     const double points = setting.first().number(QStringLiteral("jsrjf"));
-    return db.RunSQL(QStringLiteral("update hyxx set hyjf=coalesce(hyjf,0)+? where hykh=?"), {points, introducer}) &&
-           db.RunSQL(QStringLiteral("update hyzkk set jf=coalesce(jf,0)+? where hykh=?"), {points, introducer});
+    return db.RunSQL(QStringLiteral("update hyxx set hyjf=coalesce(hyjf,0)+? where hykh=?"),
+                     {points, introducer}) &&
+           db.RunSQL(QStringLiteral("update hyzkk set jf=coalesce(jf,0)+? where hykh=?"),
+                     {points, introducer});
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ QString LevelRateText(double rate);
 struct SchemeOption {
     QString id;
     QString name;
-    int kind = 0;    // yhzlid
-    QString factor;  // yhl, the credit factor of kind 1, as stored
+    int kind = 0;          // yhzlid
+    QString factor;        // yhl, the credit factor of kind 1, as stored
     double threshold = 0;  // ljxf
     double amount = 0;     // zhje
 };
@@ -55,7 +55,7 @@ QString SchemeDescription(const SchemeOption& scheme);
 struct MemberDetails {
     QString name;
     QString sex = QStringLiteral("男");
-    QDate birthDate;  // invalid: none entered
+    QDate birthDate;     // invalid: none entered
     QString occupation;  // dwzy
     QString mobile;      // yddh
     QString phone;       // gddh
@@ -98,11 +98,11 @@ struct NewMember {
 struct NewMemberPlan {
     Outcome outcome = Outcome::ok();
     QString caption = QStringLiteral("错误");
-    bool needsPayment = false;  // a stored-value or count card with an amount
-    double amount = 0;          // paid (jfje)
-    double credited = 0;        // knje / dqje: money or uses
-    double bonus = 0;           // yhje
-    double recorded = 0;        // sjjf
+    bool needsPayment = false;            // a stored-value or count card with an amount
+    double amount = 0;                    // paid (jfje)
+    double credited = 0;                  // knje / dqje: money or uses
+    double bonus = 0;                     // yhje
+    double recorded = 0;                  // sjjf
     std::optional<double> depositPoints;  // replaces the typed points
     QString levelId;
     QString schemeId;

@@ -64,7 +64,9 @@ QDateEdit* optionalDateEdit(const QString& objectName, QWidget* parent) {
     return edit;
 }
 
-QDate optionalDate(const QDateEdit* edit) { return edit->date() == kNoDate ? QDate() : edit->date(); }
+QDate optionalDate(const QDateEdit* edit) {
+    return edit->date() == kNoDate ? QDate() : edit->date();
+}
 
 }  // namespace
 
@@ -74,7 +76,8 @@ void MakeAmountEdit(QLineEdit* edit) {
 }
 
 void MakeWholeNumberEdit(QLineEdit* edit) {
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}")), edit));
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}")), edit));
 }
 
 void EnterNavigation::watchAll(QWidget* root) {
@@ -91,8 +94,8 @@ bool EnterNavigation::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (auto* w = qobject_cast<QWidget*>(watched); w && w->window()) {
                 QWidget* next = w->nextInFocusChain();
-                while (next && next != w && (!next->isVisible() || !next->isEnabled() ||
-                                             !(next->focusPolicy() & Qt::TabFocus)))
+                while (next && next != w &&
+                       (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)))
                     next = next->nextInFocusChain();
                 if (next) next->setFocus(Qt::TabFocusReason);
             }
@@ -118,7 +121,8 @@ void PhotoBox::setPhoto(const QByteArray& jpeg) {
         clear();
         return;
     }
-    setPixmap(QPixmap::fromImage(image.scaled(size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    setPixmap(QPixmap::fromImage(
+        image.scaled(size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void PhotoBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -146,8 +150,9 @@ QWidget* MemberForm::buildCardGroup() {
     group->setObjectName(QStringLiteral("memberGroup"));
     m_cardNo = lineEdit(QStringLiteral("cardNo"), group);
     m_name = lineEdit(QStringLiteral("memberName"), group);
-    m_cardKind = fixedList(QStringLiteral("cardKind"),
-                           {QStringLiteral("1:折扣卡"), QStringLiteral("2:储值卡"), QStringLiteral("3:计次卡")}, group);
+    m_cardKind = fixedList(
+        QStringLiteral("cardKind"),
+        {QStringLiteral("1:折扣卡"), QStringLiteral("2:储值卡"), QStringLiteral("3:计次卡")}, group);
     m_password = lineEdit(QStringLiteral("password"), group);
     m_passwordAgain = lineEdit(QStringLiteral("passwordAgain"), group);
     m_password->setEchoMode(QLineEdit::Password);
@@ -181,7 +186,7 @@ QWidget* MemberForm::buildCardGroup() {
     m_schemeLabel = buddyLabel(QStringLiteral("优惠方式："), m_scheme, group);
     m_schemeLabel->setObjectName(QStringLiteral("schemeLabel"));
     auto* amountLabel = buddyLabel(QStringLiteral("储值金额："), m_amount, group);
-    m_storedValueOnly = {passwordLabel, m_password, againLabel, m_passwordAgain, m_schemeLabel,
+    m_storedValueOnly = {passwordLabel, m_password,          againLabel,  m_passwordAgain, m_schemeLabel,
                          m_scheme,      m_schemeDescription, amountLabel, m_amount};
 
     auto* grid = new QGridLayout(group);
@@ -221,8 +226,9 @@ QWidget* MemberForm::buildCardGroup() {
     grid->setColumnStretch(3, 1);
 
     // Tab and Enter follow the rows as they are laid out.
-    const QList<QWidget*> order{m_cardNo, m_name,  m_cardKind, m_state,  m_level,       m_points,  m_password,
-                                m_passwordAgain, m_scheme, m_amount, m_remark, m_autoUpgrade, m_hasExpiry, m_expiry};
+    const QList<QWidget*> order{m_cardNo, m_name,        m_cardKind,      m_state,  m_level,
+                                m_points, m_password,    m_passwordAgain, m_scheme, m_amount,
+                                m_remark, m_autoUpgrade, m_hasExpiry,     m_expiry};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(m_cardKind, &QComboBox::currentIndexChanged, this, &MemberForm::cardKindChosen);
@@ -341,14 +347,19 @@ void MemberForm::setFixedScheme(const QString& name, const QString& description)
     m_schemeDescription->setText(description);
 }
 
-CardKind MemberForm::cardKind() const { return CardKind(qMax(0, m_cardKind->currentIndex())); }
+CardKind MemberForm::cardKind() const {
+    return CardKind(qMax(0, m_cardKind->currentIndex()));
+}
 
-void MemberForm::setCardKind(CardKind kind) { m_cardKind->setCurrentIndex(int(kind)); }
+void MemberForm::setCardKind(CardKind kind) {
+    m_cardKind->setCurrentIndex(int(kind));
+}
 
 void MemberForm::cardKindChosen() {
     const CardKind kind = cardKind();
     for (QWidget* w : m_storedValueOnly) w->setVisible(kind != CardKind::Discount);
-    m_schemeLabel->setText(kind == CardKind::Count ? QStringLiteral("计次模式：") : QStringLiteral("优惠方式："));
+    m_schemeLabel->setText(kind == CardKind::Count ? QStringLiteral("计次模式：")
+                                                   : QStringLiteral("优惠方式："));
     if (m_mode == Mode::Modify) return;
     m_scheme->blockSignals(true);
     m_scheme->clear();
@@ -367,7 +378,8 @@ void MemberForm::schemeChosen() {
 
 void MemberForm::levelChosen() {
     const int index = m_level->currentIndex();
-    m_levelRate->setText(index >= 0 && index < m_levels.size() ? LevelRateText(m_levels[index].rate) : QString());
+    m_levelRate->setText(index >= 0 && index < m_levels.size() ? LevelRateText(m_levels[index].rate)
+                                                               : QString());
 }
 
 void MemberForm::selectLevel(const QString& name) {
@@ -376,15 +388,31 @@ void MemberForm::selectLevel(const QString& name) {
     levelChosen();
 }
 
-QString MemberForm::levelRateText() const { return m_levelRate->text(); }
+QString MemberForm::levelRateText() const {
+    return m_levelRate->text();
+}
 
-QString MemberForm::cardNo() const { return m_cardNo->text(); }
-void MemberForm::setCardNo(const QString& cardNo) { m_cardNo->setText(cardNo); }
-QString MemberForm::scheme() const { return m_scheme->currentText(); }
-QString MemberForm::schemeDescription() const { return m_schemeDescription->text(); }
-QString MemberForm::amountText() const { return m_amount->text(); }
-void MemberForm::setAmountText(const QString& text) { m_amount->setText(text); }
-QString MemberForm::introducer() const { return m_introducer ? m_introducer->text() : QString(); }
+QString MemberForm::cardNo() const {
+    return m_cardNo->text();
+}
+void MemberForm::setCardNo(const QString& cardNo) {
+    m_cardNo->setText(cardNo);
+}
+QString MemberForm::scheme() const {
+    return m_scheme->currentText();
+}
+QString MemberForm::schemeDescription() const {
+    return m_schemeDescription->text();
+}
+QString MemberForm::amountText() const {
+    return m_amount->text();
+}
+void MemberForm::setAmountText(const QString& text) {
+    m_amount->setText(text);
+}
+QString MemberForm::introducer() const {
+    return m_introducer ? m_introducer->text() : QString();
+}
 void MemberForm::setIntroducer(const QString& cardNo) {
     if (m_introducer) m_introducer->setText(cardNo);
 }
@@ -531,7 +559,9 @@ bool IntroducerPicker::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void IntroducerPicker::search() { m_grid->setRows(FindMembers(m_ctx.db, m_search->text())); }
+void IntroducerPicker::search() {
+    m_grid->setRows(FindMembers(m_ctx.db, m_search->text()));
+}
 
 void IntroducerPicker::choose() {
     const int row = m_grid->currentRow();

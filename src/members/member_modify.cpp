@@ -16,7 +16,7 @@ void readExpiry(const SqlRow& card, CardFields& fields) {
 void readDetails(const SqlRow& row, MemberDetails& d) {
     d.name = row.text(QStringLiteral("hyxm")).trimmed();
     d.sex = row.text(QStringLiteral("xb")).trimmed() == QStringLiteral("女") ? QStringLiteral("女")
-                                                                            : QStringLiteral("男");
+                                                                             : QStringLiteral("男");
     d.birthDate = ParseDate(row.text(QStringLiteral("csrq")));
     d.occupation = row.text(QStringLiteral("dwzy")).trimmed();
     d.mobile = row.text(QStringLiteral("yddh")).trimmed();
@@ -37,7 +37,8 @@ Outcome LoadMemberForEdit(TDataModule5& db, const QString& hykh, MemberForEdit& 
     const QString cardNo = hykh.trimmed();
     const SqlRows members = db.OpenSQL(QStringLiteral("select * from hyxx where hykh=?"), {cardNo});
     if (!members.ok()) return Outcome::dbError(members.error());
-    if (members.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
+    if (members.isEmpty())
+        return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
     const SqlRow row = members.first();
     m = MemberForEdit();
     m.cardNo = cardNo;
@@ -101,7 +102,8 @@ Outcome SaveMemberChanges(TDataModule5& db, const MemberForEdit& m, const QStrin
     card.values << m.cardNo;
 
     Transaction tx(db);
-    if (!tx.active() || !db.RunSQL(member.updateSql(QStringLiteral("hyxx"), QStringLiteral("hykh=?")), member.values))
+    if (!tx.active() ||
+        !db.RunSQL(member.updateSql(QStringLiteral("hyxx"), QStringLiteral("hykh=?")), member.values))
         return Outcome::dbError(db.lastError());
     if (db.rowsAffected() == 0)
         return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(m.cardNo));

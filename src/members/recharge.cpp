@@ -7,13 +7,14 @@
 
 Outcome LoadRechargeCard(TDataModule5& db, const QString& hykh, RechargeCard& card) {
     const QString cardNo = hykh.trimmed();
-    const SqlRows rows = db.OpenSQL(
-        QStringLiteral("select a.hyxm,a.knje,c.kmc,c.yhzlid,c.yhl,c.ljxf,c.zhje from hyxx a"
-                       " join hyczk b on b.hykh=a.hykh join czk c on c.id=b.kid where a.hykh=?"),
-        {cardNo});
+    const SqlRows rows =
+        db.OpenSQL(QStringLiteral("select a.hyxm,a.knje,c.kmc,c.yhzlid,c.yhl,c.ljxf,c.zhje from hyxx a"
+                                  " join hyczk b on b.hykh=a.hykh join czk c on c.id=b.kid where a.hykh=?"),
+                   {cardNo});
     if (!rows.ok()) return Outcome::dbError(rows.error());
     if (rows.isEmpty())
-        return Outcome::invalid(QStringLiteral("没有找到会员卡%1的储值卡或计次卡方案，不能充值！").arg(cardNo));
+        return Outcome::invalid(
+            QStringLiteral("没有找到会员卡%1的储值卡或计次卡方案，不能充值！").arg(cardNo));
     const SqlRow row = rows.first();
     SchemeOption scheme;
     scheme.name = row.text(QStringLiteral("kmc")).trimmed();
@@ -91,8 +92,9 @@ Outcome SaveRecharge(TDataModule5& db, const RechargeCard& card, const RechargeR
 
     Transaction tx(db);
     if (!tx.active() ||
-        !db.RunSQL(QStringLiteral("update hyxx set knje=coalesce(knje,0)+?,hyjf=coalesce(hyjf,0)+? where hykh=?"),
-                   {plan.credited, double(plan.points), card.cardNo}))
+        !db.RunSQL(
+            QStringLiteral("update hyxx set knje=coalesce(knje,0)+?,hyjf=coalesce(hyjf,0)+? where hykh=?"),
+            {plan.credited, double(plan.points), card.cardNo}))
         return Outcome::dbError(db.lastError());
     if (db.rowsAffected() == 0)
         return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(card.cardNo));

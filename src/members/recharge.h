@@ -16,9 +16,9 @@ struct RechargeCard {
     QString name;
     double balance = 0;  // knje
     QString schemeName;
-    int kind = 0;        // yhzlid: 1 deposit bonus, 2 consumption to cash, 3 count card
-    double factor = 0;   // kind 1: yhl; kinds 2 and 3: ljxf
-    double second = 0;   // kinds 2 and 3: zhje
+    int kind = 0;       // yhzlid: 1 deposit bonus, 2 consumption to cash, 3 count card
+    double factor = 0;  // kind 1: yhl; kinds 2 and 3: ljxf
+    double second = 0;  // kinds 2 and 3: zhje
     QString description;
 };
 

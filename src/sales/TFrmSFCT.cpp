@@ -29,7 +29,9 @@ QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     return label;
 }
 
-double partValue(const QLineEdit* edit) { return ParseNumber(edit->text()).value_or(0.0); }
+double partValue(const QLineEdit* edit) {
+    return ParseNumber(edit->text()).value_or(0.0);
+}
 
 }  // namespace
 
@@ -62,10 +64,11 @@ TFrmSFCT::TFrmSFCT(AppContext& ctx, double amountDue, std::optional<double> card
     m_combined->setObjectName(QStringLiteral("combinedChoice"));
     auto* group = new QButtonGroup(this);
     auto* methodRow = new QHBoxLayout(methods);
-    const std::pair<QRadioButton*, QString> choices[] = {
-        {m_cash, PaymentMethods::Cash},       {m_credit, PaymentMethods::Credit},
-        {m_voucher, PaymentMethods::Voucher}, {m_card, PaymentMethods::StoredValue},
-        {m_combined, PaymentMethods::Combined}};
+    const std::pair<QRadioButton*, QString> choices[] = {{m_cash, PaymentMethods::Cash},
+                                                         {m_credit, PaymentMethods::Credit},
+                                                         {m_voucher, PaymentMethods::Voucher},
+                                                         {m_card, PaymentMethods::StoredValue},
+                                                         {m_combined, PaymentMethods::Combined}};
     for (const auto& [button, code] : choices) {
         group->addButton(button);
         methodRow->addWidget(button);
@@ -98,7 +101,8 @@ TFrmSFCT::TFrmSFCT(AppContext& ctx, double amountDue, std::optional<double> card
     parts->addRow(buddyLabel(QStringLiteral("现  金  付  款："), m_partCash, m_combinedPanel), m_partCash);
     parts->addRow(buddyLabel(QStringLiteral("储值卡  付款："), m_partCard, m_combinedPanel), m_partCard);
     parts->addRow(buddyLabel(QStringLiteral("信用卡  付款："), m_partCredit, m_combinedPanel), m_partCredit);
-    parts->addRow(buddyLabel(QStringLiteral("代金券  付款："), m_partVoucher, m_combinedPanel), m_partVoucher);
+    parts->addRow(buddyLabel(QStringLiteral("代金券  付款："), m_partVoucher, m_combinedPanel),
+                  m_partVoucher);
     for (QLineEdit* part : {m_partCash, m_partCard, m_partCredit, m_partVoucher})
         connect(part, &QLineEdit::textChanged, this, &TFrmSFCT::updateChange);
     connect(m_received, &QLineEdit::textChanged, this, &TFrmSFCT::updateChange);
@@ -110,8 +114,10 @@ TFrmSFCT::TFrmSFCT(AppContext& ctx, double amountDue, std::optional<double> card
     for (QPushButton* b : {m_ok, m_cancel}) b->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &TFrmSFCT::confirmClicked);
     connect(m_cancel, &QPushButton::clicked, this, &TFrmSFCT::cancelClicked);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &TFrmSFCT::confirmClicked);
-    connect(new QShortcut(QKeySequence(Qt::Key_F4), this), &QShortcut::activated, this, &TFrmSFCT::cancelClicked);
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
+            &TFrmSFCT::confirmClicked);
+    connect(new QShortcut(QKeySequence(Qt::Key_F4), this), &QShortcut::activated, this,
+            &TFrmSFCT::cancelClicked);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
@@ -167,18 +173,25 @@ bool TFrmSFCT::eventFilter(QObject* watched, QEvent* event) {
     return Tmain::eventFilter(watched, event);
 }
 
-void TFrmSFCT::setReceived(const QString& text) { m_received->setText(text); }
-QString TFrmSFCT::methodName() const { return m_methodName->text(); }
-QString TFrmSFCT::changeText() const { return m_changeEdit->text(); }
+void TFrmSFCT::setReceived(const QString& text) {
+    m_received->setText(text);
+}
+QString TFrmSFCT::methodName() const {
+    return m_methodName->text();
+}
+QString TFrmSFCT::changeText() const {
+    return m_changeEdit->text();
+}
 
 void TFrmSFCT::chooseMethod(const QString& method) {
     m_ctx.session.PaymentMethod = method;
     m_methodName->setText(PaymentMethodName(method));
     m_combinedPanel->setVisible(method == PaymentMethods::Combined);
-    const std::pair<QRadioButton*, QString> choices[] = {
-        {m_cash, PaymentMethods::Cash},       {m_credit, PaymentMethods::Credit},
-        {m_voucher, PaymentMethods::Voucher}, {m_card, PaymentMethods::StoredValue},
-        {m_combined, PaymentMethods::Combined}};
+    const std::pair<QRadioButton*, QString> choices[] = {{m_cash, PaymentMethods::Cash},
+                                                         {m_credit, PaymentMethods::Credit},
+                                                         {m_voucher, PaymentMethods::Voucher},
+                                                         {m_card, PaymentMethods::StoredValue},
+                                                         {m_combined, PaymentMethods::Combined}};
     for (const auto& [button, code] : choices)
         if (code == method && !button->isChecked()) button->setChecked(true);
 }
@@ -222,7 +235,9 @@ void TFrmSFCT::confirmClicked() {
     accept();
 }
 
-void TFrmSFCT::cancelClicked() { reject(); }
+void TFrmSFCT::cancelClicked() {
+    reject();
+}
 
 void TFrmSFCT::reject() {
     m_ctx.session.PaymentOk = false;

@@ -43,7 +43,9 @@ Payment PaymentFromSession(const Session& session) {
     return payment;
 }
 
-qint64 Cents(double amount) { return std::llround(amount * 100.0); }
+qint64 Cents(double amount) {
+    return std::llround(amount * 100.0);
+}
 
 double PaymentChange(const QString& receivedText, double due) {
     const double received = ParseNumber(receivedText).value_or(0.0);

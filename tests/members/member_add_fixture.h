@@ -9,10 +9,11 @@
 // Card schemes the member tests use: a deposit bonus of 1.1, a consumption
 // scheme and a count card of 10 uses per 100 yuan.
 inline void AddTestSchemes(TestDatabase& t) {
-    t.exec(QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,yhl,ljxf,zhje) values"
-                          " ('01','存100送10','存款优惠',1,'1.1',0,0),"
-                          " ('02','消费返现','消费金额转现金',2,null,100,5),"
-                          " ('03','十次卡','计次卡',3,null,100,10)"));
+    t.exec(
+        QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,yhl,ljxf,zhje) values"
+                       " ('01','存100送10','存款优惠',1,'1.1',0,0),"
+                       " ('02','消费返现','消费金额转现金',2,null,100,5),"
+                       " ('03','十次卡','计次卡',3,null,100,10)"));
 }
 
 inline NewMember TestMember(CardKind kind, const QString& cardNo = QStringLiteral("1001")) {
@@ -30,9 +31,13 @@ inline NewMember TestMember(CardKind kind, const QString& cardNo = QStringLitera
     return m;
 }
 
-inline Payment CashPayment() { return Payment{}; }
+inline Payment CashPayment() {
+    return Payment{};
+}
 
-inline QDateTime TestMoment() { return QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30, 456)); }
+inline QDateTime TestMoment() {
+    return QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30, 456));
+}
 
 // Deposit points on with a default rule of the given yuan per point.
 inline void DepositPointsOn(TestDatabase& t, double yuanPerPoint) {

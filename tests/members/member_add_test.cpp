@@ -4,8 +4,12 @@
 
 namespace {
 
-double number(TestDatabase& t, const char* sql) { return t.scalar(QString::fromUtf8(sql)).toDouble(); }
-QString text(TestDatabase& t, const char* sql) { return t.scalar(QString::fromUtf8(sql)).toString(); }
+double number(TestDatabase& t, const char* sql) {
+    return t.scalar(QString::fromUtf8(sql)).toDouble();
+}
+QString text(TestDatabase& t, const char* sql) {
+    return t.scalar(QString::fromUtf8(sql)).toString();
+}
 
 }  // namespace
 
@@ -145,8 +149,7 @@ TEST(AddMember, RulesThatWouldFailAfterThePaymentAreRefusedBeforeIt) {
              m.amountText = QStringLiteral("95.5");
          },
          "会员储值时积分按整数金额计算，储值金额必须是整数！"},
-        {"points rule of 0 yuan",
-         [](TestDatabase& t, NewMember&) { DepositPointsOn(t, 0); },
+        {"points rule of 0 yuan", [](TestDatabase& t, NewMember&) { DepositPointsOn(t, 0); },
          "默认积分规则“消费0元积一分”无法用于储值积分，请先在积分设置中改为大于0的整数！"},
         {"count scheme of 0 yuan",
          [](TestDatabase& t, NewMember& m) {
@@ -155,8 +158,7 @@ TEST(AddMember, RulesThatWouldFailAfterThePaymentAreRefusedBeforeIt) {
              m.scheme = QStringLiteral("十次卡");
          },
          "计次模式“十次卡”的交费金额为0元，请先在卡类型设置中改为大于0的整数！"},
-        {"no discount level",
-         [](TestDatabase& t, NewMember&) { t.exec(QStringLiteral("delete from zkk")); },
+        {"no discount level", [](TestDatabase& t, NewMember&) { t.exec(QStringLiteral("delete from zkk")); },
          "还没有设置会员卡的级别，请先在卡类型设置中添加级别！"},
         {"no scheme of the kind",
          [](TestDatabase& t, NewMember& m) {
@@ -208,8 +210,10 @@ TEST(AddMember, CombinedPaymentIsRecordedPartByPart) {
     TestDatabase t;
     AddTestSchemes(t);
     const Payment combined{QStringLiteral("5"), 30, 0, 70, 0};
-    ASSERT_TRUE(AddMember(t.db(), TestMember(CardKind::Count), combined, QStringLiteral("admin"), TestMoment()));
-    EXPECT_EQ(text(t, "select xj||'/'||czk||'/'||xyk||'/'||djq from hyjf"), QStringLiteral("30.0/0.0/70.0/0.0"));
+    ASSERT_TRUE(
+        AddMember(t.db(), TestMember(CardKind::Count), combined, QStringLiteral("admin"), TestMoment()));
+    EXPECT_EQ(text(t, "select xj||'/'||czk||'/'||xyk||'/'||djq from hyjf"),
+              QStringLiteral("30.0/0.0/70.0/0.0"));
 }
 
 TEST(AddMember, BirthdayReminderRow) {
@@ -222,9 +226,11 @@ TEST(AddMember, BirthdayReminderRow) {
         NewMember m = TestMember(CardKind::Discount);
         m.details.birthDate = c.birth;
         ASSERT_TRUE(AddMember(t.db(), m, CashPayment(), QStringLiteral("admin"), TestMoment()));
-        EXPECT_EQ(text(t, "select hykh||'/'||txlx||'/'||txlxmc||'/'||txfs||'/'||txfsmc||'/'||txsj||'/'||txnr||'/'||"
-                          "lxzt||'/'||ztmc||'/'||lrrq||'/'||txsjmc from tx"),
-                  "1001/0/生日提醒/5/生日提醒/" + c.txsj + "/生日提醒/0/未联系/2024-03-01/生日前3天");
+        EXPECT_EQ(
+            text(t,
+                 "select hykh||'/'||txlx||'/'||txlxmc||'/'||txfs||'/'||txfsmc||'/'||txsj||'/'||txnr||'/'||"
+                 "lxzt||'/'||ztmc||'/'||lrrq||'/'||txsjmc from tx"),
+            "1001/0/生日提醒/5/生日提醒/" + c.txsj + "/生日提醒/0/未联系/2024-03-01/生日前3天");
         EXPECT_EQ(t.scalar(QStringLiteral("select csrq from hyxx")).toString(),
                   c.birth.isValid() ? QStringLiteral("1980-07-09") : QString());
     }
@@ -273,12 +279,14 @@ TEST(AddMember, TypedTextsAndThePhotoAreStoredAsTyped) {
 TEST(AddMember, AFailingWriteLeavesNoPartOfTheMember) {
     TestDatabase t;
     AddTestSchemes(t);
-    t.exec(QStringLiteral("create trigger no_reminders before insert on tx begin select raise(abort,'disk full'); end"));
-    const Outcome saved =
-        AddMember(t.db(), TestMember(CardKind::StoredValue), CashPayment(), QStringLiteral("admin"), TestMoment());
+    t.exec(QStringLiteral(
+        "create trigger no_reminders before insert on tx begin select raise(abort,'disk full'); end"));
+    const Outcome saved = AddMember(t.db(), TestMember(CardKind::StoredValue), CashPayment(),
+                                    QStringLiteral("admin"), TestMoment());
     EXPECT_EQ(saved.kind(), Outcome::Kind::DbError);
     EXPECT_TRUE(saved.message().contains(QStringLiteral("disk full")));
-    for (const char* table : {"hyxx", "hyczk", "hyjf", "tx"}) EXPECT_EQ(t.count(QString::fromLatin1(table)), 0);
+    for (const char* table : {"hyxx", "hyczk", "hyjf", "tx"})
+        EXPECT_EQ(t.count(QString::fromLatin1(table)), 0);
 }
 
 TEST(AddMember, SchemeDescriptionsAndMemberSearch) {

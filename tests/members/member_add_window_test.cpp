@@ -96,7 +96,8 @@ TEST(AddMemberWindow, CancelledPaymentWritesNothingAndKeepsTheDialog) {
     w.fillStoredValueMember();
     w.save();
     EXPECT_EQ(w.paymentsAsked.size(), 1);
-    for (const char* table : {"hyxx", "hyczk", "hyjf", "tx"}) EXPECT_EQ(w.t.count(QString::fromLatin1(table)), 0);
+    for (const char* table : {"hyxx", "hyczk", "hyjf", "tx"})
+        EXPECT_EQ(w.t.count(QString::fromLatin1(table)), 0);
     EXPECT_EQ(w.t.session().Saved, 0);
     EXPECT_TRUE(w.dialog->isVisible());
     EXPECT_EQ(w.find<QLineEdit>("cardNo")->text(), QStringLiteral("2001"));

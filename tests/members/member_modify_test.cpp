@@ -71,7 +71,8 @@ TEST(ModifyMember, EachCardKindChangesOnlyItsCardRow) {
         t.exec(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('02','金卡',0.9,1000,99999)"));
         addMember(t, TestMember(kind, QStringLiteral("1")));
         addMember(t, TestMember(kind, QStringLiteral("2")));
-        const QString cardTable = kind == CardKind::Discount ? QStringLiteral("hyzkk") : QStringLiteral("hyczk");
+        const QString cardTable =
+            kind == CardKind::Discount ? QStringLiteral("hyzkk") : QStringLiteral("hyczk");
         const QString otherCard = QStringLiteral("select kzt||fdid from %1 where hykh='2'").arg(cardTable);
         const QString before = t.scalar(otherCard).toString();
         MemberForEdit m = load(t, QStringLiteral("1"));
@@ -81,15 +82,18 @@ TEST(ModifyMember, EachCardKindChangesOnlyItsCardRow) {
         m.card.remark = QStringLiteral("it's");
         m.card.password = m.card.passwordAgain = QStringLiteral("999");
         m.details.name = QStringLiteral("O'Neil");
-        ASSERT_TRUE(SaveMemberChanges(t.db(), m, QStringLiteral("op2"), QDateTime(QDate(2024, 5, 1), QTime(8, 0))));
-        EXPECT_EQ(t.scalar(QStringLiteral("select hyxm||'/'||kmc||'/'||hyjf||'/'||zxzt||'/'||bzxx||'/'||gly from hyxx"
-                                          " where hykh='1'"))
+        ASSERT_TRUE(
+            SaveMemberChanges(t.db(), m, QStringLiteral("op2"), QDateTime(QDate(2024, 5, 1), QTime(8, 0))));
+        EXPECT_EQ(t.scalar(QStringLiteral(
+                               "select hyxm||'/'||kmc||'/'||hyjf||'/'||zxzt||'/'||bzxx||'/'||gly from hyxx"
+                               " where hykh='1'"))
                       .toString(),
                   QStringLiteral("O'Neil/金卡/50.0/1/it's/op2"));
         if (kind == CardKind::Discount) {
-            EXPECT_EQ(t.scalar(QStringLiteral("select kid||'/'||kzt||'/'||jf||'/'||bz from hyzkk where hykh='1'"))
-                          .toString(),
-                      QStringLiteral("02/不可用/50.0/it's"));
+            EXPECT_EQ(
+                t.scalar(QStringLiteral("select kid||'/'||kzt||'/'||jf||'/'||bz from hyzkk where hykh='1'"))
+                    .toString(),
+                QStringLiteral("02/不可用/50.0/it's"));
             EXPECT_EQ(t.count(QStringLiteral("hyczk")), 0);
         } else {
             EXPECT_EQ(t.scalar(QStringLiteral("select kid||'/'||kzt||'/'||mm||'/'||dqje||'/'||bz from hyczk"
@@ -99,7 +103,8 @@ TEST(ModifyMember, EachCardKindChangesOnlyItsCardRow) {
             EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx where hykh='1'")).toDouble(), 110);
             EXPECT_EQ(t.count(QStringLiteral("hyzkk")), 0);
         }
-        EXPECT_EQ(t.count(QStringLiteral("hyxx"), QStringLiteral("hykh='2' and hyxm='张三' and zxzt='0'")), 1);
+        EXPECT_EQ(t.count(QStringLiteral("hyxx"), QStringLiteral("hykh='2' and hyxm='张三' and zxzt='0'")),
+                  1);
         EXPECT_EQ(t.scalar(otherCard).toString(), before);
     }
 }
@@ -150,7 +155,8 @@ TEST(ModifyMemberWindow, OpensOnTheMembersLevelOrTheFirstAndSaves) {
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("修改会员"));
         EXPECT_EQ(t.session().EditedMemberLevel, QStringLiteral("金卡"));
-        EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("level"))->currentText(), QStringLiteral("金卡"));
+        EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("level"))->currentText(),
+                  QStringLiteral("金卡"));
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("levelRate"))->text(), QStringLiteral("0.9折"));
         EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("cardNo"))->isReadOnly());
         EXPECT_FALSE(dialog.findChild<QComboBox*>(QStringLiteral("cardKind"))->isEnabled());
@@ -165,7 +171,8 @@ TEST(ModifyMemberWindow, OpensOnTheMembersLevelOrTheFirstAndSaves) {
     t.exec(QStringLiteral("update hyxx set kmc='已删除的级别'"));
     TFrmXGHY dialog(t.ctx(), QStringLiteral("1001"));
     dialog.show();
-    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("level"))->currentText(), QStringLiteral("普通会员"));
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("level"))->currentText(),
+              QStringLiteral("普通会员"));
     dialog.findChild<QLineEdit*>(QStringLiteral("memberName"))->setText(QStringLiteral("张三丰"));
     t.session().Saved = 0;
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);

@@ -34,7 +34,9 @@ Outcome recharge(TestDatabase& t, const RechargeCard& card, const QString& paid,
 }
 
 QString record(TestDatabase& t) {
-    return t.scalar(QStringLiteral("select jfje||'/'||yhje||'/'||sjjf||'/'||xj||'/'||czk||'/'||xyk||'/'||djq from hyjf"))
+    return t
+        .scalar(QStringLiteral(
+            "select jfje||'/'||yhje||'/'||sjjf||'/'||xj||'/'||czk||'/'||xyk||'/'||djq from hyjf"))
         .toString();
 }
 
@@ -78,7 +80,8 @@ TEST(Recharge, TypedCreditAndCombinedPaymentAreRecorded) {
     TestDatabase t;
     const RechargeCard card = memberOf(t, QStringLiteral("消费返现"));
     EXPECT_EQ(RechargeCredited(card, QStringLiteral("80")), 80);
-    ASSERT_TRUE(recharge(t, card, QStringLiteral("80"), QStringLiteral("85"), {QStringLiteral("5"), 30, 0, 0, 50}));
+    ASSERT_TRUE(
+        recharge(t, card, QStringLiteral("80"), QStringLiteral("85"), {QStringLiteral("5"), 30, 0, 0, 50}));
     EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 95);
     EXPECT_EQ(record(t), QStringLiteral("80.0/0.0/80.0/30.0/0.0/0.0/50.0"));
 }
@@ -94,7 +97,8 @@ TEST(Recharge, DepositPointsAreAddedWhenOn) {
         DepositPointsOn(t, 20);
         const double before = t.scalar(QStringLiteral("select hyjf from hyxx")).toDouble();
         ASSERT_TRUE(recharge(t, card, c.paid, c.paid));
-        EXPECT_EQ(t.scalar(QStringLiteral("select hyjf from hyxx")).toDouble() - before, c.points) << c.paid.toStdString();
+        EXPECT_EQ(t.scalar(QStringLiteral("select hyjf from hyxx")).toDouble() - before, c.points)
+            << c.paid.toStdString();
     }
 }
 
@@ -110,17 +114,20 @@ TEST(Recharge, UnusableInputsAreRefusedBeforeThePayment) {
          "15.5", "会员储值时积分按整数金额计算，充值金额必须是整数！"},
         {"points rule of 0", "消费返现", [](TestDatabase& t) { DepositPointsOn(t, 0); }, "100", "100",
          "默认积分规则“消费0元积一分”无法用于储值积分，请先在积分设置中改为大于0的整数！"},
-        {"count scheme of 0", "十次卡", [](TestDatabase& t) { t.exec(QStringLiteral("update czk set ljxf=0")); },
-         "100", "10", "计次模式“十次卡”的交费金额为0元，请先在卡类型设置中改为大于0的整数！"},
+        {"count scheme of 0", "十次卡",
+         [](TestDatabase& t) { t.exec(QStringLiteral("update czk set ljxf=0")); }, "100", "10",
+         "计次模式“十次卡”的交费金额为0元，请先在卡类型设置中改为大于0的整数！"},
         {"blank credit", "消费返现", [](TestDatabase&) {}, "100", "", "实际充值不是有效的数字！"},
         {"blank amount", "消费返现", [](TestDatabase&) {}, "", "5", "请输入充值金额！"},
     };
     for (const Case& c : cases) {
         TestDatabase t;
-        RechargeCard card = memberOf(t, c.scheme, c.scheme == "十次卡" ? CardKind::Count : CardKind::StoredValue);
+        RechargeCard card =
+            memberOf(t, c.scheme, c.scheme == "十次卡" ? CardKind::Count : CardKind::StoredValue);
         c.setUp(t);
         ASSERT_TRUE(LoadRechargeCard(t.db(), QStringLiteral("1001"), card));
-        EXPECT_EQ(PlanRecharge(t.db(), card, {c.paid, c.credited, {}}).outcome.message(), c.refusal) << c.name;
+        EXPECT_EQ(PlanRecharge(t.db(), card, {c.paid, c.credited, {}}).outcome.message(), c.refusal)
+            << c.name;
         EXPECT_FALSE(recharge(t, card, c.paid, c.credited)) << c.name;
         EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 10) << c.name;
         EXPECT_EQ(t.count(QStringLiteral("hyjf")), 0) << c.name;
@@ -134,7 +141,8 @@ TEST(Recharge, UnusableInputsAreRefusedBeforeThePayment) {
 TEST(Recharge, AFailedRecordUndoesTheBalance) {
     TestDatabase t;
     const RechargeCard card = memberOf(t, QStringLiteral("消费返现"));
-    t.exec(QStringLiteral("create trigger no_records before insert on hyjf begin select raise(abort,'locked'); end"));
+    t.exec(QStringLiteral(
+        "create trigger no_records before insert on hyjf begin select raise(abort,'locked'); end"));
     EXPECT_EQ(recharge(t, card, QStringLiteral("100"), QStringLiteral("100")).kind(), Outcome::Kind::DbError);
     EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 10);
     EXPECT_EQ(t.scalar(QStringLiteral("select dqje from hyczk")).toDouble(), 10);
@@ -158,7 +166,8 @@ TEST(RechargeWindow, RechargesThroughThePayment) {
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("会员卡充值"));
         QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("paidAmount")), QStringLiteral("100"));
-        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("creditedAmount"))->text(), QStringLiteral("120"));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("creditedAmount"))->text(),
+                  QStringLiteral("120"));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
         EXPECT_EQ(asked, QList<double>{100});
         EXPECT_EQ(t.session().Saved, confirmed ? 1 : 0);
@@ -172,7 +181,8 @@ TEST(RechargeWindow, CountCardCaptionAndHint) {
     TestDatabase t;
     memberOf(t, QStringLiteral("十次卡"), CardKind::Count);
     TFrmHYKCZ dialog(t.ctx(), QStringLiteral("1001"));
-    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("hint"))->text(), QStringLiteral("提示：充值金额必须是100元的倍数"));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("hint"))->text(),
+              QStringLiteral("提示：充值金额必须是100元的倍数"));
     QLineEdit* credited = dialog.findChild<QLineEdit*>(QStringLiteral("creditedAmount"));
     credited->setText(QStringLiteral("7"));
     QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("paidAmount")), QStringLiteral("120"));

@@ -17,7 +17,8 @@ TEST(PaymentRules, EachMethodFillsItsOwnColumn) {
         QString method;
         PaymentSplit expected;
     };
-    const Case cases[] = {{"1", {80, 0, 0, 0}}, {"2", {0, 80, 0, 0}}, {"3", {0, 0, 80, 0}}, {"4", {0, 0, 0, 80}}};
+    const Case cases[] = {
+        {"1", {80, 0, 0, 0}}, {"2", {0, 80, 0, 0}}, {"3", {0, 0, 80, 0}}, {"4", {0, 0, 0, 80}}};
     for (const Case& c : cases) {
         Payment p;
         p.method = c.method;
@@ -37,7 +38,8 @@ TEST(PaymentRules, EachMethodFillsItsOwnColumn) {
 
 TEST(PaymentRules, CombinedPartsMustAddUpToTheCent) {
     EXPECT_FALSE(CheckCombinedPayment(80, {"5", 50, 29.99, 0, 0}));
-    EXPECT_EQ(CheckCombinedPayment(80, {"5", 50, 29.99, 0, 0}).message(), QStringLiteral("实收金额不等于应收金额！"));
+    EXPECT_EQ(CheckCombinedPayment(80, {"5", 50, 29.99, 0, 0}).message(),
+              QStringLiteral("实收金额不等于应收金额！"));
     EXPECT_TRUE(CheckCombinedPayment(80, {"5", 30, 50, 0, 0}));
     EXPECT_TRUE(CheckCombinedPayment(0.3, {"5", 0.1, 0.2, 0, 0}));  // not fooled by binary fractions
     EXPECT_EQ(PaymentChange(QStringLiteral("100"), 80), 20);
