@@ -207,10 +207,9 @@ NewMemberPlan planStoredValue(const SchemeOption& scheme, double amount, NewMemb
     plan.recorded = amount;
     if (scheme.kind == 1) {  // deposit bonus: the card is credited amount × yhl
         const std::optional<double> factor = ParseNumber(scheme.factor);
-        if (!factor || *factor < 0)
-            return refuse(
-                QStringLiteral("优惠方式“%1”的存款优惠率“%2”不是有效的数字，请先在卡类型设置中修改！")
-                    .arg(scheme.name, scheme.factor));
+        if (!factor || *factor <= 0)
+            return refuse(QStringLiteral("优惠方式“%1”的存款优惠率不是有效的数字，请先在卡类型设置中修改！")
+                              .arg(scheme.name));
         plan.credited = Rounded(amount * *factor);
         plan.bonus = Rounded(plan.credited - amount);
         plan.recorded = plan.credited;

@@ -60,6 +60,12 @@ RechargePlan PlanRecharge(TDataModule5& db, const RechargeCard& card, const Rech
                 .arg(card.schemeName, FormatNumber(card.factor)));
         return plan;
     }
+    if (card.kind == 1 && card.factor <= 0) {
+        plan.outcome = Outcome::invalid(
+            QStringLiteral("优惠方式“%1”的存款优惠率不是有效的数字，请先在卡类型设置中修改！")
+                .arg(card.schemeName));
+        return plan;
+    }
     const std::optional<double> paid = ParseNumber(request.paidText);
     if (!paid || *paid < 0) {
         plan.outcome = Outcome::invalid(QStringLiteral("请输入充值金额！"));

@@ -158,6 +158,9 @@ TEST(AddMember, RulesThatWouldFailAfterThePaymentAreRefusedBeforeIt) {
              m.scheme = QStringLiteral("十次卡");
          },
          "计次模式“十次卡”的交费金额为0元，请先在卡类型设置中改为大于0的整数！"},
+        {"deposit scheme without a factor",
+         [](TestDatabase& t, NewMember&) { t.exec(QStringLiteral("update czk set yhl='x' where id='01'")); },
+         "优惠方式“存100送10”的存款优惠率不是有效的数字，请先在卡类型设置中修改！"},
         {"no discount level", [](TestDatabase& t, NewMember&) { t.exec(QStringLiteral("delete from zkk")); },
          "还没有设置会员卡的级别，请先在卡类型设置中添加级别！"},
         {"no scheme of the kind",

@@ -117,6 +117,9 @@ TEST(Recharge, UnusableInputsAreRefusedBeforeThePayment) {
         {"count scheme of 0", "十次卡",
          [](TestDatabase& t) { t.exec(QStringLiteral("update czk set ljxf=0")); }, "100", "10",
          "计次模式“十次卡”的交费金额为0元，请先在卡类型设置中改为大于0的整数！"},
+        {"deposit scheme without a factor", "存100送10",
+         [](TestDatabase& t) { t.exec(QStringLiteral("update czk set yhl='' where id='01'")); }, "100", "100",
+         "优惠方式“存100送10”的存款优惠率不是有效的数字，请先在卡类型设置中修改！"},
         {"blank credit", "消费返现", [](TestDatabase&) {}, "100", "", "实际充值不是有效的数字！"},
         {"blank amount", "消费返现", [](TestDatabase&) {}, "", "5", "请输入充值金额！"},
     };
