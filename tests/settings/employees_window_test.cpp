@@ -40,7 +40,10 @@ TEST(EmployeesPage, AddModifyAndDelete) {
     page.showDialog = [&](QDialog& d) {
         EXPECT_EQ(Edit(d, "edtPhone")->text(), QStringLiteral("13900001111"));
         Edit(d, "edtPosition")->setText(QStringLiteral("店长"));
-        Click(d, "btnSave");
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(Edit(d, "edtPosition"), Qt::Key_F5);  // 保存(F5)
     };
     page.grid()->selectRow(0);
     Click(page, "btnModify");
