@@ -1,6 +1,7 @@
 #include "points/form_helpers.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ bool EnterChain::eventFilter(QObject* watched, QEvent* event) {
 void MakeNumeric(QLineEdit* edit, bool wholeOnly) {
     const QString pattern = wholeOnly ? QStringLiteral("\\d*") : QStringLiteral("\\d*\\.?\\d*");
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { QApplication::beep(); });
 }
 
 void AddKey(QWidget* window, const QKeySequence& key, std::function<void()> action) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTest>
 
 #include "app/session.h"
 #include "app/short_code.h"
@@ -88,4 +89,13 @@ TEST(ExchangeGoods, DialogSavesAndReportsThroughSaved) {
         EXPECT_TRUE(t.prompter().shown().isEmpty()) << "changing a row shows no notice";
         EXPECT_EQ(t.scalar(QStringLiteral("select dhjf from dhsp where id='G9'")).toDouble(), 180.0);
     }
+}
+
+TEST(ExchangeGoods, NumericFieldsTakeDigitsAndOnePoint) {
+    TestDatabase t;
+    TFrmDHSPSZ dialog(t.ctx(), nullptr);
+    auto* points = dialog.findChild<QLineEdit*>(QStringLiteral("edtPoints"));
+    points->clear();
+    QTest::keyClicks(points, QStringLiteral("1..5a"));
+    EXPECT_EQ(points->text(), QStringLiteral("1.5"));
 }
