@@ -62,17 +62,18 @@ TFrmHYKSZ::TFrmHYKSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    auto* levels = ListGroup(QStringLiteral("折扣卡设置"), QStringLiteral("grpLevels"), m_levels,
-                             {button(QStringLiteral("添加"), QStringLiteral("btnLevelAdd"), &TFrmHYKSZ::addLevel),
-                              button(QStringLiteral("修改"), QStringLiteral("btnLevelModify"), &TFrmHYKSZ::modifyLevel),
-                              button(QStringLiteral("删除"), QStringLiteral("btnLevelDelete"), &TFrmHYKSZ::deleteLevel)},
-                             this);
-    auto* schemes =
-        ListGroup(QStringLiteral("优惠方式及计次卡模式设置"), QStringLiteral("grpSchemes"), m_schemes,
-                  {button(QStringLiteral("添加"), QStringLiteral("btnSchemeAdd"), &TFrmHYKSZ::addScheme),
-                   button(QStringLiteral("修改"), QStringLiteral("btnSchemeModify"), &TFrmHYKSZ::modifyScheme),
-                   button(QStringLiteral("删除"), QStringLiteral("btnSchemeDelete"), &TFrmHYKSZ::deleteScheme)},
+    auto* levels =
+        ListGroup(QStringLiteral("折扣卡设置"), QStringLiteral("grpLevels"), m_levels,
+                  {button(QStringLiteral("添加"), QStringLiteral("btnLevelAdd"), &TFrmHYKSZ::addLevel),
+                   button(QStringLiteral("修改"), QStringLiteral("btnLevelModify"), &TFrmHYKSZ::modifyLevel),
+                   button(QStringLiteral("删除"), QStringLiteral("btnLevelDelete"), &TFrmHYKSZ::deleteLevel)},
                   this);
+    auto* schemes = ListGroup(
+        QStringLiteral("优惠方式及计次卡模式设置"), QStringLiteral("grpSchemes"), m_schemes,
+        {button(QStringLiteral("添加"), QStringLiteral("btnSchemeAdd"), &TFrmHYKSZ::addScheme),
+         button(QStringLiteral("修改"), QStringLiteral("btnSchemeModify"), &TFrmHYKSZ::modifyScheme),
+         button(QStringLiteral("删除"), QStringLiteral("btnSchemeDelete"), &TFrmHYKSZ::deleteScheme)},
+        this);
     connect(m_levels, &DataGrid::activated, this, [this] { modifyLevel(); });
     connect(m_schemes, &DataGrid::activated, this, [this] { modifyScheme(); });
 
@@ -84,9 +85,13 @@ TFrmHYKSZ::TFrmHYKSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     reloadSchemes();
 }
 
-void TFrmHYKSZ::reloadLevels() { m_levels->setRows(LoadDiscountLevels(m_ctx.db)); }
+void TFrmHYKSZ::reloadLevels() {
+    m_levels->setRows(LoadDiscountLevels(m_ctx.db));
+}
 
-void TFrmHYKSZ::reloadSchemes() { m_schemes->setRows(LoadCardSchemes(m_ctx.db)); }
+void TFrmHYKSZ::reloadSchemes() {
+    m_schemes->setRows(LoadCardSchemes(m_ctx.db));
+}
 
 void TFrmHYKSZ::addLevel() {
     if (!CheckPermission(m_ctx, kKey)) return;

@@ -31,11 +31,15 @@ QWidget* PanelRow(std::initializer_list<QWidget*> parts, QWidget* parent) {
     return panel;
 }
 
-QLabel* Text(const QString& text) { return new QLabel(text); }
+QLabel* Text(const QString& text) {
+    return new QLabel(text);
+}
 
 }  // namespace
 
-TFrmJCKSZ::TFrmJCKSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) { build(); }
+TFrmJCKSZ::TFrmJCKSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    build();
+}
 
 TFrmJCKSZ::TFrmJCKSZ(AppContext& ctx, const CardScheme& scheme, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_modifying(true), m_originalId(scheme.id) {
@@ -76,7 +80,8 @@ void TFrmJCKSZ::build() {
     m_name->setMaxLength(10);
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("cmbKind"));
-    m_kind->addItems({QStringLiteral("1：存款优惠"), QStringLiteral("2：消费金额转现金"), QStringLiteral("3：计次卡")});
+    m_kind->addItems(
+        {QStringLiteral("1：存款优惠"), QStringLiteral("2：消费金额转现金"), QStringLiteral("3：计次卡")});
 
     m_credit = amountEdit(QStringLiteral("edtCredit"), QStringLiteral("100"));
     m_credit->setAccessibleName(QStringLiteral("交费100元实际存入卡中"));
@@ -92,10 +97,10 @@ void TFrmJCKSZ::build() {
     m_panels = new QStackedWidget(this);
     m_panels->setObjectName(QStringLiteral("kindPanels"));
     m_panels->addWidget(PanelRow({Text(QStringLiteral("交费100元实际存入卡中")), m_credit}, m_panels));
-    m_panels->addWidget(PanelRow({Text(QStringLiteral("累计消费")), m_ljxf2, Text(QStringLiteral("转换现金")), m_zhje2},
-                                 m_panels));
-    m_panels->addWidget(PanelRow({Text(QStringLiteral("交费")), m_ljxf3, Text(QStringLiteral("元，可消费")), m_count3,
-                                  Text(QStringLiteral("次"))},
+    m_panels->addWidget(PanelRow(
+        {Text(QStringLiteral("累计消费")), m_ljxf2, Text(QStringLiteral("转换现金")), m_zhje2}, m_panels));
+    m_panels->addWidget(PanelRow({Text(QStringLiteral("交费")), m_ljxf3, Text(QStringLiteral("元，可消费")),
+                                  m_count3, Text(QStringLiteral("次"))},
                                  m_panels));
     connect(m_kind, &QComboBox::currentIndexChanged, m_panels, &QStackedWidget::setCurrentIndex);
 
@@ -131,9 +136,13 @@ void TFrmJCKSZ::build() {
     m_id->setFocus();
 }
 
-void TFrmJCKSZ::chooseKind(SchemeKind kind) { m_kind->setCurrentIndex(int(kind) - 1); }
+void TFrmJCKSZ::chooseKind(SchemeKind kind) {
+    m_kind->setCurrentIndex(int(kind) - 1);
+}
 
-SchemeKind TFrmJCKSZ::kind() const { return SchemeKind(m_kind->currentIndex() + 1); }
+SchemeKind TFrmJCKSZ::kind() const {
+    return SchemeKind(m_kind->currentIndex() + 1);
+}
 
 CardScheme TFrmJCKSZ::typed() const {
     CardScheme scheme;

@@ -38,9 +38,9 @@ private:
     QLineEdit* m_name;
     QComboBox* m_kind;
     QStackedWidget* m_panels;
-    QLineEdit* m_credit;    // kind 1
-    QLineEdit* m_ljxf2;     // kind 2
+    QLineEdit* m_credit;  // kind 1
+    QLineEdit* m_ljxf2;   // kind 2
     QLineEdit* m_zhje2;
-    QLineEdit* m_ljxf3;     // kind 3
+    QLineEdit* m_ljxf3;  // kind 3
     QLineEdit* m_count3;
 };

@@ -92,9 +92,8 @@ void TFrmPMCSZ_ADD::build() {
     m_commissionLabel->setObjectName(QStringLiteral("lblCommission"));
     m_percentSign = new QLabel(QStringLiteral("%"), this);
     m_percentSign->setObjectName(QStringLiteral("lblPercent"));
-    connect(m_byPercent, &QRadioButton::toggled, this, [this](bool on) {
-        chooseCommission(on ? CommissionKind::Percentage : CommissionKind::Amount);
-    });
+    connect(m_byPercent, &QRadioButton::toggled, this,
+            [this](bool on) { chooseCommission(on ? CommissionKind::Percentage : CommissionKind::Amount); });
 
     auto* grid = new QGridLayout;
     const QList<QPair<QString, QWidget*>> rows = {
@@ -163,7 +162,8 @@ GoodsItem TFrmPMCSZ_ADD::typed() const {
 
 void TFrmPMCSZ_ADD::save() {
     const GoodsItem item = typed();
-    const Outcome outcome = m_modifying ? UpdateGoods(m_ctx.db, m_originalId, item) : AddGoods(m_ctx.db, item);
+    const Outcome outcome =
+        m_modifying ? UpdateGoods(m_ctx.db, m_originalId, item) : AddGoods(m_ctx.db, item);
     if (!ReportOutcome(m_ctx, outcome)) return;
     if (!m_modifying) m_ctx.prompter.information(QStringLiteral("输入成功！"), QStringLiteral("提示"));
     m_ctx.session.Saved = 1;

@@ -36,11 +36,14 @@ TFrmSPJTH::TFrmSPJTH(AppContext& ctx, const QString& goodsId, QWidget* parent)
         QString value;
     } shown[] = {
         {"商品编号：", "edtGoodsId", goods.isEmpty() ? QString() : goods.first().text(QStringLiteral("id"))},
-        {"商品名称：", "edtGoodsName", goods.isEmpty() ? QString() : goods.first().text(QStringLiteral("spmc"))},
+        {"商品名称：", "edtGoodsName",
+         goods.isEmpty() ? QString() : goods.first().text(QStringLiteral("spmc"))},
         {"进货单价：", "edtCost",
          goods.isEmpty() ? QString() : FormatNumber(goods.first().number(QStringLiteral("jhdj")))},
-        {"预定售价：", "edtPrice", goods.isEmpty() ? QString() : FormatNumber(goods.first().number(QStringLiteral("dj")))},
-        {"库存数量：", "edtStock", goods.isEmpty() ? QString() : FormatNumber(goods.first().number(QStringLiteral("sl")))},
+        {"预定售价：", "edtPrice",
+         goods.isEmpty() ? QString() : FormatNumber(goods.first().number(QStringLiteral("dj")))},
+        {"库存数量：", "edtStock",
+         goods.isEmpty() ? QString() : FormatNumber(goods.first().number(QStringLiteral("sl")))},
     };
     for (const auto& s : shown) {
         QLineEdit* edit = MakeEdit(QString::fromLatin1(s.name), info, s.value);
@@ -94,7 +97,9 @@ TFrmSPJTH::TFrmSPJTH(AppContext& ctx, const QString& goodsId, QWidget* parent)
     m_quantity->setFocus();
 }
 
-void TFrmSPJTH::chooseReturn(bool isReturn) { (isReturn ? m_return : m_in)->setChecked(true); }
+void TFrmSPJTH::chooseReturn(bool isReturn) {
+    (isReturn ? m_return : m_in)->setChecked(true);
+}
 
 void TFrmSPJTH::save() {
     const double quantity = ParseNumber(m_quantity->text()).value_or(0);
@@ -103,8 +108,9 @@ void TFrmSPJTH::save() {
         return;
     }
     const StockMove move = m_return->isChecked() ? StockMove::Return : StockMove::In;
-    if (!ReportOutcome(m_ctx, RecordStockMovement(m_ctx.db, m_goodsId, move, quantity, m_ctx.session.CurrentOperator,
-                                                  m_remark->text(), QDate::currentDate())))
+    if (!ReportOutcome(m_ctx,
+                       RecordStockMovement(m_ctx.db, m_goodsId, move, quantity, m_ctx.session.CurrentOperator,
+                                           m_remark->text(), QDate::currentDate())))
         return;
     m_ctx.prompter.information(QStringLiteral("输入成功！"), QStringLiteral("提示"));
     m_ctx.session.Saved = 1;

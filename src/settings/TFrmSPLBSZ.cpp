@@ -14,7 +14,9 @@
 #include "points/form_helpers.h"
 #include "settings/catalogue_ui.h"
 
-TFrmSPLBSZ::TFrmSPLBSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) { build(); }
+TFrmSPLBSZ::TFrmSPLBSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    build();
+}
 
 TFrmSPLBSZ::TFrmSPLBSZ(AppContext& ctx, const GoodsCategory& category, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_modifying(true), m_originalId(category.id) {

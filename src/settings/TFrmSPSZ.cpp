@@ -23,7 +23,8 @@
 
 namespace {
 
-DataGrid* Grid(const QString& name, const QString& accessibleName, QList<GridColumn> columns, QWidget* parent) {
+DataGrid* Grid(const QString& name, const QString& accessibleName, QList<GridColumn> columns,
+               QWidget* parent) {
     auto* grid = new DataGrid(parent);
     grid->setObjectName(name);
     grid->setAccessibleName(accessibleName);
@@ -38,7 +39,9 @@ QGroupBox* Group(const QString& title, const QString& name, QWidget* parent) {
     return group;
 }
 
-QString Number(const SqlRow& row, const QString& column) { return FormatNumber(row.number(column)); }
+QString Number(const SqlRow& row, const QString& column) {
+    return FormatNumber(row.number(column));
+}
 
 }  // namespace
 
@@ -65,10 +68,10 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     auto* categories = Group(QStringLiteral("商品类别设置"), QStringLiteral("grpCategories"), this);
     auto* categoryLayout = new QVBoxLayout(categories);
     categoryLayout->addWidget(m_categories);
-    categoryLayout->addLayout(
-        buttonRow({button(QStringLiteral("添加"), QStringLiteral("btnCategoryAdd"), &TFrmSPSZ::addCategory),
-                   button(QStringLiteral("修改"), QStringLiteral("btnCategoryModify"), &TFrmSPSZ::modifyCategory),
-                   button(QStringLiteral("删除"), QStringLiteral("btnCategoryDelete"), &TFrmSPSZ::deleteCategory)}));
+    categoryLayout->addLayout(buttonRow(
+        {button(QStringLiteral("添加"), QStringLiteral("btnCategoryAdd"), &TFrmSPSZ::addCategory),
+         button(QStringLiteral("修改"), QStringLiteral("btnCategoryModify"), &TFrmSPSZ::modifyCategory),
+         button(QStringLiteral("删除"), QStringLiteral("btnCategoryDelete"), &TFrmSPSZ::deleteCategory)}));
 
     m_exchange = Grid(QStringLiteral("exchangeGrid"), QStringLiteral("兑换商品设置"),
                       {GridColumn(QStringLiteral("id"), QStringLiteral("编号"), 70),
@@ -82,7 +85,8 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     exchangeLayout->addLayout(buttonRow(
         {button(QStringLiteral("添加"), QStringLiteral("btnExchangeAdd"), &TFrmSPSZ::addExchangeGoods),
          button(QStringLiteral("修改"), QStringLiteral("btnExchangeModify"), &TFrmSPSZ::modifyExchangeGoods),
-         button(QStringLiteral("删除"), QStringLiteral("btnExchangeDelete"), &TFrmSPSZ::deleteExchangeGoods)}));
+         button(QStringLiteral("删除"), QStringLiteral("btnExchangeDelete"),
+                &TFrmSPSZ::deleteExchangeGoods)}));
 
     m_goods = Grid(QStringLiteral("goodsGrid"), QStringLiteral("商品名称设置"),
                    {GridColumn(QStringLiteral("a.id"), QStringLiteral("编号"), 80),
@@ -121,11 +125,11 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     auto* goodsLayout = new QVBoxLayout(goods);
     goodsLayout->addLayout(filters);
     goodsLayout->addWidget(m_goods, 1);
-    goodsLayout->addLayout(
-        buttonRow({button(QStringLiteral("添加商品"), QStringLiteral("btnGoodsAdd"), &TFrmSPSZ::addGoods),
-                   button(QStringLiteral("修改商品"), QStringLiteral("btnGoodsModify"), &TFrmSPSZ::modifyGoods),
-                   button(QStringLiteral("删除商品"), QStringLiteral("btnGoodsDelete"), &TFrmSPSZ::deleteGoods),
-                   button(QStringLiteral("商品进退货"), QStringLiteral("btnStock"), &TFrmSPSZ::stockInAndReturn)}));
+    goodsLayout->addLayout(buttonRow(
+        {button(QStringLiteral("添加商品"), QStringLiteral("btnGoodsAdd"), &TFrmSPSZ::addGoods),
+         button(QStringLiteral("修改商品"), QStringLiteral("btnGoodsModify"), &TFrmSPSZ::modifyGoods),
+         button(QStringLiteral("删除商品"), QStringLiteral("btnGoodsDelete"), &TFrmSPSZ::deleteGoods),
+         button(QStringLiteral("商品进退货"), QStringLiteral("btnStock"), &TFrmSPSZ::stockInAndReturn)}));
 
     connect(m_categories, &DataGrid::activated, this, [this] { modifyCategory(); });
     connect(m_exchange, &DataGrid::activated, this, [this] { modifyExchangeGoods(); });
@@ -143,9 +147,13 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     reloadAllGoods();
 }
 
-void TFrmSPSZ::reloadCategories() { m_categories->setRows(LoadCategories(m_ctx.db)); }
+void TFrmSPSZ::reloadCategories() {
+    m_categories->setRows(LoadCategories(m_ctx.db));
+}
 
-void TFrmSPSZ::reloadExchangeGoods() { m_exchange->setRows(LoadExchangeGoods(m_ctx.db)); }
+void TFrmSPSZ::reloadExchangeGoods() {
+    m_exchange->setRows(LoadExchangeGoods(m_ctx.db));
+}
 
 void TFrmSPSZ::reloadAllGoods() {
     const QSignalBlocker blockCategory(m_categoryFilter);
@@ -157,7 +165,8 @@ void TFrmSPSZ::reloadAllGoods() {
 
 void TFrmSPSZ::filterByCategory() {
     const int index = m_categoryFilter->currentIndex();
-    m_goods->setRows(LoadGoods(m_ctx.db, index > 0 ? m_categoryFilter->currentText() : QString(), m_idFilter->text()));
+    m_goods->setRows(
+        LoadGoods(m_ctx.db, index > 0 ? m_categoryFilter->currentText() : QString(), m_idFilter->text()));
 }
 
 void TFrmSPSZ::filterById() {
@@ -180,7 +189,10 @@ void TFrmSPSZ::modifyCategory() {
     const std::optional<SqlRow> row = m_categories->currentRecord();
     if (!row) return;
     m_ctx.session.Saved = 0;
-    TFrmSPLBSZ dialog(m_ctx, {row->text(QStringLiteral("id")), row->text(QStringLiteral("lbmc")), Number(*row, QStringLiteral("lbzk"))}, this);
+    TFrmSPLBSZ dialog(m_ctx,
+                      {row->text(QStringLiteral("id")), row->text(QStringLiteral("lbmc")),
+                       Number(*row, QStringLiteral("lbzk"))},
+                      this);
     showDialog(dialog);
     reloadCategories();
 }
@@ -237,7 +249,8 @@ void TFrmSPSZ::modifyGoods() {
     item.dj = Number(*row, QStringLiteral("dj"));
     item.jhdj = Number(*row, QStringLiteral("jhdj"));
     item.sl = Number(*row, QStringLiteral("sl"));
-    item.tclb = row->number(QStringLiteral("tclb")) == 2 ? CommissionKind::Amount : CommissionKind::Percentage;
+    item.tclb =
+        row->number(QStringLiteral("tclb")) == 2 ? CommissionKind::Amount : CommissionKind::Percentage;
     item.tcje = Number(*row, QStringLiteral("tcje"));
     m_ctx.session.Saved = 0;
     TFrmPMCSZ_ADD dialog(m_ctx, item, this);

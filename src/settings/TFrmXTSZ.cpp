@@ -77,7 +77,9 @@ bool TFrmXTSZ::open(SubPage page) {
     return true;
 }
 
-Tmain* TFrmXTSZ::currentSubPage() const { return m_panel->hostedPage(); }
+Tmain* TFrmXTSZ::currentSubPage() const {
+    return m_panel->hostedPage();
+}
 
 Tmain* TFrmXTSZ::create(SubPage page) {
     switch (page) {

@@ -53,7 +53,9 @@ TFrmYGSZ::TFrmYGSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     reload();
 }
 
-void TFrmYGSZ::reload() { m_grid->setRows(LoadEmployees(m_ctx.db)); }
+void TFrmYGSZ::reload() {
+    m_grid->setRows(LoadEmployees(m_ctx.db));
+}
 
 void TFrmYGSZ::addEmployee() {
     m_ctx.session.Saved = 0;

@@ -14,7 +14,9 @@
 #include "points/form_helpers.h"
 #include "settings/catalogue_ui.h"
 
-TFrmYGSZ_TJ::TFrmYGSZ_TJ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) { build(); }
+TFrmYGSZ_TJ::TFrmYGSZ_TJ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    build();
+}
 
 TFrmYGSZ_TJ::TFrmYGSZ_TJ(AppContext& ctx, qint64 id, const Employee& employee, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_id(id) {
@@ -74,7 +76,8 @@ Employee TFrmYGSZ_TJ::typed() const {
 
 void TFrmYGSZ_TJ::save() {
     const Employee employee = typed();
-    const Outcome outcome = modifying() ? UpdateEmployee(m_ctx.db, m_id, employee) : AddEmployee(m_ctx.db, employee);
+    const Outcome outcome =
+        modifying() ? UpdateEmployee(m_ctx.db, m_id, employee) : AddEmployee(m_ctx.db, employee);
     if (!ReportOutcome(m_ctx, outcome)) return;
     m_ctx.prompter.information(modifying() ? QStringLiteral("修改成功！") : QStringLiteral("输入成功！"),
                                QStringLiteral("提示"));

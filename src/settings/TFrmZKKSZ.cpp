@@ -14,7 +14,9 @@
 #include "points/form_helpers.h"
 #include "settings/catalogue_ui.h"
 
-TFrmZKKSZ::TFrmZKKSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) { build(); }
+TFrmZKKSZ::TFrmZKKSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    build();
+}
 
 TFrmZKKSZ::TFrmZKKSZ(AppContext& ctx, const DiscountLevel& level, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_modifying(true), m_originalId(level.id) {

@@ -7,7 +7,9 @@
 
 namespace {
 
-Outcome Failed(TDataModule5& db) { return Outcome::dbError(db.lastError()); }
+Outcome Failed(TDataModule5& db) {
+    return Outcome::dbError(db.lastError());
+}
 
 bool IsNumber(const QVariant& value) {
     switch (value.typeId()) {
@@ -28,7 +30,9 @@ Outcome Finish(TDataModule5& db, Transaction& tx, bool written) {
 
 // A typed number as stored; a field that holds no number (only a point)
 // counts as 0, as an empty field does.
-double NumberOf(const QString& text) { return ParseNumber(text).value_or(0); }
+double NumberOf(const QString& text) {
+    return ParseNumber(text).value_or(0);
+}
 
 bool IsPositiveWhole(const QString& text) {
     const std::optional<double> value = ParseNumber(text);
@@ -61,19 +65,24 @@ Outcome CheckSchemeValues(const CardScheme& scheme) {
                 return Outcome::invalid(QStringLiteral("累计消费金额必须是大于0的整数"));
             break;
         case SchemeKind::CountCard:
-            if (!IsPositiveWhole(scheme.ljxf)) return Outcome::invalid(QStringLiteral("交费金额必须是大于0的整数"));
+            if (!IsPositiveWhole(scheme.ljxf))
+                return Outcome::invalid(QStringLiteral("交费金额必须是大于0的整数"));
             break;
     }
     return Outcome::ok();
 }
 
-QString RateText(const CardScheme& scheme) { return FormatNumber(NumberOf(scheme.credit) / 100); }
+QString RateText(const CardScheme& scheme) {
+    return FormatNumber(NumberOf(scheme.credit) / 100);
+}
 
 }  // namespace
 
 // --- discount levels -------------------------------------------------------
 
-SqlRows LoadDiscountLevels(TDataModule5& db) { return db.OpenSQL(QStringLiteral("select * from zkk")); }
+SqlRows LoadDiscountLevels(TDataModule5& db) {
+    return db.OpenSQL(QStringLiteral("select * from zkk"));
+}
 
 Outcome AddDiscountLevel(TDataModule5& db, const DiscountLevel& level) {
     Transaction tx(db);
@@ -86,14 +95,16 @@ Outcome AddDiscountLevel(TDataModule5& db, const DiscountLevel& level) {
     if (level.kmc.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("等级名称不能为空"));
     if (level.sx.trimmed().isEmpty() || level.xx.trimmed().isEmpty())
         return Outcome::invalid(QStringLiteral("折扣区间不能为空"));
-    return Finish(db, tx,
-                  db.RunSQL(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values (?,?,?,?,?)"),
-                            {level.id, level.kmc, NumberOf(level.zkl), NumberOf(level.sx), NumberOf(level.xx)}));
+    return Finish(
+        db, tx,
+        db.RunSQL(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values (?,?,?,?,?)"),
+                  {level.id, level.kmc, NumberOf(level.zkl), NumberOf(level.sx), NumberOf(level.xx)}));
 }
 
 Outcome UpdateDiscountLevel(TDataModule5& db, const QString& originalId, const DiscountLevel& level) {
-    if (!db.RunSQL(QStringLiteral("update zkk set id=?,kmc=?,zkl=?,sx=?,xx=? where id=?"),
-                   {level.id, level.kmc, NumberOf(level.zkl), NumberOf(level.sx), NumberOf(level.xx), originalId}))
+    if (!db.RunSQL(
+            QStringLiteral("update zkk set id=?,kmc=?,zkl=?,sx=?,xx=? where id=?"),
+            {level.id, level.kmc, NumberOf(level.zkl), NumberOf(level.sx), NumberOf(level.xx), originalId}))
         return Failed(db);
     return Outcome::ok();
 }
@@ -132,14 +143,15 @@ int SchemeKindOf(const QString& yhzl) {
     return 0;
 }
 
-QString SchemeDescription(const QString& yhzl, const QVariant& yhl, const QVariant& ljxf, const QVariant& zhje) {
+QString SchemeDescription(const QString& yhzl, const QVariant& yhl, const QVariant& ljxf,
+                          const QVariant& zhje) {
     switch (SchemeKindOf(yhzl)) {
         case int(SchemeKind::Deposit):
-            return QStringLiteral("交费100元实际存入卡中 ") + FormatNumber(yhl.toString().trimmed().toDouble() * 100) +
-                   QStringLiteral("元");
+            return QStringLiteral("交费100元实际存入卡中 ") +
+                   FormatNumber(yhl.toString().trimmed().toDouble() * 100) + QStringLiteral("元");
         case int(SchemeKind::CashBack):
-            return QStringLiteral("累计消费 ") + ValueText(ljxf) + QStringLiteral("元转换现金 ") + ValueText(zhje) +
-                   QStringLiteral("元");
+            return QStringLiteral("累计消费 ") + ValueText(ljxf) + QStringLiteral("元转换现金 ") +
+                   ValueText(zhje) + QStringLiteral("元");
         case int(SchemeKind::CountCard):
             return QStringLiteral("交费 ") + ValueText(ljxf) + QStringLiteral("元可消费 ") + ValueText(zhje) +
                    QStringLiteral("次");
@@ -193,9 +205,10 @@ Outcome AddCardScheme(TDataModule5& db, const CardScheme& scheme) {
         done = db.RunSQL(QStringLiteral("insert into czk (id,kmc,yhzl,yhl,yhzlid) values (?,?,?,?,1)"),
                          {scheme.id, scheme.kmc, kindText, RateText(scheme)});
     else
-        done = db.RunSQL(QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,ljxf,zhje) values (?,?,?,?,?,?)"),
-                         {scheme.id, scheme.kmc, kindText, int(scheme.kind), NumberOf(scheme.ljxf),
-                          NumberOf(scheme.zhje)});
+        done =
+            db.RunSQL(QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,ljxf,zhje) values (?,?,?,?,?,?)"),
+                      {scheme.id, scheme.kmc, kindText, int(scheme.kind), NumberOf(scheme.ljxf),
+                       NumberOf(scheme.zhje)});
     return Finish(db, tx, done);
 }
 

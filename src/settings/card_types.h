@@ -49,7 +49,8 @@ struct CardScheme {
 // Schemes with the derived column shuoming (优惠说明) appended.
 SqlRows LoadCardSchemes(TDataModule5& db);
 // The 优惠说明 text of a scheme row.
-QString SchemeDescription(const QString& yhzl, const QVariant& yhl, const QVariant& ljxf, const QVariant& zhje);
+QString SchemeDescription(const QString& yhzl, const QVariant& yhl, const QVariant& ljxf,
+                          const QVariant& zhje);
 // The dialog's view of a stored scheme row.
 CardScheme SchemeFromRow(const SqlRow& row);
 

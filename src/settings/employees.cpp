@@ -12,7 +12,9 @@ const QString kNameRequired = QStringLiteral("员工姓名不能为空");
 
 }  // namespace
 
-SqlRows LoadEmployees(TDataModule5& db) { return db.OpenSQL(QStringLiteral("select * from ygxx")); }
+SqlRows LoadEmployees(TDataModule5& db) {
+    return db.OpenSQL(QStringLiteral("select * from ygxx"));
+}
 
 Outcome AddEmployee(TDataModule5& db, const Employee& employee) {
     const QString name = employee.ygmc.trimmed();
@@ -22,7 +24,8 @@ Outcome AddEmployee(TDataModule5& db, const Employee& employee) {
     const SqlRows same = db.OpenSQL(QStringLiteral("select id from ygxx where ygmc=?"), {name});
     if (!same.ok()) return Outcome::dbError(same.error());
     if (!same.isEmpty()) return Outcome::invalid(QStringLiteral("员工姓名重复请重新输入"));
-    if (!db.RunSQL(QStringLiteral("insert into ygxx (ygmc,zw,lxdh,lxdz,bz) values (?,?,?,?,?)"), Values(employee)) ||
+    if (!db.RunSQL(QStringLiteral("insert into ygxx (ygmc,zw,lxdh,lxdz,bz) values (?,?,?,?,?)"),
+                   Values(employee)) ||
         !tx.commit())
         return Outcome::dbError(db.lastError());
     return Outcome::ok();
@@ -38,6 +41,7 @@ Outcome UpdateEmployee(TDataModule5& db, qint64 id, const Employee& employee) {
 }
 
 Outcome DeleteEmployee(TDataModule5& db, qint64 id) {
-    if (!db.RunSQL(QStringLiteral("delete from ygxx where id=?"), {id})) return Outcome::dbError(db.lastError());
+    if (!db.RunSQL(QStringLiteral("delete from ygxx where id=?"), {id}))
+        return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }

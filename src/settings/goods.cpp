@@ -6,11 +6,17 @@
 
 namespace {
 
-Outcome Failed(TDataModule5& db) { return Outcome::dbError(db.lastError()); }
+Outcome Failed(TDataModule5& db) {
+    return Outcome::dbError(db.lastError());
+}
 
-double NumberOf(const QString& text) { return ParseNumber(text).value_or(0); }
+double NumberOf(const QString& text) {
+    return ParseNumber(text).value_or(0);
+}
 
-Outcome Done(TDataModule5& db, bool written) { return written ? Outcome::ok() : Failed(db); }
+Outcome Done(TDataModule5& db, bool written) {
+    return written ? Outcome::ok() : Failed(db);
+}
 
 Outcome Finish(TDataModule5& db, Transaction& tx, bool written) {
     if (!written || !tx.commit()) return Failed(db);
@@ -23,7 +29,9 @@ const char* const kGoodsSelect =
 
 }  // namespace
 
-SqlRows LoadCategories(TDataModule5& db) { return db.OpenSQL(QStringLiteral("select * from lb")); }
+SqlRows LoadCategories(TDataModule5& db) {
+    return db.OpenSQL(QStringLiteral("select * from lb"));
+}
 
 Outcome AddCategory(TDataModule5& db, const GoodsCategory& category) {
     Transaction tx(db);
@@ -35,13 +43,15 @@ Outcome AddCategory(TDataModule5& db, const GoodsCategory& category) {
     if (id.isEmpty()) return Outcome::invalid(QStringLiteral("商品类别编号不能为空"));
     if (category.lbmc.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("类别名称不能为空"));
     if (category.lbzk.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("类别折扣率不能为空"));
-    return Finish(db, tx,
-                  db.RunSQL(QStringLiteral("insert into lb (id,lbmc,lbzk,jm) values (?,?,?,?)"),
-                            {category.id, category.lbmc, NumberOf(category.lbzk), MakeShortCode(category.lbmc)}));
+    return Finish(
+        db, tx,
+        db.RunSQL(QStringLiteral("insert into lb (id,lbmc,lbzk,jm) values (?,?,?,?)"),
+                  {category.id, category.lbmc, NumberOf(category.lbzk), MakeShortCode(category.lbmc)}));
 }
 
 Outcome UpdateCategory(TDataModule5& db, const QString& originalId, const QString& id, const QString& lbzk) {
-    return Done(db, db.RunSQL(QStringLiteral("update lb set id=?,lbzk=? where id=?"), {id, NumberOf(lbzk), originalId}));
+    return Done(db, db.RunSQL(QStringLiteral("update lb set id=?,lbzk=? where id=?"),
+                              {id, NumberOf(lbzk), originalId}));
 }
 
 Outcome DeleteCategory(TDataModule5& db, const QString& id) {
@@ -92,19 +102,19 @@ Outcome AddGoods(TDataModule5& db, const GoodsItem& item) {
         const QString& text;
         const char* message;
     } required[] = {
-        {item.category, "所属类别不能为空"}, {item.id, "商品编号不能为空"},  {item.spmc, "商品名称不能为空"},
+        {item.category, "所属类别不能为空"}, {item.id, "商品编号不能为空"},   {item.spmc, "商品名称不能为空"},
         {item.dj, "预设单价不能为空"},       {item.jhdj, "进货单价不能为空"}, {item.sl, "商品数量不能为空"},
     };
     for (const auto& field : required)
         if (field.text.trimmed().isEmpty()) return Outcome::invalid(QString::fromUtf8(field.message));
 
     const QString lbid = LoadCategoryChoices(db).idByName.value(item.category.trimmed());
-    return Finish(db, tx,
-                  db.RunSQL(QStringLiteral("insert into sp (id,spmc,jm,lbid,dw,dj,jhdj,sl,dzl,tcje,tclb) "
-                                           "values (?,?,?,?,?,?,?,?,0,?,?)"),
-                            {item.id, item.spmc, MakeShortCode(item.spmc.trimmed()), lbid, item.dw,
-                             NumberOf(item.dj), NumberOf(item.jhdj), NumberOf(item.sl), NumberOf(item.tcje),
-                             int(item.tclb)}));
+    return Finish(
+        db, tx,
+        db.RunSQL(QStringLiteral("insert into sp (id,spmc,jm,lbid,dw,dj,jhdj,sl,dzl,tcje,tclb) "
+                                 "values (?,?,?,?,?,?,?,?,0,?,?)"),
+                  {item.id, item.spmc, MakeShortCode(item.spmc.trimmed()), lbid, item.dw, NumberOf(item.dj),
+                   NumberOf(item.jhdj), NumberOf(item.sl), NumberOf(item.tcje), int(item.tclb)}));
 }
 
 Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item) {
@@ -116,7 +126,8 @@ Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item) 
                           {item.dw, NumberOf(item.dj), NumberOf(item.jhdj), NumberOf(item.sl), int(item.tclb),
                            NumberOf(item.tcje), id});
     if (done && choices.idByName.contains(category))
-        done = db.RunSQL(QStringLiteral("update sp set lbid=? where id=?"), {choices.idByName.value(category), id});
+        done = db.RunSQL(QStringLiteral("update sp set lbid=? where id=?"),
+                         {choices.idByName.value(category), id});
     return Finish(db, tx, done);
 }
 

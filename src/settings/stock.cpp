@@ -15,7 +15,8 @@ Outcome RecordStockMovement(TDataModule5& db, const QString& goodsId, StockMove 
     // The stock is kept as its shortest decimal text so that 2.5 + 0.5 is 3,
     // not a binary rest; it is read here, not taken from the window, so that
     // a sale in between is not undone.
-    const double stock = ParseNumber(FormatNumber(goods.first().number(QStringLiteral("sl")) + signedQuantity)).value_or(0);
+    const double stock =
+        ParseNumber(FormatNumber(goods.first().number(QStringLiteral("sl")) + signedQuantity)).value_or(0);
     if (!db.RunSQL(QStringLiteral("insert into spjh (rq,spid,sl,czy,bz) values (?,?,?,?,?)"),
                    {DateText(today), goodsId, signedQuantity, operatorName, remark}) ||
         !db.RunSQL(QStringLiteral("update sp set sl=? where id=?"), {stock, goodsId}) || !tx.commit())

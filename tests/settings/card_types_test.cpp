@@ -8,7 +8,8 @@ namespace {
 void AddMemberOnLevel(TestDatabase& t, const QString& hykh, const QString& klx, const QString& kmc,
                       const QString& cardTable, const QString& kid) {
     t.exec(QStringLiteral("insert into hyxx (hykh,klx,kmc) values (?,?,?)"), {hykh, klx, kmc});
-    t.exec(QStringLiteral("insert into ") + cardTable + QStringLiteral(" (hykh,kid) values (?,?)"), {hykh, kid});
+    t.exec(QStringLiteral("insert into ") + cardTable + QStringLiteral(" (hykh,kid) values (?,?)"),
+           {hykh, kid});
 }
 
 }  // namespace
@@ -38,8 +39,9 @@ TEST(DiscountLevels, ChecksRunInOrderAndStopAtTheFirst) {
 TEST(DiscountLevels, AddUpdateAndDelete) {
     TestDatabase t;
     ASSERT_TRUE(AddDiscountLevel(t.db(), {"02", "金卡's", "0.8", "100", "500"}));
-    EXPECT_EQ(t.scalar(QStringLiteral("select kmc||'|'||zkl||'|'||sx||'|'||xx from zkk where id='02'")).toString(),
-              QStringLiteral("金卡's|0.8|100.0|500.0"));
+    EXPECT_EQ(
+        t.scalar(QStringLiteral("select kmc||'|'||zkl||'|'||sx||'|'||xx from zkk where id='02'")).toString(),
+        QStringLiteral("金卡's|0.8|100.0|500.0"));
 
     ASSERT_TRUE(UpdateDiscountLevel(t.db(), QStringLiteral("02"), {"03", "银卡", "0.9", "0", "99"}));
     EXPECT_EQ(t.count(QStringLiteral("zkk"), QStringLiteral("id='02'")), 0);
@@ -83,7 +85,8 @@ TEST(CardSchemes, ChecksRunInOrderAndRefuseValuesThatCannotBeDividedBy) {
     };
     for (const auto& c : cases) {
         TestDatabase t;
-        t.exec(QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,yhl) values ('C1','老','存款优惠',1,'1')"));
+        t.exec(
+            QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,yhl) values ('C1','老','存款优惠',1,'1')"));
         const Outcome outcome = AddCardScheme(t.db(), c.scheme);
         EXPECT_EQ(outcome.kind(), Outcome::Kind::Invalid) << c.message;
         EXPECT_EQ(outcome.message(), QString::fromUtf8(c.message));
@@ -100,7 +103,8 @@ TEST(CardSchemes, StoredValuesAndTheirDescriptions) {
     } cases[] = {
         {{"A", "存120", K::Deposit, "120", "", ""}, "存款优惠|1|1.2||", "交费100元实际存入卡中 120元"},
         {{"B", "存100", K::Deposit, "100", "", ""}, "存款优惠|1|1||", "交费100元实际存入卡中 100元"},
-        {{"C", "转现", K::CashBack, "", "1000", "12.5"}, "消费金额转现金|2||1000.0|12.5",
+        {{"C", "转现", K::CashBack, "", "1000", "12.5"},
+         "消费金额转现金|2||1000.0|12.5",
          "累计消费 1000元转换现金 12.5元"},
         {{"D", "十次", K::CountCard, "", "200", "25"}, "计次卡|3||200.0|25.0", "交费 200元可消费 25次"},
     };
@@ -117,14 +121,18 @@ TEST(CardSchemes, StoredValuesAndTheirDescriptions) {
         // The dialog shows the stored scheme as it was typed.
         const CardScheme back = SchemeFromRow(rows.first());
         EXPECT_EQ(int(back.kind), int(c.scheme.kind));
-        if (c.scheme.kind == K::Deposit) EXPECT_EQ(back.credit, c.scheme.credit);
-        else EXPECT_EQ(back.ljxf + QLatin1Char('|') + back.zhje, c.scheme.ljxf + QLatin1Char('|') + c.scheme.zhje);
+        if (c.scheme.kind == K::Deposit)
+            EXPECT_EQ(back.credit, c.scheme.credit);
+        else
+            EXPECT_EQ(back.ljxf + QLatin1Char('|') + back.zhje,
+                      c.scheme.ljxf + QLatin1Char('|') + c.scheme.zhje);
     }
 }
 
 TEST(CardSchemes, DescriptionOfAnUnknownKindIsEmptyAndKindsAreTrimmed) {
     EXPECT_EQ(SchemeDescription(QStringLiteral("其他"), QStringLiteral("1.2"), 1, 1), QString());
-    EXPECT_EQ(SchemeDescription(QStringLiteral(" 计次卡 "), {}, 50, 5), QStringLiteral("交费 50元可消费 5次"));
+    EXPECT_EQ(SchemeDescription(QStringLiteral(" 计次卡 "), {}, 50, 5),
+              QStringLiteral("交费 50元可消费 5次"));
     EXPECT_EQ(SchemeDescription(QStringLiteral("存款优惠"), QStringLiteral("1.15"), {}, {}),
               QStringLiteral("交费100元实际存入卡中 115元"));
 }
@@ -132,16 +140,20 @@ TEST(CardSchemes, DescriptionOfAnUnknownKindIsEmptyAndKindsAreTrimmed) {
 TEST(CardSchemes, UpdateKeepsTheKindAndChecksTheValues) {
     TestDatabase t;
     ASSERT_TRUE(AddCardScheme(t.db(), {"D", "十次", SchemeKind::CountCard, "", "200", "25"}));
-    const Outcome refused = UpdateCardScheme(t.db(), QStringLiteral("D"), {"D", "十次", SchemeKind::CountCard, "", "0", "25"});
+    const Outcome refused =
+        UpdateCardScheme(t.db(), QStringLiteral("D"), {"D", "十次", SchemeKind::CountCard, "", "0", "25"});
     EXPECT_EQ(refused.message(), QStringLiteral("交费金额必须是大于0的整数"));
     EXPECT_EQ(t.scalar(QStringLiteral("select ljxf from czk")).toDouble(), 200);
 
-    ASSERT_TRUE(UpdateCardScheme(t.db(), QStringLiteral("D"), {"D2", "二十次", SchemeKind::CountCard, "", "300", "20"}));
-    EXPECT_EQ(t.scalar(QStringLiteral("select id||'|'||kmc||'|'||yhzl||'|'||ljxf||'|'||zhje from czk")).toString(),
-              QStringLiteral("D2|二十次|计次卡|300.0|20.0"));
+    ASSERT_TRUE(UpdateCardScheme(t.db(), QStringLiteral("D"),
+                                 {"D2", "二十次", SchemeKind::CountCard, "", "300", "20"}));
+    EXPECT_EQ(
+        t.scalar(QStringLiteral("select id||'|'||kmc||'|'||yhzl||'|'||ljxf||'|'||zhje from czk")).toString(),
+        QStringLiteral("D2|二十次|计次卡|300.0|20.0"));
 
     ASSERT_TRUE(AddCardScheme(t.db(), {"A", "存", SchemeKind::Deposit, "110", "", ""}));
-    ASSERT_TRUE(UpdateCardScheme(t.db(), QStringLiteral("A"), {"A", "存", SchemeKind::Deposit, "150", "", ""}));
+    ASSERT_TRUE(
+        UpdateCardScheme(t.db(), QStringLiteral("A"), {"A", "存", SchemeKind::Deposit, "150", "", ""}));
     EXPECT_EQ(t.scalar(QStringLiteral("select yhl from czk where id='A'")).toString(), QStringLiteral("1.5"));
 }
 

@@ -21,7 +21,9 @@ T* Child(QWidget& parent, const char* name) {
     return child;
 }
 
-void Click(QWidget& parent, const char* name) { QTest::mouseClick(Child<QPushButton>(parent, name), Qt::LeftButton); }
+void Click(QWidget& parent, const char* name) {
+    QTest::mouseClick(Child<QPushButton>(parent, name), Qt::LeftButton);
+}
 
 QStringList Column(const DataGrid* grid, const QString& field) {
     QStringList values;
@@ -64,8 +66,10 @@ TEST(CardTypesPage, AddsALevelTypedIntoItsDialog) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(t.prompter().lastText(), QStringLiteral("输入成功！"));
     EXPECT_EQ(t.session().Saved, 1);
-    EXPECT_EQ(Column(page.levelGrid(), QStringLiteral("kmc")), (QStringList{QStringLiteral("普通会员"), QStringLiteral("金卡")}));
-    EXPECT_EQ(Column(page.levelGrid(), QStringLiteral("zkl")), (QStringList{QStringLiteral("1"), QStringLiteral("0.8")}));
+    EXPECT_EQ(Column(page.levelGrid(), QStringLiteral("kmc")),
+              (QStringList{QStringLiteral("普通会员"), QStringLiteral("金卡")}));
+    EXPECT_EQ(Column(page.levelGrid(), QStringLiteral("zkl")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("0.8")}));
 }
 
 TEST(CardTypesPage, SchemeDialogShowsThePanelOfItsKindAndAddsACountCard) {
@@ -92,7 +96,8 @@ TEST(CardTypesPage, SchemeDialogShowsThePanelOfItsKindAndAddsACountCard) {
     };
     Click(page, "btnSchemeAdd");
     EXPECT_EQ(t.prompter().lastText(), QStringLiteral("输入成功！"));
-    EXPECT_EQ(Column(page.schemeGrid(), QStringLiteral("shuoming")), QStringList{QStringLiteral("交费 200元可消费 25次")});
+    EXPECT_EQ(Column(page.schemeGrid(), QStringLiteral("shuoming")),
+              QStringList{QStringLiteral("交费 200元可消费 25次")});
 }
 
 TEST(CardTypesPage, ModifyShowsTheRowAndClosingStoresNothing) {
@@ -125,7 +130,8 @@ TEST(CardTypesPage, ModifyShowsTheRowAndClosingStoresNothing) {
 TEST(CardTypesPage, DeletingALevelInUseNamesTheMembers) {
     TestDatabase t;
     t.exec(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('02','金卡',0.8,0,10)"));
-    t.exec(QStringLiteral("insert into hyxx (hykh,klx,kmc) values ('1','0','普通会员'), ('2','0','普通会员')"));
+    t.exec(
+        QStringLiteral("insert into hyxx (hykh,klx,kmc) values ('1','0','普通会员'), ('2','0','普通会员')"));
     t.exec(QStringLiteral("insert into hyzkk (hykh,kid) values ('1','01'), ('2','01')"));
     TFrmHYKSZ page(t.ctx(), nullptr);
     ASSERT_TRUE(page.levelGrid()->selectWhere(QStringLiteral("id"), QStringLiteral("01")));
@@ -152,8 +158,8 @@ TEST(CardTypesPage, EveryActionIsRefusedWithoutTheCardTypesFlag) {
     page.schemeGrid()->selectRow(0);
     int opened = 0;
     page.showDialog = [&](QDialog&) { ++opened; };
-    for (const char* b : {"btnLevelAdd", "btnLevelModify", "btnLevelDelete", "btnSchemeAdd", "btnSchemeModify",
-                          "btnSchemeDelete"})
+    for (const char* b : {"btnLevelAdd", "btnLevelModify", "btnLevelDelete", "btnSchemeAdd",
+                          "btnSchemeModify", "btnSchemeDelete"})
         Click(page, b);
     emit page.levelGrid()->activated(0);
     emit page.schemeGrid()->activated(0);

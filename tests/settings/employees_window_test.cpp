@@ -10,7 +10,9 @@
 
 namespace {
 
-QLineEdit* Edit(QWidget& d, const char* name) { return d.findChild<QLineEdit*>(QLatin1String(name)); }
+QLineEdit* Edit(QWidget& d, const char* name) {
+    return d.findChild<QLineEdit*>(QLatin1String(name));
+}
 void Click(QWidget& parent, const char* name) {
     QTest::mouseClick(parent.findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
 }

@@ -75,7 +75,11 @@ TEST(Goods, ChecksRunInOrder) {
         const char* message;
     } cases[] = {
         // The duplicate check comes before any empty-field message.
-        {with([](GoodsItem& i) { i = GoodsItem{}; i.id = QStringLiteral("100"); }), "商品编号重复请重新输入"},
+        {with([](GoodsItem& i) {
+             i = GoodsItem{};
+             i.id = QStringLiteral("100");
+         }),
+         "商品编号重复请重新输入"},
         {with([](GoodsItem& i) { i.category = QStringLiteral(" "); }), "所属类别不能为空"},
         {with([](GoodsItem& i) { i.id.clear(); }), "商品编号不能为空"},
         {with([](GoodsItem& i) { i.spmc.clear(); }), "商品名称不能为空"},
@@ -99,12 +103,14 @@ TEST(Goods, AddModifyAndList) {
     massage.spmc = QStringLiteral(" 足疗 ");
     massage.tclb = CommissionKind::Amount;
     ASSERT_TRUE(AddGoods(t.db(), massage));
-    EXPECT_EQ(t.scalar(QStringLiteral("select spmc||'|'||jm||'|'||lbid||'|'||dj||'|'||jhdj||'|'||sl||'|'||dzl||'|'||"
-                                      "tcje||'|'||tclb from sp"))
+    EXPECT_EQ(t.scalar(QStringLiteral(
+                           "select spmc||'|'||jm||'|'||lbid||'|'||dj||'|'||jhdj||'|'||sl||'|'||dzl||'|'||"
+                           "tcje||'|'||tclb from sp"))
                   .toString(),
               QStringLiteral(" 足疗 |ZL|2|3.5|2.0|10.0|0.0|5.0|2.0"));
 
-    for (const char* id : {"120", "12A", "312", "1%"}) ASSERT_TRUE(AddGoods(t.db(), Item(QString::fromLatin1(id))));
+    for (const char* id : {"120", "12A", "312", "1%"})
+        ASSERT_TRUE(AddGoods(t.db(), Item(QString::fromLatin1(id))));
     // Unknown category text: stored with an empty lbid and so never listed.
     ASSERT_TRUE(AddGoods(t.db(), Item(QStringLiteral("13"), QStringLiteral("不存在"))));
     EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='13'")).toString(), QString());
@@ -122,7 +128,8 @@ TEST(Goods, AddModifyAndList) {
     changed.tclb = CommissionKind::Percentage;
     changed.tcje = QStringLiteral("10");
     ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed));
-    EXPECT_EQ(t.scalar(QStringLiteral("select spmc||'|'||lbid||'|'||dj||'|'||tcje||'|'||tclb from sp where id='12'"))
+    EXPECT_EQ(t.scalar(QStringLiteral(
+                           "select spmc||'|'||lbid||'|'||dj||'|'||tcje||'|'||tclb from sp where id='12'"))
                   .toString(),
               QStringLiteral(" 足疗 |1|88.0|10.0|1.0"));
     // A category text that names no category leaves the category alone.

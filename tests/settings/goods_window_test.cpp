@@ -23,17 +23,21 @@ T* Child(QWidget& parent, const char* name) {
     return child;
 }
 
-void Click(QWidget& parent, const char* name) { QTest::mouseClick(Child<QPushButton>(parent, name), Qt::LeftButton); }
+void Click(QWidget& parent, const char* name) {
+    QTest::mouseClick(Child<QPushButton>(parent, name), Qt::LeftButton);
+}
 
 QStringList Ids(const DataGrid* grid) {
     QStringList ids;
-    for (int r = 0; r < grid->rowCount(); ++r) ids << grid->value(grid->sourceRow(r), QStringLiteral("id")).toString();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        ids << grid->value(grid->sourceRow(r), QStringLiteral("id")).toString();
     return ids;
 }
 
 void AddGoodsRow(TestDatabase& t, const QString& id, const QString& lbid, double sl) {
-    t.exec(QStringLiteral("insert into sp (id,spmc,lbid,dj,jhdj,sl,dzl,tcje,tclb) values (?,?,?,10,6,?,0,5,2)"),
-           {id, QStringLiteral("商品") + id, lbid, sl});
+    t.exec(
+        QStringLiteral("insert into sp (id,spmc,lbid,dj,jhdj,sl,dzl,tcje,tclb) values (?,?,?,10,6,?,0,5,2)"),
+        {id, QStringLiteral("商品") + id, lbid, sl});
 }
 
 }  // namespace
@@ -79,14 +83,16 @@ TEST(GoodsPage, AddsACategoryAndAGoodsItemThroughTheDialogs) {
     Click(page, "btnGoodsAdd");
     EXPECT_EQ(t.prompter().lastText(), QStringLiteral("输入成功！"));
     EXPECT_EQ(Ids(page.goodsGrid()), QStringList{QStringLiteral("A01")});
-    EXPECT_EQ(t.scalar(QStringLiteral("select jm||'|'||lbid||'|'||sl||'|'||tcje||'|'||tclb from sp")).toString(),
-              QStringLiteral("KL|1|24.0|0.5|2.0"));
+    EXPECT_EQ(
+        t.scalar(QStringLiteral("select jm||'|'||lbid||'|'||sl||'|'||tcje||'|'||tclb from sp")).toString(),
+        QStringLiteral("KL|1|24.0|0.5|2.0"));
 }
 
 TEST(GoodsPage, FiltersByCategoryAndByNumberPrefix) {
     TestDatabase t;
     t.exec(QStringLiteral("insert into lb (id,lbmc,lbzk) values ('1','饮料',1), ('2','服务',1)"));
-    for (const char* id : {"12", "120", "12A", "312"}) AddGoodsRow(t, QString::fromLatin1(id), QStringLiteral("1"), 1);
+    for (const char* id : {"12", "120", "12A", "312"})
+        AddGoodsRow(t, QString::fromLatin1(id), QStringLiteral("1"), 1);
     AddGoodsRow(t, QStringLiteral("S1"), QStringLiteral("2"), 1);
     TFrmSPSZ page(t.ctx(), nullptr);
     EXPECT_EQ(page.goodsGrid()->rowCount(), 5);
@@ -96,7 +102,8 @@ TEST(GoodsPage, FiltersByCategoryAndByNumberPrefix) {
     EXPECT_EQ(Ids(page.goodsGrid()), QStringList{QStringLiteral("S1")});
     QTest::keyClicks(page.idFilter(), QStringLiteral("12"));
     EXPECT_EQ(page.categoryFilter()->currentIndex(), 0) << "typing a number looks in every category";
-    EXPECT_EQ(Ids(page.goodsGrid()), (QStringList{QStringLiteral("12"), QStringLiteral("120"), QStringLiteral("12A")}));
+    EXPECT_EQ(Ids(page.goodsGrid()),
+              (QStringList{QStringLiteral("12"), QStringLiteral("120"), QStringLiteral("12A")}));
     page.idFilter()->clear();
     EXPECT_EQ(page.goodsGrid()->rowCount(), 5);
 }
@@ -139,7 +146,8 @@ TEST(GoodsPage, StockInAndReturnMoveTheSelectedItemsStock) {
         EXPECT_EQ(t.count(QStringLiteral("spjh")), s.movements);
         EXPECT_EQ(t.session().Saved, s.saved);
     }
-    EXPECT_EQ(page.goodsGrid()->displayText(0, page.goodsGrid()->columnIndex(QStringLiteral("sl"))), QStringLiteral("12"));
+    EXPECT_EQ(page.goodsGrid()->displayText(0, page.goodsGrid()->columnIndex(QStringLiteral("sl"))),
+              QStringLiteral("12"));
     EXPECT_EQ(t.scalar(QStringLiteral("select group_concat(sl||czy||bz) from spjh")).toString(),
               QStringLiteral("5.0admin月初,-3.0admin月初"));
 }

@@ -40,10 +40,14 @@ TEST(SettingsPage, ShowsTheCardTypesFirstAndReplacesSubPages) {
     const struct {
         const char* button;
         const char* page;
-    } buttons[] = {{"btnSPSZ", "TFrmSPSZ"}, {"btnJFSZ", "TFrmJFSZ"}, {"btnQTSZ", "TFrmQTSZ"},
-                   {"btnYGSZ", "TFrmYGSZ"}, {"btnHYKSZ", "TFrmHYKSZ"}};
+    } buttons[] = {{"btnSPSZ", "TFrmSPSZ"},
+                   {"btnJFSZ", "TFrmJFSZ"},
+                   {"btnQTSZ", "TFrmQTSZ"},
+                   {"btnYGSZ", "TFrmYGSZ"},
+                   {"btnHYKSZ", "TFrmHYKSZ"}};
     QStringList captions;
-    for (QPushButton* b : h.hub->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) captions << b->text();
+    for (QPushButton* b : h.hub->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        captions << b->text();
     for (const auto& b : buttons) {
         QPointer<Tmain> before = h.hub->currentSubPage();
         QTest::mouseClick(h.button(b.button), Qt::LeftButton);
@@ -83,7 +87,8 @@ TEST(SettingsPage, ButtonsAreRefusedOnlyWhenTheirFlagIsZero) {
 
 TEST(SettingsPage, CardTypesAreNeverRefused) {
     TestDatabase t;
-    for (const QString& key : t.session().Permissions.keys()) t.session().Permissions[key] = QStringLiteral("0");
+    for (const QString& key : t.session().Permissions.keys())
+        t.session().Permissions[key] = QStringLiteral("0");
     HostedHub h(t);
     QTest::mouseClick(h.button("btnHYKSZ"), Qt::LeftButton);
     EXPECT_TRUE(qobject_cast<TFrmHYKSZ*>(h.hub->currentSubPage()));

@@ -21,8 +21,8 @@ TEST(StockMovement, ChangesTheStockAndRecordsTheMovement) {
     for (const auto& c : cases) {
         TestDatabase t;
         t.exec(QStringLiteral("insert into sp (id,spmc,sl) values ('A1','可乐',?)"), {c.stock});
-        ASSERT_TRUE(RecordStockMovement(t.db(), QStringLiteral("A1"), c.move, c.quantity, QStringLiteral("admin"),
-                                        QStringLiteral("供货商's"), today));
+        ASSERT_TRUE(RecordStockMovement(t.db(), QStringLiteral("A1"), c.move, c.quantity,
+                                        QStringLiteral("admin"), QStringLiteral("供货商's"), today));
         EXPECT_EQ(t.scalar(QStringLiteral("select sl from sp")).toDouble(), c.expectedStock);
         EXPECT_EQ(t.scalar(QStringLiteral("select rq||'|'||spid||'|'||czy||'|'||bz from spjh")).toString(),
                   QStringLiteral("2026-05-04|A1|admin|供货商's"));
@@ -41,10 +41,12 @@ TEST(StockMovement, WithoutTheGoodsNothingIsStored) {
 TEST(StockMovement, AFailedWriteLeavesNeitherRow) {
     TestDatabase t;
     t.exec(QStringLiteral("insert into sp (id,spmc,sl) values ('A1','可乐',10)"));
-    t.exec(QStringLiteral("create trigger no_stock before update on sp begin select raise(abort,'locked'); end"));
+    t.exec(QStringLiteral(
+        "create trigger no_stock before update on sp begin select raise(abort,'locked'); end"));
     const Outcome outcome = RecordStockMovement(t.db(), QStringLiteral("A1"), StockMove::In, 5,
                                                 QStringLiteral("admin"), {}, QDate(2026, 5, 4));
     EXPECT_EQ(outcome.kind(), Outcome::Kind::DbError);
-    EXPECT_TRUE(outcome.displayText().startsWith(QStringLiteral("数据库操作失败："))) << outcome.displayText();
+    EXPECT_TRUE(outcome.displayText().startsWith(QStringLiteral("数据库操作失败：")))
+        << outcome.displayText();
     EXPECT_EQ(t.count(QStringLiteral("spjh")), 0);
 }
