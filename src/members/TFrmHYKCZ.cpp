@@ -22,7 +22,7 @@ namespace {
 QLineEdit* shownValue(const QString& objectName, const QString& text, QWidget* parent) {
     auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(objectName);
-    edit->setReadOnly(true);
+    MakeReadOnly(edit);
     edit->setFocusPolicy(Qt::NoFocus);
     return edit;
 }

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
@@ -78,6 +79,13 @@ void MakeAmountEdit(QLineEdit* edit) {
 void MakeWholeNumberEdit(QLineEdit* edit) {
     edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}")), edit));
+}
+
+void MakeReadOnly(QLineEdit* edit) {
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
 }
 
 void EnterNavigation::watchAll(QWidget* root) {
@@ -236,10 +244,10 @@ QWidget* MemberForm::buildCardGroup() {
     connect(m_level, &QComboBox::currentIndexChanged, this, &MemberForm::levelChosen);
     connect(m_hasExpiry, &QCheckBox::toggled, m_expiry, &QDateEdit::setEnabled);
     if (m_mode == Mode::Modify) {
-        m_cardNo->setReadOnly(true);
+        MakeReadOnly(m_cardNo);
         m_cardKind->setEnabled(false);
         m_scheme->setEnabled(false);
-        m_amount->setReadOnly(true);
+        MakeReadOnly(m_amount);
     }
     return group;
 }

@@ -35,6 +35,8 @@ protected:
 // Numeric fields take digits and one decimal point (amounts: two decimals).
 void MakeAmountEdit(QLineEdit* edit);
 void MakeWholeNumberEdit(QLineEdit* edit);
+// A field the operator cannot change: read-only and drawn on the window colour.
+void MakeReadOnly(QLineEdit* edit);
 
 // The member photo: a JPEG shown scaled; a double click opens it at its
 // natural size.

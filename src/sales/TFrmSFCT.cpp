@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -80,9 +81,16 @@ TFrmSFCT::TFrmSFCT(AppContext& ctx, double amountDue, std::optional<double> card
     m_changeEdit = new QLineEdit(QStringLiteral("0.00"), this);
     m_changeEdit->setObjectName(QStringLiteral("changeAmount"));
     m_changeEdit->setReadOnly(true);
+    m_changeEdit->setFocusPolicy(Qt::NoFocus);
     m_methodName = new QLineEdit(QStringLiteral("现金付款"), this);
     m_methodName->setObjectName(QStringLiteral("methodName"));
     m_methodName->setReadOnly(true);
+    m_methodName->setFocusPolicy(Qt::NoFocus);
+    for (QLineEdit* shown : {m_changeEdit, m_methodName}) {
+        QPalette palette = shown->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        shown->setPalette(palette);
+    }
 
     auto* form = new QFormLayout;
     form->addRow(buddyLabel(QStringLiteral("应  收  金  额："), m_dueText, this), m_dueText);
