@@ -13,7 +13,9 @@
 #include "app/session.h"
 #include "points/form_helpers.h"
 
-TFrmDHSPSZ::TFrmDHSPSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) { build(); }
+TFrmDHSPSZ::TFrmDHSPSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    build();
+}
 
 TFrmDHSPSZ::TFrmDHSPSZ(AppContext& ctx, const ExchangeGoods& goods, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_modifying(true), m_formerId(goods.id.trimmed()) {
@@ -77,11 +79,13 @@ void TFrmDHSPSZ::build() {
     layout->addLayout(buttons);
 }
 
-ExchangeGoods TFrmDHSPSZ::typed() const { return {m_id->text(), m_name->text(), m_stock->text(), m_points->text()}; }
+ExchangeGoods TFrmDHSPSZ::typed() const {
+    return {m_id->text(), m_name->text(), m_stock->text(), m_points->text()};
+}
 
 void TFrmDHSPSZ::save() {
-    const Outcome outcome =
-        m_modifying ? ModifyExchangeGoods(m_ctx.db, m_formerId, typed()) : AddExchangeGoods(m_ctx.db, typed());
+    const Outcome outcome = m_modifying ? ModifyExchangeGoods(m_ctx.db, m_formerId, typed())
+                                        : AddExchangeGoods(m_ctx.db, typed());
     if (!ReportOutcome(m_ctx, outcome)) return;
     if (!m_modifying) m_ctx.prompter.information(QStringLiteral("输入成功！"), QStringLiteral("提示"));
     m_ctx.session.Saved = 1;

@@ -110,15 +110,18 @@ QWidget* TFrmJFSZ::buildRulesGroup() {
     grid->addLayout(buttons, 3, 0, 1, 6);
     grid->setColumnMinimumWidth(3, 30);
     grid->setColumnStretch(5, 1);
-    new EnterChain({m_rate, m_threshold, m_goodsPoints, m_storedValueMode, m_introducer, m_introducerPoints, saveButton},
-                   this);
+    new EnterChain(
+        {m_rate, m_threshold, m_goodsPoints, m_storedValueMode, m_introducer, m_introducerPoints, saveButton},
+        this);
     return group;
 }
 
 QWidget* TFrmJFSZ::buildSpecialGroup() {
-    auto* group = new QGroupBox(QStringLiteral("商品类别设置（当启用商品积分消费时如有商品不参与积分或者商品不按价格积分按照数量积分时"
-                                               "可以将商品添加到特殊商品里）"),
-                                this);
+    auto* group = new QGroupBox(
+        QStringLiteral(
+            "商品类别设置（当启用商品积分消费时如有商品不参与积分或者商品不按价格积分按照数量积分时"
+            "可以将商品添加到特殊商品里）"),
+        this);
     group->setObjectName(QStringLiteral("groupSpecial"));
     auto* tabs = new QTabWidget(group);
     tabs->setObjectName(QStringLiteral("tabsGoods"));
@@ -257,9 +260,13 @@ void TFrmJFSZ::openRates() {
     load();
 }
 
-void TFrmJFSZ::searchGoods() { m_allGoods->setRows(SearchGoods(m_ctx.db, m_search->text(), typingName(m_search))); }
+void TFrmJFSZ::searchGoods() {
+    m_allGoods->setRows(SearchGoods(m_ctx.db, m_search->text(), typingName(m_search)));
+}
 
-void TFrmJFSZ::reloadSpecialGoods() { m_special->setRows(LoadSpecialGoods(m_ctx.db)); }
+void TFrmJFSZ::reloadSpecialGoods() {
+    m_special->setRows(LoadSpecialGoods(m_ctx.db));
+}
 
 void TFrmJFSZ::addSpecialGoods() {
     const auto goods = m_allGoods->currentRecord();

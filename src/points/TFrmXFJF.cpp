@@ -92,7 +92,9 @@ TFrmXFJF::Editor TFrmXFJF::makeEditor(const QString& title, const char* prefix, 
     return e;
 }
 
-void TFrmXFJF::reload() { m_grid->setRows(LoadPointsRules(m_ctx.db)); }
+void TFrmXFJF::reload() {
+    m_grid->setRows(LoadPointsRules(m_ctx.db));
+}
 
 void TFrmXFJF::startAdd() {
     m_modify.group->hide();
@@ -122,7 +124,8 @@ void TFrmXFJF::deleteSelected() {
 }
 
 void TFrmXFJF::saveAdd() {
-    if (!ReportOutcome(m_ctx, AddPointsRule(m_ctx.db, m_add.rate->text(), m_add.isDefault->isChecked()))) return;
+    if (!ReportOutcome(m_ctx, AddPointsRule(m_ctx.db, m_add.rate->text(), m_add.isDefault->isChecked())))
+        return;
     m_ctx.prompter.information(QStringLiteral("输入成功！"), QStringLiteral("提示"));
     reload();
     m_add.group->hide();

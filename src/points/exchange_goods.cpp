@@ -29,7 +29,9 @@ QVariantList values(const ExchangeGoods& g) {
 
 }  // namespace
 
-SqlRows LoadExchangeGoods(TDataModule5& db) { return db.OpenSQL(QStringLiteral("select * from dhsp order by id")); }
+SqlRows LoadExchangeGoods(TDataModule5& db) {
+    return db.OpenSQL(QStringLiteral("select * from dhsp order by id"));
+}
 
 ExchangeGoods ExchangeGoodsFromRow(const SqlRow& row) {
     return {row.text(QStringLiteral("id")).trimmed(), row.text(QStringLiteral("spmc")).trimmed(),

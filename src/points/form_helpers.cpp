@@ -26,7 +26,8 @@ bool EnterChain::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         for (int next = i + 1; next < m_fields.size(); ++next) {
-            if (m_fields[next] && m_fields[next]->isEnabled() && m_fields[next]->isVisibleTo(m_fields[next]->window())) {
+            if (m_fields[next] && m_fields[next]->isEnabled() &&
+                m_fields[next]->isVisibleTo(m_fields[next]->window())) {
                 m_fields[next]->setFocus(Qt::TabFocusReason);
                 if (auto* edit = qobject_cast<QLineEdit*>(m_fields[next].data())) edit->selectAll();
                 return true;

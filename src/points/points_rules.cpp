@@ -34,8 +34,9 @@ bool EnsureSettingsRow(TDataModule5& db) {
     const SqlRows rows = db.OpenSQL(QStringLiteral("select id from njfsz"));
     if (!rows.ok()) return false;
     if (!rows.isEmpty()) return true;
-    return db.RunSQL(QStringLiteral("insert into njfsz (id,cxjfsz,ifspxfjf,lijf,qyjsrjf,jsrjf,sfyxxs,xssfct,yxxgxfje)"
-                                    " values (1,'0',1,0,0,0,1,1,1)"));
+    return db.RunSQL(
+        QStringLiteral("insert into njfsz (id,cxjfsz,ifspxfjf,lijf,qyjsrjf,jsrjf,sfyxxs,xssfct,yxxgxfje)"
+                       " values (1,'0',1,0,0,0,1,1,1)"));
 }
 
 PointsSettings LoadPointsSettings(TDataModule5& db) {
@@ -75,7 +76,8 @@ Outcome SavePointsSettings(TDataModule5& db, const PointsSettings& input, const 
     if (done && input.goodsPoints) {
         if (rateChanged) {
             done = run(QStringLiteral("update jf set mr=0 where mr=1")) &&
-                   run(QStringLiteral("insert into jf (jf,mr) values (?,1)"), {*ParseNumber(input.rate.trimmed())});
+                   run(QStringLiteral("insert into jf (jf,mr) values (?,1)"),
+                       {*ParseNumber(input.rate.trimmed())});
         }
         if (done && thresholdChanged) {
             const double value = *ParseNumber(input.threshold.trimmed());
@@ -99,7 +101,8 @@ SqlRows LoadPointsRules(TDataModule5& db) {
 Outcome AddPointsRule(TDataModule5& db, const QString& rateText, bool isDefault) {
     if (isDefault && otherDefaultExists(db, -1)) return Outcome::invalid(kDefaultExists);
     if (auto message = CheckRate(rateText)) return Outcome::invalid(*message);
-    if (!db.RunSQL(QStringLiteral("insert into jf (jf,mr) values (?,?)"), {*ParseNumber(rateText.trimmed()), isDefault}))
+    if (!db.RunSQL(QStringLiteral("insert into jf (jf,mr) values (?,?)"),
+                   {*ParseNumber(rateText.trimmed()), isDefault}))
         return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }
@@ -116,6 +119,7 @@ Outcome ModifyPointsRule(TDataModule5& db, qint64 id, const QString& rateText, b
 }
 
 Outcome DeletePointsRule(TDataModule5& db, qint64 id) {
-    if (!db.RunSQL(QStringLiteral("delete from jf where id=?"), {id})) return Outcome::dbError(db.lastError());
+    if (!db.RunSQL(QStringLiteral("delete from jf where id=?"), {id}))
+        return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }

@@ -12,10 +12,10 @@ class TDataModule5;
 // What the points settings page shows: the default rate, the threshold and
 // the points switches of njfsz.
 struct PointsSettings {
-    QString rate;                 // yuan per point of the default rule; empty when there is none
-    QString threshold;            // accumulated amount after which points start
-    bool goodsPoints = true;      // ifspxfjf
-    int storedValueMode = 0;      // cxjfsz: 0 points at sales, 1 points at recharge
+    QString rate;                   // yuan per point of the default rule; empty when there is none
+    QString threshold;              // accumulated amount after which points start
+    bool goodsPoints = true;        // ifspxfjf
+    int storedValueMode = 0;        // cxjfsz: 0 points at sales, 1 points at recharge
     bool introducerPoints = false;  // qyjsrjf
     int introducerPointsValue = 0;  // jsrjf
 };

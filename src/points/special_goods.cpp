@@ -52,12 +52,14 @@ Outcome AddSpecialGoods(TDataModule5& db, const QString& goodsId, const QString&
 
 Outcome SetSpecialGoodsPoints(TDataModule5& db, qint64 rid, const QString& pointsText) {
     if (auto message = CheckSpecialPoints(pointsText)) return Outcome::invalid(*message);
-    if (!db.RunSQL(QStringLiteral("update tssp set jf=? where rowid=?"), {*ParseNumber(pointsText.trimmed()), rid}))
+    if (!db.RunSQL(QStringLiteral("update tssp set jf=? where rowid=?"),
+                   {*ParseNumber(pointsText.trimmed()), rid}))
         return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }
 
 Outcome DeleteSpecialGoods(TDataModule5& db, qint64 rid) {
-    if (!db.RunSQL(QStringLiteral("delete from tssp where rowid=?"), {rid})) return Outcome::dbError(db.lastError());
+    if (!db.RunSQL(QStringLiteral("delete from tssp where rowid=?"), {rid}))
+        return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }

@@ -64,7 +64,8 @@ void TFrmGLYSZ::build() {
                                                       {QStringLiteral("密码"), m_password},
                                                       {QStringLiteral("确认密码"), m_confirmation}};
     for (int i = 0; i < fields.size(); ++i) {
-        userGrid->addWidget(BuddyLabel(fields[i].first, fields[i].second, user), i / 2, (i % 2) * 2, Qt::AlignRight);
+        userGrid->addWidget(BuddyLabel(fields[i].first, fields[i].second, user), i / 2, (i % 2) * 2,
+                            Qt::AlignRight);
         userGrid->addWidget(fields[i].second, i / 2, (i % 2) * 2 + 1);
     }
 
@@ -116,7 +117,8 @@ void TFrmGLYSZ::setAll(bool on) {
 void TFrmGLYSZ::save() {
     OperatorInput input{m_id->text(), m_name->text(), m_password->text(), m_confirmation->text(), {}};
     for (QCheckBox* box : m_boxes) input.flags << box->isChecked();
-    const Outcome outcome = m_modifying ? ModifyOperator(m_ctx.db, m_formerId, input) : AddOperator(m_ctx.db, input);
+    const Outcome outcome =
+        m_modifying ? ModifyOperator(m_ctx.db, m_formerId, input) : AddOperator(m_ctx.db, input);
     if (!ReportOutcome(m_ctx, outcome)) return;
     m_ctx.session.Saved = 1;
     accept();

@@ -50,7 +50,9 @@ QDateEdit* makeDate(const char* name, QWidget* parent) {
     return d;
 }
 
-void showSaved(AppContext& ctx) { ctx.prompter.information(QStringLiteral("修改成功"), QStringLiteral("正确")); }
+void showSaved(AppContext& ctx) {
+    ctx.prompter.information(QStringLiteral("修改成功"), QStringLiteral("正确"));
+}
 
 }  // namespace
 
@@ -110,7 +112,8 @@ QWidget* TFrmQTSZ::buildSaleOptionsTab() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tabSaleOptions"));
     m_showPayment = makeCheck(QStringLiteral("收费确定时显示收费找零窗体"), "chkShowPayment", page);
-    m_carryRemainder = makeCheck(QStringLiteral("消费时积分剩余金额累计到下次积分"), "chkCarryRemainder", page);
+    m_carryRemainder =
+        makeCheck(QStringLiteral("消费时积分剩余金额累计到下次积分"), "chkCarryRemainder", page);
     m_sellWithoutStock = makeCheck(QStringLiteral("商品库存为零时允许销售"), "chkSellWithoutStock", page);
     m_changeAmount = makeCheck(QStringLiteral("会员增加消费时允许修改消费金额"), "chkChangeAmount", page);
     auto* save = makeButton(QStringLiteral("保存"), "btnSaveSaleOptions", page);
@@ -313,8 +316,8 @@ void TFrmQTSZ::saveReminders() {
 }
 
 void TFrmQTSZ::saveSaleOptions() {
-    const SaleOptions o{m_showPayment->isChecked(), m_carryRemainder->isChecked(), m_sellWithoutStock->isChecked(),
-                        m_changeAmount->isChecked()};
+    const SaleOptions o{m_showPayment->isChecked(), m_carryRemainder->isChecked(),
+                        m_sellWithoutStock->isChecked(), m_changeAmount->isChecked()};
     if (ReportOutcome(m_ctx, SaveSaleOptions(m_ctx.db, o))) showSaved(m_ctx);
 }
 
@@ -350,7 +353,9 @@ void TFrmQTSZ::clearData() {
     ReportOutcome(m_ctx, ClearData(m_ctx.db, o));
 }
 
-void TFrmQTSZ::reloadOperators() { m_operators->setRows(LoadOperators(m_ctx.db)); }
+void TFrmQTSZ::reloadOperators() {
+    m_operators->setRows(LoadOperators(m_ctx.db));
+}
 
 void TFrmQTSZ::addOperator() {
     if (!CheckPermission(m_ctx, QStringLiteral("czysz"))) return;

@@ -8,7 +8,8 @@ namespace {
 
 const QString kAdminCannotBeDeleted = QStringLiteral("对不起，默认管理员不能删除！");
 
-std::optional<QString> checkInput(TDataModule5& db, const OperatorInput& in, const std::optional<QString>& formerId) {
+std::optional<QString> checkInput(TDataModule5& db, const OperatorInput& in,
+                                  const std::optional<QString>& formerId) {
     const QString id = in.id.trimmed();
     const QString name = in.name.trimmed();
     if (id.isEmpty()) return QStringLiteral("编号不能为空！");
@@ -42,22 +43,29 @@ bool insertPermissions(TDataModule5& db, const QString& id, const QList<bool>& f
                      QVariantList{id} + flagValues(flags));
 }
 
-bool updatePermissions(TDataModule5& db, const QString& formerId, const QString& id, const QList<bool>& flags) {
+bool updatePermissions(TDataModule5& db, const QString& formerId, const QString& id,
+                       const QList<bool>& flags) {
     QStringList sets{QStringLiteral("glyid=?")};
     for (const QString& key : PermissionKeyList()) sets << key + QStringLiteral("=?");
     QVariantList params = QVariantList{id} + flagValues(flags);
     params << formerId;
-    return db.RunSQL(QStringLiteral("update qx set %1 where trim(glyid)=?").arg(sets.join(QLatin1Char(','))), params);
+    return db.RunSQL(QStringLiteral("update qx set %1 where trim(glyid)=?").arg(sets.join(QLatin1Char(','))),
+                     params);
 }
 
 }  // namespace
 
-bool IsDefaultAdmin(const QString& name) { return name.trimmed() == QLatin1String("admin"); }
+bool IsDefaultAdmin(const QString& name) {
+    return name.trimmed() == QLatin1String("admin");
+}
 
-SqlRows LoadOperators(TDataModule5& db) { return db.OpenSQL(QStringLiteral("select id,glymc from gly order by id")); }
+SqlRows LoadOperators(TDataModule5& db) {
+    return db.OpenSQL(QStringLiteral("select id,glymc from gly order by id"));
+}
 
 std::optional<OperatorRecord> LoadOperator(TDataModule5& db, const QString& id) {
-    const SqlRows rows = db.OpenSQL(QStringLiteral("select id,glymc from gly where trim(id)=?"), {id.trimmed()});
+    const SqlRows rows =
+        db.OpenSQL(QStringLiteral("select id,glymc from gly where trim(id)=?"), {id.trimmed()});
     if (rows.isEmpty()) return std::nullopt;
     OperatorRecord r;
     r.id = rows.first().text(QStringLiteral("id")).trimmed();
@@ -94,12 +102,14 @@ Outcome ModifyOperator(TDataModule5& db, const QString& formerIdText, const Oper
     const bool keepPassword = in.password.isEmpty() && in.confirmation.isEmpty();
 
     Transaction tx(db);
-    bool done = keepPassword ? db.RunSQL(QStringLiteral("update gly set id=?,glymc=? where trim(id)=?"),
-                                         {id, in.name.trimmed(), formerId})
-                             : db.RunSQL(QStringLiteral("update gly set id=?,glymc=?,mm=? where trim(id)=?"),
-                                         {id, in.name.trimmed(), HashPassword(in.password.trimmed()), formerId});
+    bool done = keepPassword
+                    ? db.RunSQL(QStringLiteral("update gly set id=?,glymc=? where trim(id)=?"),
+                                {id, in.name.trimmed(), formerId})
+                    : db.RunSQL(QStringLiteral("update gly set id=?,glymc=?,mm=? where trim(id)=?"),
+                                {id, in.name.trimmed(), HashPassword(in.password.trimmed()), formerId});
     if (done && !former->isAdmin) {
-        const SqlRows row = db.OpenSQL(QStringLiteral("select glyid from qx where trim(glyid)=?"), {formerId});
+        const SqlRows row =
+            db.OpenSQL(QStringLiteral("select glyid from qx where trim(glyid)=?"), {formerId});
         done = row.ok() && (row.isEmpty() ? insertPermissions(db, id, in.flags)
                                           : updatePermissions(db, formerId, id, in.flags));
     }

@@ -7,14 +7,16 @@
 namespace {
 
 // The single-row tables: change the row, or create it when the table is empty.
-bool writeSingleRow(TDataModule5& db, const QString& table, const QString& columns, const QVariantList& values) {
+bool writeSingleRow(TDataModule5& db, const QString& table, const QString& columns,
+                    const QVariantList& values) {
     const SqlRows rows = db.OpenSQL(QStringLiteral("select count(*) from %1").arg(table));
     if (!rows.ok()) return false;
     const QStringList names = columns.split(QLatin1Char(','));
     if (rows.scalar().toInt() == 0) {
         QStringList marks;
         for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-        return db.RunSQL(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns, marks.join(QLatin1Char(','))),
+        return db.RunSQL(QStringLiteral("insert into %1 (%2) values (%3)")
+                             .arg(table, columns, marks.join(QLatin1Char(','))),
                          values);
     }
     QStringList sets;
@@ -32,7 +34,8 @@ ReminderSettings LoadReminderSettings(TDataModule5& db) {
         s.birthdayDays = int(birthday.first().integer(QStringLiteral("srtx")));
     }
     const SqlRows daily = db.OpenSQL(QStringLiteral("select mrtx from mrtx"));
-    s.dailyWindow = !daily.isEmpty() && daily.first().text(QStringLiteral("mrtx")).trimmed() == QLatin1String("1");
+    s.dailyWindow =
+        !daily.isEmpty() && daily.first().text(QStringLiteral("mrtx")).trimmed() == QLatin1String("1");
     return s;
 }
 
@@ -44,19 +47,23 @@ Outcome SaveReminderSettings(TDataModule5& db, const ReminderSettings& s) {
     if (s.birthdayOn) {
         const QString when = s.birthdayDays == 0 ? QStringLiteral("生日当天")
                                                  : QStringLiteral("生日前%1天").arg(s.birthdayDays);
-        done = writeSingleRow(db, QStringLiteral("srtx"), QStringLiteral("zt,srtx"), {QStringLiteral("1"), s.birthdayDays}) &&
+        done = writeSingleRow(db, QStringLiteral("srtx"), QStringLiteral("zt,srtx"),
+                              {QStringLiteral("1"), s.birthdayDays}) &&
                db.RunSQL(QStringLiteral("update tx set txsjmc=? where txfs=5"), {when});
     } else {
-        done = writeSingleRow(db, QStringLiteral("srtx"), QStringLiteral("zt,srtx"), {QStringLiteral("0"), 0});
+        done =
+            writeSingleRow(db, QStringLiteral("srtx"), QStringLiteral("zt,srtx"), {QStringLiteral("0"), 0});
     }
-    done = done && writeSingleRow(db, QStringLiteral("mrtx"), QStringLiteral("mrtx"), {s.dailyWindow ? 1 : 0});
+    done =
+        done && writeSingleRow(db, QStringLiteral("mrtx"), QStringLiteral("mrtx"), {s.dailyWindow ? 1 : 0});
     if (!done || !tx.commit()) return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }
 
 SaleOptions LoadSaleOptions(TDataModule5& db) {
     SaleOptions o;
-    const SqlRows rows = db.OpenSQL(QStringLiteral("select xssfct,lijf,sfyxxs,yxxgxfje from njfsz order by id"));
+    const SqlRows rows =
+        db.OpenSQL(QStringLiteral("select xssfct,lijf,sfyxxs,yxxgxfje from njfsz order by id"));
     if (rows.isEmpty()) return o;
     const SqlRow row = rows.first();
     o.showPayment = row.flag(QStringLiteral("xssfct"));
@@ -110,7 +117,9 @@ Outcome ClearData(TDataModule5& db, const ClearOptions& o) {
     }
     if (o.sales) {
         const QVariantList period{PeriodStart(o.salesFrom), PeriodEnd(o.salesTo)};
-        run(QStringLiteral("delete from xfsp where xfid in (select trim(id) from xfxx where xfrq>=? and xfrq<=?)"), period);
+        run(QStringLiteral(
+                "delete from xfsp where xfid in (select trim(id) from xfxx where xfrq>=? and xfrq<=?)"),
+            period);
         run(QStringLiteral("delete from xfxx where xfrq>=? and xfrq<=?"), period);
     }
     if (o.exchanges)

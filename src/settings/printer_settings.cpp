@@ -45,7 +45,8 @@ bool IniFile::save(const QString& path) const {
     QString text;
     for (const Section& section : m_sections) {
         text += QLatin1Char('[') + section.name + QStringLiteral("]\r\n");
-        for (const auto& [key, value] : section.entries) text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+        for (const auto& [key, value] : section.entries)
+            text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
     QSaveFile file(path);
@@ -81,13 +82,16 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     m_sections.append({section, {{key, single}}});
 }
 
-QString PrinterIniPath(const QString& appDir) { return QDir(appDir).filePath(QStringLiteral("printer.ini")); }
+QString PrinterIniPath(const QString& appDir) {
+    return QDir(appDir).filePath(QStringLiteral("printer.ini"));
+}
 
 PrinterSettings LoadPrinterSettings(const QString& appDir) {
     PrinterSettings s;
     IniFile ini;
     if (!ini.load(PrinterIniPath(appDir))) return s;
-    s.printReceipt = ini.value(QStringLiteral("qydyj"), QStringLiteral("qydyj_YN")).trimmed() == QLatin1String("Y");
+    s.printReceipt =
+        ini.value(QStringLiteral("qydyj"), QStringLiteral("qydyj_YN")).trimmed() == QLatin1String("Y");
     bool ok = false;
     const int method = ini.value(QStringLiteral("dyfs"), QStringLiteral("dyfs")).trimmed().toInt(&ok);
     s.method = ok && (method == 0 || method == 1) ? method : 0;
@@ -104,13 +108,15 @@ Outcome SavePrinterSettings(const QString& appDir, const PrinterSettings& s) {
     const QString path = PrinterIniPath(appDir);
     IniFile ini;
     ini.load(path);  // keeps whatever else the file holds
-    ini.setValue(QStringLiteral("qydyj"), QStringLiteral("qydyj_YN"), s.printReceipt ? QStringLiteral("Y") : QStringLiteral("N"));
+    ini.setValue(QStringLiteral("qydyj"), QStringLiteral("qydyj_YN"),
+                 s.printReceipt ? QStringLiteral("Y") : QStringLiteral("N"));
     ini.setValue(QStringLiteral("dyfs"), QStringLiteral("dyfs"), QString::number(s.method));
     ini.setValue(QStringLiteral("bt1"), QStringLiteral("bt1_name"), s.title1);
     ini.setValue(QStringLiteral("bt2"), QStringLiteral("bt2_name"), s.title2);
     ini.setValue(QStringLiteral("jz1"), QStringLiteral("jz1_name"), s.footer1);
     ini.setValue(QStringLiteral("jz2"), QStringLiteral("jz2_name"), s.footer2);
     ini.setValue(QStringLiteral("sl"), QStringLiteral("sl"), QString::number(s.copies));
-    if (!ini.save(path)) return Outcome::invalid(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path));
+    if (!ini.save(path))
+        return Outcome::invalid(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path));
     return Outcome::ok();
 }

@@ -89,7 +89,8 @@ TEST(PointsRules, RefusedPageSaveStoresNothing) {
     EXPECT_EQ(o.message(), QStringLiteral("消费多少元积一分必须是大于0的整数"));
     in.rate = QStringLiteral("1");
     in.threshold = QStringLiteral("abc");
-    EXPECT_EQ(SavePointsSettings(t.db(), in, loaded).message(), QStringLiteral("累计消费金额必须是不小于0的数字"));
+    EXPECT_EQ(SavePointsSettings(t.db(), in, loaded).message(),
+              QStringLiteral("累计消费金额必须是不小于0的数字"));
     EXPECT_EQ(rules(t), QStringList{"1*"});
     EXPECT_EQ(t.scalar(QStringLiteral("select jfje from jfje")).toDouble(), 0.0);
     EXPECT_EQ(t.scalar(QStringLiteral("select cxjfsz from njfsz")).toString(), QStringLiteral("0"));
@@ -103,7 +104,8 @@ TEST(PointsRules, SwitchingGoodsPointsOffKeepsRateAndThreshold) {
     ASSERT_TRUE(SavePointsSettings(t.db(), in, LoadPointsSettings(t.db())));
     EXPECT_EQ(rules(t), QStringList{"1*"});
     EXPECT_EQ(t.scalar(QStringLiteral("select jfje from jfje")).toDouble(), 0.0);
-    EXPECT_EQ(t.scalar(QStringLiteral("select ifspxfjf||qyjsrjf from njfsz")).toString(), QStringLiteral("00"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select ifspxfjf||qyjsrjf from njfsz")).toString(),
+              QStringLiteral("00"));
 }
 
 TEST(PointsRules, RatesDialogKeepsOneDefault) {

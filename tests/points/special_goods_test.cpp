@@ -11,11 +11,14 @@
 namespace {
 
 void addGoods(TestDatabase& t) {
-    const char* goods[][4] = {{"1001", "可乐", "01", "3.5"}, {"1002", "可口饼干", "01", "8"},
-                              {"2001", "洗车", "02", "30"},  {"5%", "百分", "02", "1"}};
+    const char* goods[][4] = {{"1001", "可乐", "01", "3.5"},
+                              {"1002", "可口饼干", "01", "8"},
+                              {"2001", "洗车", "02", "30"},
+                              {"5%", "百分", "02", "1"}};
     for (const auto& g : goods)
         t.exec(QStringLiteral("insert into sp (id,spmc,jm,lbid,dj) values (?,?,'',?,?)"),
-               {QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[2]), QString::fromUtf8(g[3])});
+               {QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[2]),
+                QString::fromUtf8(g[3])});
 }
 
 QStringList ids(const SqlRows& rows, const char* column = "id") {
@@ -66,7 +69,8 @@ TEST(SpecialGoods, AddCopiesTheGoodsWithWholePoints) {
     // The same goods twice: changing or deleting one leaves the other.
     ASSERT_TRUE(SetSpecialGoodsPoints(t.db(), r.integer("rid"), QStringLiteral("7")));
     ASSERT_TRUE(DeleteSpecialGoods(t.db(), rows.row(1).integer("rid")));
-    EXPECT_EQ(t.scalar(QStringLiteral("select group_concat(jf) from tssp")).toString(), QStringLiteral("7.0"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select group_concat(jf) from tssp")).toString(),
+              QStringLiteral("7.0"));
 }
 
 TEST(SpecialGoods, PageAddsModifiesAndDeletes) {

@@ -46,7 +46,8 @@ TEST(Operators, DialogChecksInOrder) {
         {{"0003", " 小李 ", "", "", only({})}, "用户名重复请重新输入"},
         {{"0001", "admin", "", "", only({})}, "用户编号重复请重新输入"},
     };
-    for (const auto& c : cases) EXPECT_EQ(AddOperator(t.db(), c.in).message(), QString::fromUtf8(c.message)) << c.message;
+    for (const auto& c : cases)
+        EXPECT_EQ(AddOperator(t.db(), c.in).message(), QString::fromUtf8(c.message)) << c.message;
     EXPECT_EQ(t.count(QStringLiteral("gly")), 2);
     EXPECT_EQ(t.count(QStringLiteral("qx")), 2);
 }
@@ -56,8 +57,11 @@ TEST(Operators, EachBoxWritesItsOwnColumn) {
     const QStringList keys = PermissionKeyList();
     const QStringList captions = PermissionCaptions();
     ASSERT_EQ(keys.size(), 36);
-    for (const auto& [caption, key] : {std::pair{"会员换卡", "hyzz"}, {"会员转账", "hykzx"}, {"修改会员积分", "qkrz"},
-                                       {"增加消费", "zjxf"}, {"员工提成统计", "ygtctj"}})
+    for (const auto& [caption, key] : {std::pair{"会员换卡", "hyzz"},
+                                       {"会员转账", "hykzx"},
+                                       {"修改会员积分", "qkrz"},
+                                       {"增加消费", "zjxf"},
+                                       {"员工提成统计", "ygtctj"}})
         EXPECT_EQ(keys.value(captions.indexOf(QString::fromUtf8(caption))), QLatin1String(key)) << caption;
 
     // Ticking the i-th box of the dialog sets exactly the i-th column.
@@ -74,18 +78,22 @@ TEST(Operators, EachBoxWritesItsOwnColumn) {
     for (const QString& key : keys)
         if (stored.value(key) == QLatin1String("1")) granted << key;
     EXPECT_EQ(granted, (QStringList{"hyzz", "hykzx", "qkrz"}));
-    EXPECT_EQ(t.scalar(QStringLiteral("select zjxf from qx where glyid='0005'")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select zjxf from qx where glyid='0005'")).toString(),
+              QStringLiteral("0"));
 }
 
 TEST(Operators, PasswordsAreStoredHashedAndEmptyFieldsKeepThem) {
     TestDatabase t;
-    ASSERT_TRUE(AddOperator(t.db(), input(QStringLiteral("0002"), QStringLiteral("小李"), QStringLiteral(" pw1 "))));
+    ASSERT_TRUE(
+        AddOperator(t.db(), input(QStringLiteral("0002"), QStringLiteral("小李"), QStringLiteral(" pw1 "))));
     const QString first = storedPassword(t, QStringLiteral("0002"));
     EXPECT_TRUE(IsPasswordHash(first));
     EXPECT_TRUE(PasswordMatches(first, QStringLiteral("pw1")));  // stored trimmed
-    EXPECT_TRUE(Login(t.db(), QStringLiteral("小李"), QStringLiteral("pw1"), QDateTime::currentDateTime()).outcome);
+    EXPECT_TRUE(
+        Login(t.db(), QStringLiteral("小李"), QStringLiteral("pw1"), QDateTime::currentDateTime()).outcome);
 
-    ASSERT_TRUE(ModifyOperator(t.db(), QStringLiteral("0002"), input(QStringLiteral("0002"), QStringLiteral("小李"))));
+    ASSERT_TRUE(ModifyOperator(t.db(), QStringLiteral("0002"),
+                               input(QStringLiteral("0002"), QStringLiteral("小李"))));
     EXPECT_EQ(storedPassword(t, QStringLiteral("0002")), first);
 
     ASSERT_TRUE(ModifyOperator(t.db(), QStringLiteral("0002"),
@@ -103,32 +111,41 @@ TEST(Operators, ANewNumberTakesThePermissionRowAlong) {
     TestDatabase t;
     ASSERT_TRUE(AddOperator(t.db(), input(QStringLiteral("0002"), QStringLiteral("小李"), {}, only({0, 4}))));
     ASSERT_TRUE(AddOperator(t.db(), input(QStringLiteral("0003"), QStringLiteral("小王"))));
-    EXPECT_EQ(ModifyOperator(t.db(), QStringLiteral("0002"), input(QStringLiteral("0003"), QStringLiteral("小李"))).message(),
-              QStringLiteral("用户编号重复请重新输入"));
+    EXPECT_EQ(
+        ModifyOperator(t.db(), QStringLiteral("0002"), input(QStringLiteral("0003"), QStringLiteral("小李")))
+            .message(),
+        QStringLiteral("用户编号重复请重新输入"));
 
     ASSERT_TRUE(ModifyOperator(t.db(), QStringLiteral("0002"),
                                input(QStringLiteral("0009"), QStringLiteral("李四"), {}, only({0, 5}))));
     EXPECT_EQ(t.count(QStringLiteral("gly"), QStringLiteral("id='0002'")), 0);
     EXPECT_EQ(t.count(QStringLiteral("qx"), QStringLiteral("glyid='0002'")), 0);
-    EXPECT_EQ(t.scalar(QStringLiteral("select glymc from gly where id='0009'")).toString(), QStringLiteral("李四"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select glymc from gly where id='0009'")).toString(),
+              QStringLiteral("李四"));
     EXPECT_EQ(t.scalar(QStringLiteral("select zjxf||hycx||zjhy from qx where glyid='0009'")).toString(),
               QStringLiteral("101"));
 
     // An operator without a permission row gets one.
     t.exec(QStringLiteral("delete from qx where glyid='0003'"));
-    ASSERT_TRUE(ModifyOperator(t.db(), QStringLiteral("0003"), input(QStringLiteral("0003"), QStringLiteral("小王"), {}, only({35}))));
-    EXPECT_EQ(t.scalar(QStringLiteral("select ygtctj from qx where glyid='0003'")).toString(), QStringLiteral("1"));
+    ASSERT_TRUE(ModifyOperator(t.db(), QStringLiteral("0003"),
+                               input(QStringLiteral("0003"), QStringLiteral("小王"), {}, only({35}))));
+    EXPECT_EQ(t.scalar(QStringLiteral("select ygtctj from qx where glyid='0003'")).toString(),
+              QStringLiteral("1"));
 }
 
 TEST(Operators, AdminKeepsNumberNameAndPermissions) {
     TestDatabase t;
-    ASSERT_TRUE(ModifyOperator(t.db(), QStringLiteral("0001"),
-                               input(QStringLiteral("0099"), QStringLiteral("boss"), QStringLiteral("s3"), only({}))));
-    EXPECT_EQ(t.scalar(QStringLiteral("select id||glymc from gly where id='0001'")).toString(), QStringLiteral("0001admin"));
+    ASSERT_TRUE(ModifyOperator(
+        t.db(), QStringLiteral("0001"),
+        input(QStringLiteral("0099"), QStringLiteral("boss"), QStringLiteral("s3"), only({}))));
+    EXPECT_EQ(t.scalar(QStringLiteral("select id||glymc from gly where id='0001'")).toString(),
+              QStringLiteral("0001admin"));
     EXPECT_TRUE(PasswordMatches(storedPassword(t, QStringLiteral("0001")), QStringLiteral("s3")));
-    for (const QString& v : LoadPermissions(t.db(), QStringLiteral("0001"))) EXPECT_EQ(v, QStringLiteral("1"));
+    for (const QString& v : LoadPermissions(t.db(), QStringLiteral("0001")))
+        EXPECT_EQ(v, QStringLiteral("1"));
 
-    EXPECT_EQ(DeleteOperator(t.db(), QStringLiteral("0001")).message(), QStringLiteral("对不起，默认管理员不能删除！"));
+    EXPECT_EQ(DeleteOperator(t.db(), QStringLiteral("0001")).message(),
+              QStringLiteral("对不起，默认管理员不能删除！"));
     EXPECT_EQ(t.count(QStringLiteral("gly")), 1);
 
     TFrmGLYSZ dialog(t.ctx(), QStringLiteral("0001"), nullptr);

@@ -17,7 +17,9 @@ void addBirthdayReminders(TestDatabase& t) {
 }
 
 QString reminderTexts(TestDatabase& t) {
-    return t.scalar(QStringLiteral("select group_concat(txsjmc,'|') from (select txsjmc from tx order by id)")).toString();
+    return t
+        .scalar(QStringLiteral("select group_concat(txsjmc,'|') from (select txsjmc from tx order by id)"))
+        .toString();
 }
 
 }  // namespace
@@ -38,9 +40,11 @@ TEST(OtherSettings, BirthdayLeadTimeRenamesBirthdayReminders) {
         TestDatabase t;
         addBirthdayReminders(t);
         ASSERT_TRUE(SaveReminderSettings(t.db(), c.settings)) << c.name;
-        EXPECT_EQ(t.scalar(QStringLiteral("select zt from srtx")).toString(), QString::fromUtf8(c.zt)) << c.name;
+        EXPECT_EQ(t.scalar(QStringLiteral("select zt from srtx")).toString(), QString::fromUtf8(c.zt))
+            << c.name;
         EXPECT_EQ(t.scalar(QStringLiteral("select srtx from srtx")).toInt(), c.days) << c.name;
-        EXPECT_EQ(t.scalar(QStringLiteral("select mrtx from mrtx")).toInt(), c.settings.dailyWindow ? 1 : 0) << c.name;
+        EXPECT_EQ(t.scalar(QStringLiteral("select mrtx from mrtx")).toInt(), c.settings.dailyWindow ? 1 : 0)
+            << c.name;
         EXPECT_EQ(reminderTexts(t), QString::fromUtf8(c.texts)) << c.name;
         EXPECT_EQ(t.count(QStringLiteral("srtx")), 1);
     }
@@ -48,15 +52,19 @@ TEST(OtherSettings, BirthdayLeadTimeRenamesBirthdayReminders) {
 
 TEST(OtherSettings, SingleRowSettingsAreCreatedWhenMissing) {
     TestDatabase t;
-    for (const char* table : {"srtx", "mrtx", "sms_pz", "njfsz"}) t.exec(QStringLiteral("delete from %1").arg(table));
+    for (const char* table : {"srtx", "mrtx", "sms_pz", "njfsz"})
+        t.exec(QStringLiteral("delete from %1").arg(table));
     EXPECT_FALSE(LoadReminderSettings(t.db()).birthdayOn);
     const SaleOptions defaults = LoadSaleOptions(t.db());
-    EXPECT_TRUE(defaults.showPayment && defaults.carryRemainder && defaults.sellWithoutStock && defaults.changeAmount);
+    EXPECT_TRUE(defaults.showPayment && defaults.carryRemainder && defaults.sellWithoutStock &&
+                defaults.changeAmount);
 
     ASSERT_TRUE(SaveReminderSettings(t.db(), {true, 2, true}));
     ASSERT_TRUE(SaveSaleOptions(t.db(), {true, false, false, true}));
-    ASSERT_TRUE(SaveSmsAccount(t.db(), {QStringLiteral(" shop "), QStringLiteral("pa'ss "), QStringLiteral("01")}));
-    for (const char* table : {"srtx", "mrtx", "sms_pz", "njfsz"}) EXPECT_EQ(t.count(QLatin1String(table)), 1) << table;
+    ASSERT_TRUE(
+        SaveSmsAccount(t.db(), {QStringLiteral(" shop "), QStringLiteral("pa'ss "), QStringLiteral("01")}));
+    for (const char* table : {"srtx", "mrtx", "sms_pz", "njfsz"})
+        EXPECT_EQ(t.count(QLatin1String(table)), 1) << table;
 
     const SaleOptions o = LoadSaleOptions(t.db());
     EXPECT_TRUE(o.showPayment);
@@ -76,10 +84,11 @@ TEST(OtherSettings, SaleOptionsLeaveThePointsSettingsAlone) {
     TestDatabase t;
     t.exec(QStringLiteral("update njfsz set cxjfsz='1',ifspxfjf=1,qyjsrjf=1,jsrjf=5"));
     ASSERT_TRUE(SaveSaleOptions(t.db(), {false, false, false, false}));
-    EXPECT_EQ(t.scalar(QStringLiteral("select cxjfsz||ifspxfjf||qyjsrjf||jsrjf||xssfct||lijf||sfyxxs||yxxgxfje"
-                                      " from njfsz"))
-                  .toString(),
-              QStringLiteral("1115.00000"));
+    EXPECT_EQ(
+        t.scalar(QStringLiteral("select cxjfsz||ifspxfjf||qyjsrjf||jsrjf||xssfct||lijf||sfyxxs||yxxgxfje"
+                                " from njfsz"))
+            .toString(),
+        QStringLiteral("1115.00000"));
 }
 
 namespace {
@@ -91,22 +100,28 @@ void addClearingFixture(TestDatabase& t) {
     t.exec(QStringLiteral("insert into hyxx (hykh,klx,hyjf,hyje,knje) values ('8002','1',40,300,250)"));
     t.exec(QStringLiteral("insert into hyzkk (hykh,jf,ljje) values ('8001',120,900)"));
     t.exec(QStringLiteral("insert into hyczk (hykh,dqje,ljje,zhlj) values ('8002',250,300,20)"));
-    const char* sales[][2] = {{"S0430", "2026-04-30 23:59:59"}, {"S0501", "2026-05-01 00:00:00"},
-                              {"S0531", "2026-05-31 23:59:59"}, {"S0601", "2026-06-01"},
+    const char* sales[][2] = {{"S0430", "2026-04-30 23:59:59"},  {"S0501", "2026-05-01 00:00:00"},
+                              {"S0531", "2026-05-31 23:59:59"},  {"S0601", "2026-06-01"},
                               {"S0601M", "2026-06-01 00:00:00"}, {"S0601L", "2026-06-01 09:15:00"}};
     for (const auto& s : sales) {
         t.exec(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje) values (?,'8001',?,10)"),
                {QString::fromUtf8(s[0]), QString::fromUtf8(s[1])});
-        t.exec(QStringLiteral("insert into xfsp (xfid,hykh,spid,sl) values (?,'8001','1001',1)"), {QString::fromUtf8(s[0])});
-        t.exec(QStringLiteral("insert into xfsp (xfid,hykh,spid,sl) values (?,'8001','1002',2)"), {QString::fromUtf8(s[0])});
+        t.exec(QStringLiteral("insert into xfsp (xfid,hykh,spid,sl) values (?,'8001','1001',1)"),
+               {QString::fromUtf8(s[0])});
+        t.exec(QStringLiteral("insert into xfsp (xfid,hykh,spid,sl) values (?,'8001','1002',2)"),
+               {QString::fromUtf8(s[0])});
     }
-    t.exec(QStringLiteral("insert into dhspjl (hykh,spbh,dhrq,sl,dhjf) values ('8001','G1','2026-05-10',1,50)"));
-    t.exec(QStringLiteral("insert into dhspjl (hykh,spbh,dhrq,sl,dhjf) values ('8001','G1','2026-06-02',1,50)"));
+    t.exec(
+        QStringLiteral("insert into dhspjl (hykh,spbh,dhrq,sl,dhjf) values ('8001','G1','2026-05-10',1,50)"));
+    t.exec(
+        QStringLiteral("insert into dhspjl (hykh,spbh,dhrq,sl,dhjf) values ('8001','G1','2026-06-02',1,50)"));
     t.exec(QStringLiteral("insert into sp (id,spmc) values ('1001','可乐')"));
     t.exec(QStringLiteral("insert into dhsp (id,spmc) values ('G1','雨伞')"));
 }
 
-QString remaining(TestDatabase& t, const QString& sql) { return t.scalar(sql).toString(); }
+QString remaining(TestDatabase& t, const QString& sql) {
+    return t.scalar(sql).toString();
+}
 
 }  // namespace
 
@@ -122,8 +137,10 @@ TEST(OtherSettings, ClearingAMayRangeTakesTheWholeEndDayAndTheLinesWithIt) {
     // without a time of day, or at that midnight, go too.
     EXPECT_EQ(remaining(t, QStringLiteral("select group_concat(id) from (select id from xfxx order by id)")),
               QStringLiteral("S0430,S0601L"));
-    EXPECT_EQ(remaining(t, QStringLiteral("select group_concat(xfid) from (select distinct xfid from xfsp order by xfid)")),
-              QStringLiteral("S0430,S0601L"));
+    EXPECT_EQ(
+        remaining(t, QStringLiteral(
+                         "select group_concat(xfid) from (select distinct xfid from xfsp order by xfid)")),
+        QStringLiteral("S0430,S0601L"));
     EXPECT_EQ(t.count(QStringLiteral("xfsp")), 4);
     EXPECT_EQ(t.count(QStringLiteral("dhspjl")), 2);
     EXPECT_EQ(t.count(QStringLiteral("sp")), 1);
@@ -141,7 +158,8 @@ TEST(OtherSettings, ClearingPointsKeepsCardBalances) {
     o.exchangesFrom = QDate(2026, 5, 1);
     o.exchangesTo = QDate(2026, 5, 31);
     ASSERT_TRUE(ClearData(t.db(), o));
-    EXPECT_EQ(remaining(t, QStringLiteral("select group_concat(hykh||':'||hyjf||':'||hyje||':'||knje,'|') from hyxx")),
+    EXPECT_EQ(remaining(t, QStringLiteral(
+                               "select group_concat(hykh||':'||hyjf||':'||hyje||':'||knje,'|') from hyxx")),
               QStringLiteral("8001:0.0:0.0:0.0|8002:0.0:0.0:250.0"));
     EXPECT_EQ(remaining(t, QStringLiteral("select jf||':'||ljje from hyzkk")), QStringLiteral("0.0:0.0"));
     EXPECT_EQ(remaining(t, QStringLiteral("select dqje||':'||ljje from hyczk")), QStringLiteral("250.0:0.0"));

@@ -53,8 +53,9 @@ TEST(PrinterSettings, RoundTripKeepsTheFileLayoutAndOtherKeys) {
     EXPECT_EQ(back.copies, 3);
 
     const QString text = readFile(PrinterIniPath(dir));
-    for (const char* line : {"[device]", "port=/dev/usb/lp0", "[qydyj]", "qydyj_YN=Y", "[dyfs]", "dyfs=1",
-                             "[bt1]", "[bt2]", "[jz1]", "jz1_name=谢谢惠顾", "[jz2]", "jz2_name=", "[sl]", "sl=3"})
+    for (const char* line :
+         {"[device]", "port=/dev/usb/lp0", "[qydyj]", "qydyj_YN=Y", "[dyfs]", "dyfs=1", "[bt1]", "[bt2]",
+          "[jz1]", "jz1_name=谢谢惠顾", "[jz2]", "jz2_name=", "[sl]", "sl=3"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
 }
 
@@ -70,8 +71,10 @@ TEST(PrinterSettings, MissingOrOddFileReadsAsDefaults) {
 
     // An older file in GBK with values out of range.
     QStringEncoder gbk("GB18030");
-    writeFile(PrinterIniPath(dir), QByteArray(gbk.encode(QStringLiteral(
-                                       "[qydyj]\r\nqydyj_YN=N\r\n[dyfs]\r\ndyfs=x\r\n[bt1]\r\nbt1_name=小票标题\r\n[sl]\r\nsl=0\r\n"))));
+    writeFile(
+        PrinterIniPath(dir),
+        QByteArray(gbk.encode(QStringLiteral(
+            "[qydyj]\r\nqydyj_YN=N\r\n[dyfs]\r\ndyfs=x\r\n[bt1]\r\nbt1_name=小票标题\r\n[sl]\r\nsl=0\r\n"))));
     const PrinterSettings odd = LoadPrinterSettings(dir);
     EXPECT_EQ(odd.method, 0);
     EXPECT_EQ(odd.title1, QStringLiteral("小票标题"));
