@@ -56,15 +56,18 @@ double statusMb(const char* field) {
 
 }  // namespace
 
-void SetBenchDatabaseDir(const QString& dir) { g_dir = dir; }
+void SetBenchDatabaseDir(const QString& dir) {
+    g_dir = dir;
+}
 
-QString BenchDatabaseDir() { return g_dir.isEmpty() ? defaultDir() : g_dir; }
+QString BenchDatabaseDir() {
+    return g_dir.isEmpty() ? defaultDir() : g_dir;
+}
 
 bool BenchDatabaseReady() {
     const QString path = QDir(BenchDatabaseDir()).absoluteFilePath(TDataModule5::databaseFileName());
     if (QFileInfo::exists(path)) return true;
-    std::fprintf(stderr,
-                 "No database at %s.\nMake one first: xinglan-gen --out %s  (or pass --db=DIR)\n",
+    std::fprintf(stderr, "No database at %s.\nMake one first: xinglan-gen --out %s  (or pass --db=DIR)\n",
                  qPrintable(path), qPrintable(BenchDatabaseDir()));
     return false;
 }
@@ -81,7 +84,8 @@ TDataModule5& BenchDb() {
 sqlite3* RawDb() {
     static sqlite3* db = [] {
         sqlite3* handle = nullptr;
-        const QByteArray path = QDir(BenchDatabaseDir()).absoluteFilePath(TDataModule5::databaseFileName()).toUtf8();
+        const QByteArray path =
+            QDir(BenchDatabaseDir()).absoluteFilePath(TDataModule5::databaseFileName()).toUtf8();
         if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(handle));
         }
@@ -112,7 +116,9 @@ const BenchSamples& Samples() {
 
 RawQuery::RawQuery(sqlite3* db, std::string sql) : m_db(db), m_sql(std::move(sql)) {}
 
-RawQuery::~RawQuery() { sqlite3_finalize(m_cached); }
+RawQuery::~RawQuery() {
+    sqlite3_finalize(m_cached);
+}
 
 int RawQuery::run(const std::vector<std::string>& params, bool preparedOnce) {
     sqlite3_stmt* statement = preparedOnce ? m_cached : nullptr;
@@ -195,9 +201,13 @@ void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& o
     state.counters["ratio_once"] = oursUs / rawOnceUs;
 }
 
-double VmHwmMb() { return statusMb("VmHWM"); }
+double VmHwmMb() {
+    return statusMb("VmHWM");
+}
 
-double VmRssMb() { return statusMb("VmRSS"); }
+double VmRssMb() {
+    return statusMb("VmRSS");
+}
 
 void ResetPeakMemory() {
     std::ofstream refs("/proc/self/clear_refs");

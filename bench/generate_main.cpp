@@ -28,13 +28,16 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("Writes a member database of the chosen size."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("members"), QStringLiteral("Number of members (default 100000)."), QStringLiteral("n")},
+        {QStringLiteral("members"), QStringLiteral("Number of members (default 100000)."),
+         QStringLiteral("n")},
         {QStringLiteral("sales"), QStringLiteral("Number of sales (default 1000000)."), QStringLiteral("n")},
         {QStringLiteral("years"), QStringLiteral("Years of business (default 5)."), QStringLiteral("n")},
-        {QStringLiteral("seed"), QStringLiteral("Seed of the random data (default 20111228)."), QStringLiteral("n")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the random data (default 20111228)."),
+         QStringLiteral("n")},
         {QStringLiteral("end-date"), QStringLiteral("Last day of business, yyyy-MM-dd (default today)."),
          QStringLiteral("date")},
-        {QStringLiteral("out"), QStringLiteral("Folder of the new Member.dat (required)."), QStringLiteral("dir")},
+        {QStringLiteral("out"), QStringLiteral("Folder of the new Member.dat (required)."),
+         QStringLiteral("dir")},
         {QStringLiteral("force"), QStringLiteral("Replace an existing Member.dat.")},
     });
     parser.process(app);
@@ -43,7 +46,8 @@ int main(int argc, char** argv) {
     bool ok = readCount(parser, QStringLiteral("members"), &options.members) &&
               readCount(parser, QStringLiteral("sales"), &options.sales) &&
               readCount(parser, QStringLiteral("years"), &options.years);
-    if (parser.isSet(QStringLiteral("seed"))) options.seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
+    if (parser.isSet(QStringLiteral("seed")))
+        options.seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
     if (parser.isSet(QStringLiteral("end-date"))) {
         options.lastDay = QDate::fromString(parser.value(QStringLiteral("end-date")), Qt::ISODate);
         ok = ok && options.lastDay.isValid();
@@ -56,17 +60,17 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     GeneratorCounts counts;
-    const Outcome outcome =
-        GenerateDatabase(parser.value(QStringLiteral("out")), options, parser.isSet(QStringLiteral("force")), &counts);
+    const Outcome outcome = GenerateDatabase(parser.value(QStringLiteral("out")), options,
+                                             parser.isSet(QStringLiteral("force")), &counts);
     if (!outcome) {
         err << "xinglan-gen: " << outcome.displayText() << '\n';
         return 1;
     }
     out << "members " << counts.members << " (discount " << counts.discountCards << ", stored-value "
         << counts.storedValueCards << ", count " << counts.countCards << ")\n"
-        << "sales " << counts.sales << ", lines " << counts.saleLines << ", commissions " << counts.commissions
-        << "\npayments " << counts.payments << ", reminders " << counts.reminders << ", exchanges "
-        << counts.exchanges << ", goods " << counts.goods << '\n'
+        << "sales " << counts.sales << ", lines " << counts.saleLines << ", commissions "
+        << counts.commissions << "\npayments " << counts.payments << ", reminders " << counts.reminders
+        << ", exchanges " << counts.exchanges << ", goods " << counts.goods << '\n'
         << "written in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n";
     return 0;
 }

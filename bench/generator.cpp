@@ -54,8 +54,8 @@ public:
     }
 
     double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
-    int below(int n) { return int(unit() * n); }                                  // [0, n)
-    int between(int low, int high) { return low + below(high - low + 1); }        // [low, high]
+    int below(int n) { return int(unit() * n); }                                 // [0, n)
+    int between(int low, int high) { return low + below(high - low + 1); }       // [low, high]
     bool chance(double p) { return unit() < p; }
     // Index into [0, n) favouring the front: popular goods, regular customers.
     int skewed(int n, double power) { return std::min(n - 1, int(std::pow(unit(), power) * n)); }
@@ -88,42 +88,49 @@ const T& pick(Rng& rng, const T (&items)[N]) {
     return items[rng.below(int(N))];
 }
 
-double round2(double value) { return std::round(value * 100.0) / 100.0; }
+double round2(double value) {
+    return std::round(value * 100.0) / 100.0;
+}
 
 // ---------------------------------------------------------------------------
 // What a shop's data is made of.
 
 const WeightedItem<const char*> kSurnames[] = {
-    {"王", 7.1}, {"李", 7.0}, {"张", 6.7}, {"刘", 5.4}, {"陈", 4.5}, {"杨", 3.1}, {"黄", 2.2}, {"赵", 2.0},
-    {"吴", 2.0}, {"周", 1.9}, {"徐", 1.3}, {"孙", 1.2}, {"马", 1.1}, {"朱", 1.1}, {"胡", 1.0}, {"郭", 1.0},
-    {"何", 0.9}, {"林", 0.9}, {"罗", 0.8}, {"高", 0.8}, {"郑", 0.7}, {"梁", 0.7}, {"谢", 0.6}, {"宋", 0.6},
-    {"唐", 0.6}, {"许", 0.5}, {"韩", 0.5}, {"冯", 0.5}, {"邓", 0.5}, {"曹", 0.5}, {"彭", 0.5}, {"曾", 0.4},
-    {"肖", 0.4}, {"田", 0.4}, {"董", 0.4}, {"潘", 0.4}, {"袁", 0.4}, {"蔡", 0.4}, {"蒋", 0.4}, {"余", 0.4},
-    {"于", 0.4}, {"杜", 0.4}, {"叶", 0.4}, {"程", 0.3}, {"魏", 0.3}, {"苏", 0.3}, {"吕", 0.3}, {"丁", 0.3},
-    {"任", 0.3}, {"卢", 0.3}, {"姚", 0.3}, {"沈", 0.3}, {"钟", 0.3}, {"姜", 0.3}, {"崔", 0.3}, {"谭", 0.3},
-    {"陆", 0.3}, {"范", 0.3}, {"汪", 0.3}, {"廖", 0.3}, {"石", 0.3}, {"金", 0.3}, {"韦", 0.2}, {"贾", 0.2},
-    {"夏", 0.2}, {"付", 0.2}, {"方", 0.2}, {"邹", 0.2}, {"熊", 0.2}, {"白", 0.2}, {"孟", 0.2}, {"秦", 0.2},
-    {"邱", 0.2}, {"侯", 0.2}, {"江", 0.2}, {"尹", 0.2}, {"薛", 0.2}, {"闫", 0.2}, {"段", 0.2}, {"雷", 0.2},
-    {"龙", 0.2}, {"黎", 0.2}, {"史", 0.2}, {"陶", 0.2}, {"贺", 0.2}, {"毛", 0.2}, {"郝", 0.2}, {"顾", 0.2},
-    {"龚", 0.1}, {"邵", 0.1}, {"万", 0.1}, {"覃", 0.1}, {"武", 0.1}, {"钱", 0.1}, {"戴", 0.1}, {"严", 0.1},
-    {"欧阳", 0.05}, {"司马", 0.02}, {"上官", 0.02}, {"诸葛", 0.01},
+    {"王", 7.1},    {"李", 7.0},    {"张", 6.7}, {"刘", 5.4}, {"陈", 4.5}, {"杨", 3.1},    {"黄", 2.2},
+    {"赵", 2.0},    {"吴", 2.0},    {"周", 1.9}, {"徐", 1.3}, {"孙", 1.2}, {"马", 1.1},    {"朱", 1.1},
+    {"胡", 1.0},    {"郭", 1.0},    {"何", 0.9}, {"林", 0.9}, {"罗", 0.8}, {"高", 0.8},    {"郑", 0.7},
+    {"梁", 0.7},    {"谢", 0.6},    {"宋", 0.6}, {"唐", 0.6}, {"许", 0.5}, {"韩", 0.5},    {"冯", 0.5},
+    {"邓", 0.5},    {"曹", 0.5},    {"彭", 0.5}, {"曾", 0.4}, {"肖", 0.4}, {"田", 0.4},    {"董", 0.4},
+    {"潘", 0.4},    {"袁", 0.4},    {"蔡", 0.4}, {"蒋", 0.4}, {"余", 0.4}, {"于", 0.4},    {"杜", 0.4},
+    {"叶", 0.4},    {"程", 0.3},    {"魏", 0.3}, {"苏", 0.3}, {"吕", 0.3}, {"丁", 0.3},    {"任", 0.3},
+    {"卢", 0.3},    {"姚", 0.3},    {"沈", 0.3}, {"钟", 0.3}, {"姜", 0.3}, {"崔", 0.3},    {"谭", 0.3},
+    {"陆", 0.3},    {"范", 0.3},    {"汪", 0.3}, {"廖", 0.3}, {"石", 0.3}, {"金", 0.3},    {"韦", 0.2},
+    {"贾", 0.2},    {"夏", 0.2},    {"付", 0.2}, {"方", 0.2}, {"邹", 0.2}, {"熊", 0.2},    {"白", 0.2},
+    {"孟", 0.2},    {"秦", 0.2},    {"邱", 0.2}, {"侯", 0.2}, {"江", 0.2}, {"尹", 0.2},    {"薛", 0.2},
+    {"闫", 0.2},    {"段", 0.2},    {"雷", 0.2}, {"龙", 0.2}, {"黎", 0.2}, {"史", 0.2},    {"陶", 0.2},
+    {"贺", 0.2},    {"毛", 0.2},    {"郝", 0.2}, {"顾", 0.2}, {"龚", 0.1}, {"邵", 0.1},    {"万", 0.1},
+    {"覃", 0.1},    {"武", 0.1},    {"钱", 0.1}, {"戴", 0.1}, {"严", 0.1}, {"欧阳", 0.05}, {"司马", 0.02},
+    {"上官", 0.02}, {"诸葛", 0.01},
 };
 
 const char* const kMaleGiven[] = {
-    "伟", "强", "磊", "军", "洋", "勇", "杰", "涛", "明", "超", "刚", "平", "辉", "鹏", "华", "飞", "鑫", "波",
-    "斌", "宇", "浩", "凯", "健", "俊", "帆", "帅", "旭", "宁", "龙", "林", "阳", "建", "国", "峰", "文", "博",
-    "成", "志", "海", "东", "亮", "晨", "轩", "睿", "泽", "子", "天", "然", "毅", "诚", "彬", "昊", "宏", "振",
+    "伟", "强", "磊", "军", "洋", "勇", "杰", "涛", "明", "超", "刚", "平", "辉", "鹏",
+    "华", "飞", "鑫", "波", "斌", "宇", "浩", "凯", "健", "俊", "帆", "帅", "旭", "宁",
+    "龙", "林", "阳", "建", "国", "峰", "文", "博", "成", "志", "海", "东", "亮", "晨",
+    "轩", "睿", "泽", "子", "天", "然", "毅", "诚", "彬", "昊", "宏", "振",
 };
 
 const char* const kFemaleGiven[] = {
-    "芳", "娜", "敏", "静", "秀", "丽", "艳", "娟", "霞", "燕", "玲", "桂", "丹", "萍", "红", "琳", "婷", "雪",
-    "慧", "颖", "倩", "洁", "莉", "琴", "云", "梅", "兰", "月", "欣", "怡", "佳", "悦", "诗", "涵", "萱", "晶",
-    "璐", "露", "蕾", "瑶", "雨", "思", "婉", "晓", "珊", "妍", "岚", "茜", "菲", "薇", "媛", "琪", "嘉", "宁",
+    "芳", "娜", "敏", "静", "秀", "丽", "艳", "娟", "霞", "燕", "玲", "桂", "丹", "萍",
+    "红", "琳", "婷", "雪", "慧", "颖", "倩", "洁", "莉", "琴", "云", "梅", "兰", "月",
+    "欣", "怡", "佳", "悦", "诗", "涵", "萱", "晶", "璐", "露", "蕾", "瑶", "雨", "思",
+    "婉", "晓", "珊", "妍", "岚", "茜", "菲", "薇", "媛", "琪", "嘉", "宁",
 };
 
 const char* const kOccupations[] = {
-    "教师", "医生", "护士", "公务员", "工程师", "会计", "销售", "自由职业", "个体经营", "学生", "设计师",
-    "司机", "厨师", "律师", "退休", "程序员", "银行职员", "文员", "经理", "警察", "快递员", "美容师",
+    "教师",     "医生", "护士",   "公务员", "工程师", "会计",   "销售", "自由职业",
+    "个体经营", "学生", "设计师", "司机",   "厨师",   "律师",   "退休", "程序员",
+    "银行职员", "文员", "经理",   "警察",   "快递员", "美容师",
 };
 
 const char* const kDistricts[] = {
@@ -132,18 +139,19 @@ const char* const kDistricts[] = {
 };
 
 const char* const kStreets[] = {
-    "文三路", "教工路", "莫干山路", "解放路", "延安路", "庆春路", "凤起路", "体育场路", "江南大道",
+    "文三路", "教工路", "莫干山路", "解放路", "延安路",   "庆春路", "凤起路",   "体育场路", "江南大道",
     "滨盛路", "古墩路", "天目山路", "学院路", "文一西路", "丰潭路", "建国北路", "环城东路", "秋涛路",
 };
 
-const char* const kOtherNotes[] = {"老顾客介绍", "喜欢安静", "对香料过敏", "只做周末", "偏好短发", "公司团购"};
+const char* const kOtherNotes[] = {"老顾客介绍", "喜欢安静", "对香料过敏",
+                                   "只做周末",   "偏好短发", "公司团购"};
 const char* const kSaleNotes[] = {"会员自带产品", "节日活动", "补单", "朋友代付", "赠送小样"};
 
 const WeightedItem<const char*> kMobilePrefixes[] = {
-    {"130", 1}, {"131", 1}, {"132", 1}, {"133", 1}, {"135", 2}, {"136", 2}, {"137", 2}, {"138", 3},
-    {"139", 3}, {"150", 1}, {"151", 1}, {"152", 1}, {"153", 1}, {"155", 1}, {"156", 1}, {"157", 1},
-    {"158", 2}, {"159", 2}, {"177", 1}, {"180", 1}, {"181", 1}, {"182", 1}, {"186", 2}, {"187", 1},
-    {"188", 1}, {"189", 2}, {"199", 1},
+    {"130", 1}, {"131", 1}, {"132", 1}, {"133", 1}, {"135", 2}, {"136", 2}, {"137", 2},
+    {"138", 3}, {"139", 3}, {"150", 1}, {"151", 1}, {"152", 1}, {"153", 1}, {"155", 1},
+    {"156", 1}, {"157", 1}, {"158", 2}, {"159", 2}, {"177", 1}, {"180", 1}, {"181", 1},
+    {"182", 1}, {"186", 2}, {"187", 1}, {"188", 1}, {"189", 2}, {"199", 1},
 };
 
 struct Level {
@@ -166,10 +174,10 @@ struct Scheme {
     const char* id;
     const char* name;
     const char* kindName;
-    int kind;             // 1 deposit bonus, 2 consumption converted to cash, 3 count card
-    const char* factor;   // kind 1: credit per yuan paid
-    double threshold;     // kind 2: consumption per conversion; kind 3: price of a package
-    double amount;        // kind 2: yuan credited per conversion; kind 3: uses per package
+    int kind;            // 1 deposit bonus, 2 consumption converted to cash, 3 count card
+    const char* factor;  // kind 1: credit per yuan paid
+    double threshold;    // kind 2: consumption per conversion; kind 3: price of a package
+    double amount;       // kind 2: yuan credited per conversion; kind 3: uses per package
 };
 
 const Scheme kSchemes[] = {
@@ -196,34 +204,93 @@ struct Category {
 };
 
 const Category kCategories[] = {
-    {"01", "美发服务", true,
-     {{"洗剪吹", 38}, {"精剪", 58}, {"洗发", 20}, {"造型", 68}, {"烫发", 280}, {"染发", 258}, {"离子烫", 380},
-      {"陶瓷烫", 480}, {"营养焗油", 128}, {"头皮护理", 98}, {"接发", 680}, {"盘发", 88}},
+    {"01",
+     "美发服务",
+     true,
+     {{"洗剪吹", 38},
+      {"精剪", 58},
+      {"洗发", 20},
+      {"造型", 68},
+      {"烫发", 280},
+      {"染发", 258},
+      {"离子烫", 380},
+      {"陶瓷烫", 480},
+      {"营养焗油", 128},
+      {"头皮护理", 98},
+      {"接发", 680},
+      {"盘发", 88}},
      {}},
-    {"02", "美容护理", true,
-     {{"面部清洁", 88}, {"补水护理", 168}, {"深层清洁", 128}, {"眼部护理", 138}, {"美白护理", 198},
-      {"背部按摩", 128}, {"肩颈理疗", 98}, {"足疗", 78}, {"全身精油按摩", 298}, {"刮痧", 68}, {"拔罐", 58},
+    {"02",
+     "美容护理",
+     true,
+     {{"面部清洁", 88},
+      {"补水护理", 168},
+      {"深层清洁", 128},
+      {"眼部护理", 138},
+      {"美白护理", 198},
+      {"背部按摩", 128},
+      {"肩颈理疗", 98},
+      {"足疗", 78},
+      {"全身精油按摩", 298},
+      {"刮痧", 68},
+      {"拔罐", 58},
       {"艾灸", 88}},
      {}},
-    {"03", "美甲", true,
+    {"03",
+     "美甲",
+     true,
      {{"手部护理", 48}, {"基础美甲", 68}, {"光疗甲", 158}, {"卸甲", 30}, {"足部护理", 58}, {"手绘甲", 128}},
      {}},
-    {"04", "洗护用品", false,
-     {{"洗发水", 45}, {"护发素", 42}, {"发膜", 68}, {"沐浴露", 38}, {"洗面奶", 58}, {"护手霜", 25}, {"精油", 88}},
+    {"04",
+     "洗护用品",
+     false,
+     {{"洗发水", 45},
+      {"护发素", 42},
+      {"发膜", 68},
+      {"沐浴露", 38},
+      {"洗面奶", 58},
+      {"护手霜", 25},
+      {"精油", 88}},
      {{"去屑 200ml", 0.6}, {"柔顺 400ml", 1}, {"滋养 750ml", 1.6}, {"清爽 1L", 2}}},
-    {"05", "护肤品", false,
-     {{"爽肤水", 128}, {"乳液", 138}, {"面霜", 198}, {"精华液", 298}, {"面膜", 88}, {"防晒霜", 118},
-      {"眼霜", 228}, {"卸妆油", 98}},
+    {"05",
+     "护肤品",
+     false,
+     {{"爽肤水", 128},
+      {"乳液", 138},
+      {"面霜", 198},
+      {"精华液", 298},
+      {"面膜", 88},
+      {"防晒霜", 118},
+      {"眼霜", 228},
+      {"卸妆油", 98}},
      {{"保湿型", 1}, {"美白型", 1.2}, {"修护型", 1.3}, {"控油型", 1}}},
-    {"06", "饮品", false,
-     {{"矿泉水", 3}, {"绿茶", 8}, {"红茶", 8}, {"咖啡", 15}, {"奶茶", 12}, {"果汁", 10}, {"柠檬水", 8},
+    {"06",
+     "饮品",
+     false,
+     {{"矿泉水", 3},
+      {"绿茶", 8},
+      {"红茶", 8},
+      {"咖啡", 15},
+      {"奶茶", 12},
+      {"果汁", 10},
+      {"柠檬水", 8},
       {"酸梅汤", 6}},
      {{"小杯", 1}, {"中杯", 1.3}, {"大杯", 1.6}}},
-    {"07", "日用品", false,
-     {{"毛巾", 15}, {"浴巾", 45}, {"梳子", 12}, {"发夹", 8}, {"发圈", 5}, {"化妆棉", 10}, {"纸巾", 6},
+    {"07",
+     "日用品",
+     false,
+     {{"毛巾", 15},
+      {"浴巾", 45},
+      {"梳子", 12},
+      {"发夹", 8},
+      {"发圈", 5},
+      {"化妆棉", 10},
+      {"纸巾", 6},
       {"牙刷", 9}},
      {{"单件", 1}, {"两件装", 1.8}, {"礼盒装", 3}}},
-    {"08", "美发工具", false,
+    {"08",
+     "美发工具",
+     false,
      {{"卷发棒", 168}, {"直发夹板", 198}, {"电吹风", 258}, {"气垫梳", 68}},
      {{"标准款", 1}, {"专业款", 1.8}}},
 };
@@ -235,17 +302,17 @@ struct Gift {
 };
 
 const Gift kGifts[] = {
-    {"001", "保温杯", 800},         {"002", "雨伞", 500},          {"003", "毛巾礼盒", 600},
-    {"004", "护手霜礼盒", 1000},    {"005", "洗发水套装", 1500},   {"006", "电吹风", 3000},
-    {"007", "按摩仪", 8000},        {"008", "代金券50元", 2000},   {"009", "代金券100元", 3800},
-    {"010", "免费洗剪吹一次", 1200}, {"011", "面膜十片装", 900},     {"012", "精油套装", 5000},
+    {"001", "保温杯", 800},          {"002", "雨伞", 500},        {"003", "毛巾礼盒", 600},
+    {"004", "护手霜礼盒", 1000},     {"005", "洗发水套装", 1500}, {"006", "电吹风", 3000},
+    {"007", "按摩仪", 8000},         {"008", "代金券50元", 2000}, {"009", "代金券100元", 3800},
+    {"010", "免费洗剪吹一次", 1200}, {"011", "面膜十片装", 900},  {"012", "精油套装", 5000},
 };
 constexpr int kCheapestGift = 500;
 
-const char* const kEmployees[] = {"周杰", "王丽", "陈晨", "刘洋", "张婷", "李强", "赵敏", "孙悦",
-                                  "吴昊", "郑琳", "马超", "林嘉"};
-const char* const kEmployeeTitles[] = {"店长", "发型师", "发型师", "发型师", "美容师", "美容师",
-                                       "美容师", "技师", "技师", "美甲师", "学徒", "收银员"};
+const char* const kEmployees[] = {"周杰", "王丽", "陈晨", "刘洋", "张婷", "李强",
+                                  "赵敏", "孙悦", "吴昊", "郑琳", "马超", "林嘉"};
+const char* const kEmployeeTitles[] = {"店长",   "发型师", "发型师", "发型师", "美容师", "美容师",
+                                       "美容师", "技师",   "技师",   "美甲师", "学徒",   "收银员"};
 
 struct Operator {
     const char* id;
@@ -332,11 +399,13 @@ void execute(sqlite3* db, const char* sql) {
 
 struct Day {
     QDate date;
-    char text[11];     // yyyy-mm-dd
-    char compact[9];   // yyyymmdd
+    char text[11];    // yyyy-mm-dd
+    char compact[9];  // yyyymmdd
 };
 
-std::string dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")).toStdString(); }
+std::string dateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
 
 std::string moment(const Day& day, int second) {
     char buffer[32];
@@ -352,7 +421,9 @@ std::string stamp(const Day& day, int second, int millisecond) {
     return buffer;
 }
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 // ---------------------------------------------------------------------------
 // The shop being simulated.
@@ -382,7 +453,7 @@ struct Member {
     int joinSecond = 0;
     int lastUsableDay = INT_MAX;  // lost or expired after this day
     bool lost = false;
-    std::string expiry;           // jzrq, empty when the card does not expire
+    std::string expiry;  // jzrq, empty when the card does not expire
     int expiryDay = INT_MAX;
     bool autoLevel = false;
     int operatorIndex = 0;
@@ -421,7 +492,8 @@ private:
             Day day;
             day.date = date;
             std::snprintf(day.text, sizeof day.text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-            std::snprintf(day.compact, sizeof day.compact, "%04d%02d%02d", date.year(), date.month(), date.day());
+            std::snprintf(day.compact, sizeof day.compact, "%04d%02d%02d", date.year(), date.month(),
+                          date.day());
             m_days.push_back(day);
         }
     }
@@ -445,7 +517,8 @@ private:
         qint64 given = 0;
         for (int day = 0; day < days; ++day) {
             cumulative += weights[day];
-            const qint64 upTo = day + 1 == days ? m_options.sales : qint64(std::llround(m_options.sales * cumulative / total));
+            const qint64 upTo = day + 1 == days ? m_options.sales
+                                                : qint64(std::llround(m_options.sales * cumulative / total));
             m_salesPerDay[day] = int(upTo - given);
             given = upTo;
         }
@@ -456,11 +529,18 @@ private:
     void writeSettings() {
         execute(m_db, "delete from zkk");
         Statement level(m_db, "insert into zkk (id,kmc,zkl,sx,xx) values (?,?,?,?,?)");
-        for (const Level& l : kLevels) level.text(l.id).text(l.name).real(l.rate).real(l.from).real(l.to).run();
+        for (const Level& l : kLevels)
+            level.text(l.id).text(l.name).real(l.rate).real(l.from).real(l.to).run();
 
-        Statement scheme(m_db, "insert into czk (id,kmc,yhzl,yhzlid,yhl,ljxf,zhje,yetx) values (?,?,?,?,?,?,?,0)");
+        Statement scheme(m_db,
+                         "insert into czk (id,kmc,yhzl,yhzlid,yhl,ljxf,zhje,yetx) values (?,?,?,?,?,?,?,0)");
         for (const Scheme& s : kSchemes) {
-            scheme.text(s.id).text(s.name).text(s.kindName).integer(s.kind).textOrNull(s.factor).real(s.threshold)
+            scheme.text(s.id)
+                .text(s.name)
+                .text(s.kindName)
+                .integer(s.kind)
+                .textOrNull(s.factor)
+                .real(s.threshold)
                 .real(s.amount)
                 .run();
         }
@@ -476,7 +556,11 @@ private:
 
         Statement employee(m_db, "insert into ygxx (id,ygmc,zw,lxdh,lxdz,bz) values (?,?,?,?,?,?)");
         for (int i = 0; i < int(std::size(kEmployees)); ++i) {
-            employee.integer(i + 1).text(kEmployees[i]).text(kEmployeeTitles[i]).text(mobile()).text(address())
+            employee.integer(i + 1)
+                .text(kEmployees[i])
+                .text(kEmployeeTitles[i])
+                .text(mobile())
+                .text(address())
                 .text("")
                 .run();
         }
@@ -512,8 +596,9 @@ private:
                     g.lowestRate = cat.service ? 0.8 : (m_rng.chance(0.5) ? 0.9 : 1.0);
                     g.commissionKind = m_rng.chance(0.6) ? 1 : 2;
                     g.commission = !cat.service ? 0
-                                   : g.commissionKind == 1 ? m_rng.between(5, 15)
-                                                           : std::round(g.price * m_rng.between(5, 15) / 100.0);
+                                   : g.commissionKind == 1
+                                       ? m_rng.between(5, 15)
+                                       : std::round(g.price * m_rng.between(5, 15) / 100.0);
                     g.stock = cat.service ? 99999 : m_rng.between(100, 600);
                     m_goods.push_back(std::move(g));
                     if (cat.service) m_services.push_back(int(m_goods.size()) - 1);
@@ -523,7 +608,8 @@ private:
         // Popular goods sell most: shuffle so that popularity does not follow the catalogue order.
         m_goodsByPopularity.resize(m_goods.size());
         for (int i = 0; i < int(m_goods.size()); ++i) m_goodsByPopularity[i] = i;
-        for (int i = int(m_goods.size()) - 1; i > 0; --i) std::swap(m_goodsByPopularity[i], m_goodsByPopularity[m_rng.below(i + 1)]);
+        for (int i = int(m_goods.size()) - 1; i > 0; --i)
+            std::swap(m_goodsByPopularity[i], m_goodsByPopularity[m_rng.below(i + 1)]);
 
         // A few retail goods earn fixed points per piece.
         Statement special(m_db, "insert into tssp (spid,spmc,jm,lbid,dj,jf) values (?,?,?,?,?,?)");
@@ -531,7 +617,11 @@ private:
             Goods& g = m_goods[m_goodsByPopularity[i]];
             if (g.service) continue;
             g.specialPoints = n % 2 ? 10 : 5;
-            special.text(g.id).text(g.name).text(g.code).text(kCategories[g.category].id).real(g.price)
+            special.text(g.id)
+                .text(g.name)
+                .text(g.code)
+                .text(kCategories[g.category].id)
+                .real(g.price)
                 .real(g.specialPoints)
                 .run();
             ++n;
@@ -540,10 +630,16 @@ private:
     }
 
     void writeStock() {
-        Statement goods(m_db,
-                        "insert into sp (id,spmc,jm,lbid,dw,dj,jhdj,sl,dzl,tcje,tclb) values (?,?,?,?,?,?,?,?,?,?,?)");
+        Statement goods(
+            m_db,
+            "insert into sp (id,spmc,jm,lbid,dw,dj,jhdj,sl,dzl,tcje,tclb) values (?,?,?,?,?,?,?,?,?,?,?)");
         for (const Goods& g : m_goods) {
-            goods.text(g.id).text(g.name).text(g.code).text(kCategories[g.category].id).text(g.unit).real(g.price)
+            goods.text(g.id)
+                .text(g.name)
+                .text(g.code)
+                .text(kCategories[g.category].id)
+                .text(g.unit)
+                .real(g.price)
                 .real(g.cost)
                 .real(g.stock)
                 .real(g.lowestRate)
@@ -575,7 +671,8 @@ private:
         m.female = m_rng.chance(0.62);
         m.name = pickWeighted(m_rng, kSurnames);
         const int given = m_rng.chance(0.35) ? 1 : 2;
-        for (int i = 0; i < given; ++i) m.name += m.female ? pick(m_rng, kFemaleGiven) : pick(m_rng, kMaleGiven);
+        for (int i = 0; i < given; ++i)
+            m.name += m.female ? pick(m_rng, kFemaleGiven) : pick(m_rng, kMaleGiven);
         m.code = code(m.name.c_str());
         const QDate joined = m_days[joinDay].date;
         QDate birth;
@@ -585,9 +682,12 @@ private:
         }
         if (m_rng.chance(0.92)) m.mobile = mobile();
         if (m_rng.chance(0.1)) m.phone = "0571-8" + digits(7);
-        if (m_rng.chance(0.12)) m.email = m_rng.chance(0.6) ? digits(m_rng.between(6, 10)) + "@qq.com" : lower(m.code) + digits(4) + "@163.com";
+        if (m_rng.chance(0.12))
+            m.email = m_rng.chance(0.6) ? digits(m_rng.between(6, 10)) + "@qq.com"
+                                        : lower(m.code) + digits(4) + "@163.com";
         m.idType = pickWeighted(m_rng, kIdTypes);
-        if (m.idType == "身份证" && birth.isValid() && m_rng.chance(0.3)) m.idNumber = idNumber(birth, m.female);
+        if (m.idType == "身份证" && birth.isValid() && m_rng.chance(0.3))
+            m.idNumber = idNumber(birth, m.female);
         if (m_rng.chance(0.3)) m.occupation = pick(m_rng, kOccupations);
         if (m_rng.chance(0.4)) m.address = address();
         if (m_rng.chance(0.03)) m.other = pick(m_rng, kOtherNotes);
@@ -631,10 +731,11 @@ private:
     }
 
     void writeMembers() {
-        Statement member(m_db,
-                         "insert into hyxx (hykh,hyxm,xmjm,xb,csrq,dwzy,yddh,gddh,dzyj,zjlx,zjhm,lxdz,qtxx,klx,klxmc,"
-                         "kmc,hyjf,hyje,knje,syje,zxzt,bzxx,jrrq,gly,fdid,fid) "
-                         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?)");
+        Statement member(
+            m_db,
+            "insert into hyxx (hykh,hyxm,xmjm,xb,csrq,dwzy,yddh,gddh,dzyj,zjlx,zjhm,lxdz,qtxx,klx,klxmc,"
+            "kmc,hyjf,hyje,knje,syje,zxzt,bzxx,jrrq,gly,fdid,fid) "
+            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?)");
         Statement discountCard(m_db,
                                "insert into hyzkk (hykh,kid,kzt,khrq,jf,ljje,bz,jzzt,jzrq,zdsj,fdid) "
                                "values (?,?,?,?,?,?,?,?,?,?,?)");
@@ -653,7 +754,11 @@ private:
             const bool expired = m.expiryDay < lastDay - 1;
             const bool usable = !m.lost && !expired;
             const char* state = usable ? "可用" : "不可用";
-            member.text(m.card).text(m.name).text(m.code).text(m.female ? "女" : "男").textOrNull(m.birth)
+            member.text(m.card)
+                .text(m.name)
+                .text(m.code)
+                .text(m.female ? "女" : "男")
+                .textOrNull(m.birth)
                 .textOrNull(m.occupation)
                 .textOrNull(m.mobile)
                 .textOrNull(m.phone)
@@ -672,13 +777,20 @@ private:
             } else {
                 member.real(m.balance);
             }
-            member.text(m.lost ? "1" : "0").textOrNull(m.remark).text(joinedText).text(kOperators[m.operatorIndex].name)
+            member.text(m.lost ? "1" : "0")
+                .textOrNull(m.remark)
+                .text(joinedText)
+                .text(kOperators[m.operatorIndex].name)
                 .text(savedAt)
                 .textOrNull(m.introducer >= 0 ? std::string(m_members[m.introducer].card) : std::string())
                 .run();
 
             if (m.kind == Discount) {
-                discountCard.text(m.card).text(kLevels[m.level].id).text(state).text(joinedText).real(m.points)
+                discountCard.text(m.card)
+                    .text(kLevels[m.level].id)
+                    .text(state)
+                    .text(joinedText)
+                    .real(m.points)
                     .real(m.total)
                     .textOrNull(m.remark)
                     .integer(m.expiry.empty() ? 0 : 1)
@@ -688,7 +800,11 @@ private:
                     .run();
                 ++m_counts.discountCards;
             } else {
-                valueCard.text(m.card).text(kSchemes[m.scheme].id).text(state).text(joinedText).text(m.password)
+                valueCard.text(m.card)
+                    .text(kSchemes[m.scheme].id)
+                    .text(state)
+                    .text(joinedText)
+                    .text(m.password)
                     .real(m.balance)
                     .real(m.kind == StoredValue ? m.total : 0)
                     .real(m.carried)
@@ -702,8 +818,14 @@ private:
             }
 
             // Every member gets the birthday reminder when added; a few have another one.
-            const std::string monthDay = m.birth.empty() ? "0000" : m.birth.substr(5, 2) + m.birth.substr(8, 2);
-            reminder.text(m.card).text("0").text("生日提醒").integer(5).text("生日提醒").text(monthDay)
+            const std::string monthDay =
+                m.birth.empty() ? "0000" : m.birth.substr(5, 2) + m.birth.substr(8, 2);
+            reminder.text(m.card)
+                .text("0")
+                .text("生日提醒")
+                .integer(5)
+                .text("生日提醒")
+                .text(monthDay)
                 .text("生日前3天")
                 .text("生日提醒")
                 .text(joinedText)
@@ -745,7 +867,13 @@ private:
             schedule = text;
             words = std::to_string(month) + "月" + std::to_string(day) + "号";
         }
-        reminder.text(m.card).text("1").text("其他提醒").integer(mode).text(modeName).text(schedule).text(words)
+        reminder.text(m.card)
+            .text("1")
+            .text("其他提醒")
+            .integer(mode)
+            .text(modeName)
+            .text(schedule)
+            .text(words)
             .text(pick(m_rng, texts))
             .text(m_days[m.joinDay].text)
             .run();
@@ -768,7 +896,8 @@ private:
             "values (?,?,?,?,?,?,?,?,?,?,?,?)");
         m_exchange = std::make_unique<Statement>(
             m_db, "insert into dhspjl (hykh,spbh,dhrq,sl,dhjf,gly) values (?,?,?,1,?,?)");
-        m_stockIn = std::make_unique<Statement>(m_db, "insert into spjh (rq,spid,sl,czy,bz) values (?,?,?,?,?)");
+        m_stockIn =
+            std::make_unique<Statement>(m_db, "insert into spjh (rq,spid,sl,czy,bz) values (?,?,?,?,?)");
         m_log = std::make_unique<Statement>(m_db, "insert into rz (rznr,sj) values (?,?)");
     }
 
@@ -777,9 +906,12 @@ private:
         // Two cashiers take turns; the manager stands in now and then.
         m_onDuty = m_rng.chance(0.1) ? 0 : 1 + day % 2;
         const std::string operatorName = kOperators[m_onDuty].name;
-        m_log->text("操作员：" + operatorName + "登录系统").text(moment(today, 8 * 3600 + m_rng.below(1800))).run();
+        m_log->text("操作员：" + operatorName + "登录系统")
+            .text(moment(today, 8 * 3600 + m_rng.below(1800)))
+            .run();
 
-        while (m_joined < int(m_members.size()) && m_members[m_joined].joinDay <= day) openCard(m_members[m_joined++]);
+        while (m_joined < int(m_members.size()) && m_members[m_joined].joinDay <= day)
+            openCard(m_members[m_joined++]);
 
         const int sales = m_salesPerDay[day];
         std::vector<int> seconds(sales);
@@ -794,7 +926,9 @@ private:
             }
         }
         restock(day);
-        m_log->text("操作员：" + operatorName + "退出系统").text(moment(today, 22 * 3600 + m_rng.below(1800))).run();
+        m_log->text("操作员：" + operatorName + "退出系统")
+            .text(moment(today, 22 * 3600 + m_rng.below(1800)))
+            .run();
     }
 
     int chooseCustomer(int day) {
@@ -826,7 +960,8 @@ private:
         if (m.kind == Discount) return;
         const Scheme& scheme = kSchemes[m.scheme];
         if (m.kind == StoredValue) {
-            const WeightedItem<int> amounts[] = {{0, 0.03}, {500, 0.3}, {1000, 0.35}, {2000, 0.2}, {3000, 0.08}, {5000, 0.04}};
+            const WeightedItem<int> amounts[] = {{0, 0.03},   {500, 0.3},   {1000, 0.35},
+                                                 {2000, 0.2}, {3000, 0.08}, {5000, 0.04}};
             deposit(m, m.joinDay, m.joinSecond, pickAmount(amounts), "会员开户交费");
         } else {
             deposit(m, m.joinDay, m.joinSecond, scheme.threshold * m_rng.between(1, 3), "会员开户交费");
@@ -862,7 +997,10 @@ private:
             }
         }
         const Day& d = m_days[day];
-        m_payment->text(m.card).text(moment(d, second)).real(paid).real(bonus)
+        m_payment->text(m.card)
+            .text(moment(d, second))
+            .real(paid)
+            .real(bonus)
             .real(scheme.kind == 1 ? credited : paid)
             .text(kOperators[m_onDuty].name)
             .text(note)
@@ -893,14 +1031,20 @@ private:
         } else {
             m_sale->null();
         }
-        m_sale->real(p.cash).real(p.card).real(p.credit).real(p.voucher).text(kOperators[m_onDuty].name)
+        m_sale->real(p.cash)
+            .real(p.card)
+            .real(p.credit)
+            .real(p.voucher)
+            .text(kOperators[m_onDuty].name)
             .textOrNull(m_rng.chance(0.02) ? pick(m_rng, kSaleNotes) : "")
             .text(savedAt)
             .run();
         ++m_counts.sales;
     }
 
-    std::string saleId(int day, int serial) const { return m_days[day].compact + std::to_string(10001 + serial); }
+    std::string saleId(int day, int serial) const {
+        return m_days[day].compact + std::to_string(10001 + serial);
+    }
 
     void goodsSale(Member& m, int day, int serial, int second) {
         struct Line {
@@ -934,7 +1078,8 @@ private:
 
         if (m.kind == StoredValue && m.balance < amount && m_rng.chance(0.7)) {
             const WeightedItem<int> amounts[] = {{500, 0.4}, {1000, 0.4}, {2000, 0.15}, {3000, 0.05}};
-            deposit(m, day, std::max(9 * 3600, second - 600), std::max<double>(pickAmount(amounts), std::ceil(amount / 500) * 500), "");
+            deposit(m, day, std::max(9 * 3600, second - 600),
+                    std::max<double>(pickAmount(amounts), std::ceil(amount / 500) * 500), "");
         }
         Payment p;
         double runningTotal = 0;
@@ -942,7 +1087,8 @@ private:
             p.card = std::min(m.balance, amount);
             p.cash = round2(amount - p.card);
             const bool sameMember = m_lastSaleMember == &m;
-            runningTotal = sameMember && m_lastRunningTotal >= 0 ? round2(m_lastRunningTotal + amount) : amount;
+            runningTotal =
+                sameMember && m_lastRunningTotal >= 0 ? round2(m_lastRunningTotal + amount) : amount;
             const Scheme& scheme = kSchemes[m.scheme];
             if (scheme.kind == 2) {
                 const double toward = round2(amount + m.carried);
@@ -966,23 +1112,30 @@ private:
 
         for (int i = 0; i < lineCount; ++i) {
             const Line& line = lines[i];
-            m_line->text(id).text(m.card).text(line.goods->id).real(line.goods->price).real(line.quantity)
+            m_line->text(id)
+                .text(m.card)
+                .text(line.goods->id)
+                .real(line.goods->price)
+                .real(line.quantity)
                 .real(line.rate)
                 .real(line.price)
                 .real(line.total)
                 .run();
             ++m_counts.saleLines;
-            if (line.goods->service && m_rng.chance(0.6)) commission(m, id, at, *line.goods, line.quantity, line.price);
+            if (line.goods->service && m_rng.chance(0.6))
+                commission(m, id, at, *line.goods, line.quantity, line.price);
         }
 
         if (m.kind == Discount && m.autoLevel) m.level = levelFor(m.points);
-        if (m.kind == Discount && m.points >= kCheapestGift && m_rng.chance(0.03)) exchange(m, day, second + 120);
+        if (m.kind == Discount && m.points >= kCheapestGift && m_rng.chance(0.03))
+            exchange(m, day, second + 120);
     }
 
     void countSale(Member& m, int day, int serial, int second) {
         const double uses = m_rng.chance(0.85) ? 1 : 2;
         if (m.balance < uses) {
-            deposit(m, day, std::max(9 * 3600, second - 600), kSchemes[m.scheme].threshold * m_rng.between(1, 2), "");
+            deposit(m, day, std::max(9 * 3600, second - 600),
+                    kSchemes[m.scheme].threshold * m_rng.between(1, 2), "");
         }
         m.balance -= uses;
         const Goods& g = m_goods[m_services[m_rng.skewed(int(m_services.size()), 1.5)]];
@@ -995,14 +1148,25 @@ private:
         writeSale(m, id, at, stamp(d, second, m_rng.below(1000)), uses, false, 0, 0, Payment());
         m_lastSaleMember = &m;
         m_lastRunningTotal = -1;
-        m_line->text(id).text(m.card).text(g.id).real(g.price).real(uses).real(g.lowestRate).real(price).real(total).run();
+        m_line->text(id)
+            .text(m.card)
+            .text(g.id)
+            .real(g.price)
+            .real(uses)
+            .real(g.lowestRate)
+            .real(price)
+            .real(total)
+            .run();
         ++m_counts.saleLines;
         if (m_rng.chance(0.7)) commission(m, id, at, g, uses, price);
     }
 
     void commission(const Member& m, const std::string& saleId, const std::string& at, const Goods& g,
                     double quantity, double price) {
-        m_commission->integer(1 + m_rng.below(int(std::size(kEmployees)))).text(at).text(saleId).text(m.card)
+        m_commission->integer(1 + m_rng.below(int(std::size(kEmployees))))
+            .text(at)
+            .text(saleId)
+            .text(m.card)
             .text(g.id)
             .real(quantity)
             .real(price)
@@ -1017,7 +1181,10 @@ private:
         while (kGifts[choice].points > m.points) choice = (choice + 1) % int(std::size(kGifts));
         const Gift& gift = kGifts[choice];
         m.points -= gift.points;
-        m_exchange->text(m.card).text(gift.id).text(moment(m_days[day], std::min(second, 86399))).real(gift.points)
+        m_exchange->text(m.card)
+            .text(gift.id)
+            .text(moment(m_days[day], std::min(second, 86399)))
+            .real(gift.points)
             .text(kOperators[m_onDuty].name)
             .run();
         ++m_counts.exchanges;
@@ -1029,7 +1196,10 @@ private:
             if (g.service || g.stock >= 30) continue;
             const double quantity = 100 * m_rng.between(2, 5);
             g.stock += quantity;
-            m_stockIn->text(moment(m_days[day], 21 * 3600 + 2400)).text(g.id).real(quantity).text(kOperators[m_onDuty].name)
+            m_stockIn->text(moment(m_days[day], 21 * 3600 + 2400))
+                .text(g.id)
+                .real(quantity)
+                .text(kOperators[m_onDuty].name)
                 .text("")
                 .run();
         }
@@ -1049,8 +1219,9 @@ private:
         std::string text = std::string(pick(m_rng, kDistricts)) + pick(m_rng, kStreets) +
                            std::to_string(m_rng.between(1, 399)) + "号";
         if (m_rng.chance(0.6)) {
-            text += std::to_string(m_rng.between(1, 30)) + "幢" + std::to_string(m_rng.between(1, 4)) + "单元" +
-                    std::to_string(m_rng.between(1, 18)) + "0" + std::to_string(m_rng.between(1, 4)) + "室";
+            text += std::to_string(m_rng.between(1, 30)) + "幢" + std::to_string(m_rng.between(1, 4)) +
+                    "单元" + std::to_string(m_rng.between(1, 18)) + "0" +
+                    std::to_string(m_rng.between(1, 4)) + "室";
         }
         return text;
     }
@@ -1060,8 +1231,8 @@ private:
         const char* const regions[] = {"330106", "330105", "330102", "330108", "330110", "330109", "330602"};
         int sequence = m_rng.between(0, 499) * 2 + (female ? 0 : 1);
         char body[18];
-        std::snprintf(body, sizeof body, "%s%04d%02d%02d%03d", pick(m_rng, regions), birth.year(), birth.month(),
-                      birth.day(), sequence);
+        std::snprintf(body, sizeof body, "%s%04d%02d%02d%03d", pick(m_rng, regions), birth.year(),
+                      birth.month(), birth.day(), sequence);
         static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
         int sum = 0;
         for (int i = 0; i < 17; ++i) sum += (body[i] - '0') * weights[i];

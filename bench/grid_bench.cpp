@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QTableView>
 
-
 #include "app/data_module.h"
 #include "bench/bench_support.h"
 #include "members/member_ops.h"
@@ -79,9 +78,10 @@ void BM_Grid_ShowAllMembers(benchmark::State& state) {
 // The read alone, against the raw engine.
 void BM_Grid_ReadAllMembers(benchmark::State& state) {
     TDataModule5& db = BenchDb();
-    RawQuery raw(RawDb(),
-                 "select id,hykh,hyxm,xmjm,xb,csrq,dwzy,yddh,gddh,dzyj,zjlx,zjhm,lxdz,qtxx,klx,klxmc,kmc,hyjf,hyje,"
-                 "knje,syje,zxzt,bzxx,bz,jrrq,idkh,gly,fdid,fid from hyxx");
+    RawQuery raw(
+        RawDb(),
+        "select id,hykh,hyxm,xmjm,xb,csrq,dwzy,yddh,gddh,dzyj,zjlx,zjhm,lxdz,qtxx,klx,klxmc,kmc,hyjf,hyje,"
+        "knje,syje,zxzt,bzxx,bz,jrrq,idkh,gly,fdid,fid from hyxx");
     MeasureAgainstRaw(
         state, [&](int) { return SearchMembers(db, QString()).size(); }, raw,
         [](int) { return std::vector<std::string>(); });

@@ -18,7 +18,9 @@
 
 namespace {
 
-const QString& cycle(const QStringList& values, int i) { return values[i % values.size()]; }
+const QString& cycle(const QStringList& values, int i) {
+    return values[i % values.size()];
+}
 
 SqlRows preparedOnce(TDataModule5& db, const QString& sql, const QVariantList& params) {
     struct Prepared {
@@ -86,9 +88,9 @@ SqlRows direct(TDataModule5& db, const QString& sql, const QVariantList& params)
                     values << QVariant();
                     break;
                 default:
-                    values << QVariant(QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(p.statement, c)),
-                        sqlite3_column_bytes(p.statement, c)));
+                    values << QVariant(
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p.statement, c)),
+                                          sqlite3_column_bytes(p.statement, c)));
             }
         }
         rows << std::move(values);
@@ -110,25 +112,29 @@ SqlRows readWith(int way, const QString& sql, const QVariantList& params) {
 }
 
 const QString kMember = QStringLiteral(
-    "select id,hykh,hyxm,xmjm,xb,csrq,dwzy,yddh,gddh,dzyj,zjlx,zjhm,lxdz,qtxx,klx,klxmc,kmc,hyjf,hyje,knje,syje,"
+    "select "
+    "id,hykh,hyxm,xmjm,xb,csrq,dwzy,yddh,gddh,dzyj,zjlx,zjhm,lxdz,qtxx,klx,klxmc,kmc,hyjf,hyje,knje,syje,"
     "zxzt,bzxx,bz,jrrq,idkh,gly,fdid,fid from hyxx");
 
 void BM_Layer_MemberByCard(benchmark::State& state) {
     const QString sql = kMember + QStringLiteral(" where hykh=?");
     int i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(readWith(int(state.range(0)), sql, {cycle(Samples().cards, i++)}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readWith(int(state.range(0)), sql, {cycle(Samples().cards, i++)}));
 }
 
 void BM_Layer_ConsumptionList(benchmark::State& state) {
     const QString sql = QStringLiteral("select * from xfxx where hykh=?");
     int i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(readWith(int(state.range(0)), sql, {cycle(Samples().cards, i++)}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readWith(int(state.range(0)), sql, {cycle(Samples().cards, i++)}));
 }
 
 void BM_Layer_SaleLines(benchmark::State& state) {
     const QString sql = QStringLiteral("select a.*,b.* from xfsp a,sp b where a.spid=b.id and a.xfid=?");
     int i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(readWith(int(state.range(0)), sql, {cycle(Samples().saleIds, i++)}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readWith(int(state.range(0)), sql, {cycle(Samples().saleIds, i++)}));
 }
 
 void BM_Layer_AllMembers(benchmark::State& state) {

@@ -16,14 +16,18 @@
 
 namespace {
 
-const QString& cycle(const QStringList& values, int i) { return values[i % values.size()]; }
+const QString& cycle(const QStringList& values, int i) {
+    return values[i % values.size()];
+}
 
 // The member columns the member operations read (every column but the photo).
 const char* const kMemberColumns =
     "id,hykh,hyxm,xmjm,xb,csrq,dwzy,yddh,gddh,dzyj,zjlx,zjhm,lxdz,qtxx,klx,klxmc,kmc,hyjf,hyje,knje,syje,"
     "zxzt,bzxx,bz,jrrq,idkh,gly,fdid,fid";
 
-std::string memberSelect(const std::string& where) { return std::string("select ") + kMemberColumns + " from hyxx where " + where; }
+std::string memberSelect(const std::string& where) {
+    return std::string("select ") + kMemberColumns + " from hyxx where " + where;
+}
 
 // The shop's "today": the day of the newest sale.
 QDate lastBusinessDay() {
@@ -99,7 +103,9 @@ void BM_Sales_SaleLines(benchmark::State& state) {
 
 // Argument 0: today, with the day's sales already in; 1: the first sale of
 // the next morning, when the day has no number yet.
-QDate saleDay(const benchmark::State& state) { return lastBusinessDay().addDays(state.range(0)); }
+QDate saleDay(const benchmark::State& state) {
+    return lastBusinessDay().addDays(state.range(0));
+}
 
 void BM_Sales_NextSaleId(benchmark::State& state) {
     TDataModule5& db = BenchDb();
@@ -116,7 +122,8 @@ void BM_Sales_NextSaleId(benchmark::State& state) {
 // every sale of the years for the day's first one.
 void BM_Sales_NextSaleIdByLike(benchmark::State& state) {
     TDataModule5& db = BenchDb();
-    const QString pattern = QLatin1Char('%') + saleDay(state).toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('%');
+    const QString pattern =
+        QLatin1Char('%') + saleDay(state).toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('%');
     const QString sql = QStringLiteral("select max(id) as idm from xfxx where id like ?");
     RawQuery raw(RawDb(), sql.toStdString());
     MeasureAgainstRaw(

@@ -9,7 +9,9 @@ constexpr int kLastSerial = 99999;
 constexpr int kDateLength = 8;  // yyyymmdd
 constexpr int kSerialLength = 5;
 
-QString dayPrefix(const QDate& day) { return day.toString(QStringLiteral("yyyyMMdd")); }
+QString dayPrefix(const QDate& day) {
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
 
 }  // namespace
 
@@ -18,8 +20,9 @@ QString NextSaleId(TDataModule5& db, const QDate& day) {
     // Every number of the day sorts between "yyyymmdd" and the next day's
     // "yyyymmdd", so the highest is one step down the id index instead of a
     // scan of every sale for the date text.
-    const SqlRows rows = db.OpenSQL(QStringLiteral("select max(id) as idm from xfxx where id >= ? and id < ?"),
-                                    {prefix, dayPrefix(day.addDays(1))});
+    const SqlRows rows =
+        db.OpenSQL(QStringLiteral("select max(id) as idm from xfxx where id >= ? and id < ?"),
+                   {prefix, dayPrefix(day.addDays(1))});
     if (!rows.ok()) return {};
     const QString highest = rows.first().text(QStringLiteral("idm")).trimmed();
     if (highest.isEmpty()) return prefix + QString::number(kFirstSerial);

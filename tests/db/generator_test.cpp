@@ -71,14 +71,17 @@ TEST_F(GeneratedShop, HasTheRequestedSizeAndTheCurrentSchema) {
 }
 
 TEST_F(GeneratedShop, EveryMemberHasExactlyTheCardRowOfItsKind) {
-    EXPECT_EQ(number(QStringLiteral(
-                  "select count(*) from hyxx h where klx not in ('0','1','2')"
-                  " or klxmc <> case klx when '0' then '折扣卡' when '1' then '储值卡' else '计次卡' end"
-                  " or (select count(*) from hyzkk z where z.hykh=h.hykh) <> case klx when '0' then 1 else 0 end"
-                  " or (select count(*) from hyczk c where c.hykh=h.hykh) <> case klx when '0' then 0 else 1 end")),
+    EXPECT_EQ(
+        number(QStringLiteral(
+            "select count(*) from hyxx h where klx not in ('0','1','2')"
+            " or klxmc <> case klx when '0' then '折扣卡' when '1' then '储值卡' else '计次卡' end"
+            " or (select count(*) from hyzkk z where z.hykh=h.hykh) <> case klx when '0' then 1 else 0 end"
+            " or (select count(*) from hyczk c where c.hykh=h.hykh) <> case klx when '0' then 0 else 1 end")),
+        0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from hyzkk where hykh not in (select hykh from hyxx)")),
               0);
-    EXPECT_EQ(number(QStringLiteral("select count(*) from hyzkk where hykh not in (select hykh from hyxx)")), 0);
-    EXPECT_EQ(number(QStringLiteral("select count(*) from hyczk where hykh not in (select hykh from hyxx)")), 0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from hyczk where hykh not in (select hykh from hyxx)")),
+              0);
     EXPECT_EQ(number(QStringLiteral("select count(*) - count(distinct hykh) from hyxx")), 0);
 }
 
@@ -95,8 +98,9 @@ TEST_F(GeneratedShop, CardFiguresMirrorTheMember) {
     EXPECT_EQ(number(QStringLiteral("select count(*) from hyxx where kmc not in (select kmc from zkk)")), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from hyzkk where kid not in (select id from zkk)")), 0);
     // Count cards hold a count scheme, stored-value cards a money scheme.
-    EXPECT_EQ(number(QStringLiteral("select count(*) from hyczk c join hyxx h on h.hykh=c.hykh"
-                                    " left join czk k on k.id=c.kid where k.id is null or (h.klx='2') <> (k.yhzlid=3)")),
+    EXPECT_EQ(number(QStringLiteral(
+                  "select count(*) from hyczk c join hyxx h on h.hykh=c.hykh"
+                  " left join czk k on k.id=c.kid where k.id is null or (h.klx='2') <> (k.yhzlid=3)")),
               0);
 }
 
@@ -104,16 +108,20 @@ TEST_F(GeneratedShop, SaleRowsBelongToSalesAndMembers) {
     EXPECT_EQ(number(QStringLiteral("select count(*) from xfsp where xfid not in (select id from xfxx)")), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from ygtc where xsid not in (select id from xfxx)")), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from xfxx where id not in (select xfid from xfsp)")), 0);
-    EXPECT_EQ(number(QStringLiteral("select count(*) from xfsp s join xfxx x on x.id=s.xfid where s.hykh<>x.hykh")),
+    EXPECT_EQ(
+        number(QStringLiteral("select count(*) from xfsp s join xfxx x on x.id=s.xfid where s.hykh<>x.hykh")),
+        0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from xfxx where hykh not in (select hykh from hyxx)")),
               0);
-    EXPECT_EQ(number(QStringLiteral("select count(*) from xfxx where hykh not in (select hykh from hyxx)")), 0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from xfsp where spid not in (select id from sp)")), 0);
-    EXPECT_EQ(number(QStringLiteral("select count(*) from hyjf where hykh not in (select hykh from hyczk)")), 0);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from hyjf where hykh not in (select hykh from hyczk)")),
+              0);
     // A sale by a discount or stored-value card is paid in full; a count-card
     // sale counts uses and takes no money.
-    EXPECT_EQ(number(QStringLiteral("select count(*) from xfxx x join hyxx h on h.hykh=x.hykh where h.klx<>'2'"
-                                    " and abs(xj+czk+xyk+djq-xfje) > 0.005")),
-              0);
+    EXPECT_EQ(
+        number(QStringLiteral("select count(*) from xfxx x join hyxx h on h.hykh=x.hykh where h.klx<>'2'"
+                              " and abs(xj+czk+xyk+djq-xfje) > 0.005")),
+        0);
     EXPECT_EQ(number(QStringLiteral("select count(*) from xfxx x join hyxx h on h.hykh=x.hykh where h.klx='2'"
                                     " and (xj+czk+xyk+djq <> 0 or sdjf is not null)")),
               0);
@@ -142,10 +150,11 @@ TEST_F(GeneratedShop, EveryMemberHasABirthdayReminder) {
     EXPECT_EQ(number(QStringLiteral("select count(*) from hyxx h where (select count(*) from tx"
                                     " where tx.hykh=h.hykh and txfs=5) <> 1")),
               0);
-    EXPECT_EQ(number(QStringLiteral("select count(*) from tx t join hyxx h on h.hykh=t.hykh where t.txfs=5 and"
-                                    " t.txsj <> case when h.csrq is null then '0000'"
-                                    " else substr(h.csrq,6,2)||substr(h.csrq,9,2) end")),
-              0);
+    EXPECT_EQ(
+        number(QStringLiteral("select count(*) from tx t join hyxx h on h.hykh=t.hykh where t.txfs=5 and"
+                              " t.txsj <> case when h.csrq is null then '0000'"
+                              " else substr(h.csrq,6,2)||substr(h.csrq,9,2) end")),
+        0);
 }
 
 TEST(Generator, SameSeedSameShopAndExistingFileKept) {
@@ -159,9 +168,10 @@ TEST(Generator, SameSeedSameShopAndExistingFileKept) {
         TDataModule5 db(dir);
         EXPECT_TRUE(db.open());
         QStringList parts;
-        for (const char* sql : {"select group_concat(hykh||hyxm||klx||coalesce(knje,'')||hyjf, ',') from hyxx",
-                                "select group_concat(id||hykh||xfrq||xfje, ',') from xfxx",
-                                "select group_concat(xfid||spid||hjje, ',') from xfsp"}) {
+        for (const char* sql :
+             {"select group_concat(hykh||hyxm||klx||coalesce(knje,'')||hyjf, ',') from hyxx",
+              "select group_concat(id||hykh||xfrq||xfje, ',') from xfxx",
+              "select group_concat(xfid||spid||hjje, ',') from xfsp"}) {
             parts << db.OpenSQL(QString::fromLatin1(sql)).scalar().toString();
         }
         return parts.join(QLatin1Char('|'));

@@ -6,7 +6,8 @@
 namespace {
 
 void addSales(TestDatabase& t, const QStringList& ids) {
-    for (const QString& id : ids) t.exec(QStringLiteral("insert into xfxx (id,hykh) values (?,'8001')"), {id});
+    for (const QString& id : ids)
+        t.exec(QStringLiteral("insert into xfxx (id,hykh) values (?,'8001')"), {id});
 }
 
 }  // namespace
@@ -20,10 +21,12 @@ TEST(SaleNumber, FollowsTheDaysOwnNumbering) {
     const QDate day(2011, 12, 28);
     const QList<Case> cases = {
         {"first sale of an empty table", {}, QStringLiteral("2011122810001")},
-        {"next after the day's highest", {"2011122810001", "2011122810003", "2011122810002"},
+        {"next after the day's highest",
+         {"2011122810001", "2011122810003", "2011122810002"},
          QStringLiteral("2011122810004")},
         {"other days do not count", {"2011122710057", "2011122910001"}, QStringLiteral("2011122810001")},
-        {"previous day's and this day's", {"2011122710057", "2011122810009", "2011122910020"},
+        {"previous day's and this day's",
+         {"2011122710057", "2011122810009", "2011122910020"},
          QStringLiteral("2011122810010")},
     };
     for (const Case& c : cases) {
