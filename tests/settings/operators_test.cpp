@@ -204,3 +204,18 @@ TEST(OperatorList, ButtonsNeedTheOperatorPermission) {
     EXPECT_EQ(t.prompter().texts(), QStringList(4, QStringLiteral("对不起，您没有该权限！")));
     EXPECT_EQ(t.count(QStringLiteral("gly")), 2);
 }
+
+TEST(Operators, DialogShowsRefusalsAndStaysOpen) {
+    TestDatabase t;
+    ASSERT_TRUE(
+        AddOperator(t.db(), input(QStringLiteral("0002"), QStringLiteral("小李"), QStringLiteral("pw"))));
+    const QString before = storedPassword(t, QStringLiteral("0002"));
+    TFrmGLYSZ dialog(t.ctx(), QStringLiteral("0002"), nullptr);
+    dialog.findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(QStringLiteral("new"));
+    t.session().Saved = 0;
+    dialog.save();
+    EXPECT_EQ(t.prompter().lastText(), QStringLiteral("用户密码不一致！"));
+    EXPECT_EQ(t.prompter().lastCaption(), QStringLiteral("错误"));
+    EXPECT_EQ(t.session().Saved, 0);
+    EXPECT_EQ(storedPassword(t, QStringLiteral("0002")), before);
+}
