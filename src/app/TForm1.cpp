@@ -26,7 +26,9 @@
 #include "app/page_host.h"
 #include "app/prompter.h"
 #include "app/session.h"
+#include "members/TFrmHYGL.h"
 #include "sales/TFrmHYXF.h"
+#include "settings/TFrmXTSZ.h"
 
 namespace {
 
@@ -116,7 +118,7 @@ void TForm1::buildMenus() {
     maintenance->addAction(m_actRestore);
     maintenance->addAction(m_actCompact);
     // Choosing the menu title itself also shows the settings page.
-    connect(maintenance->menuAction(), &QAction::triggered, this, [this] {
+    connect(maintenance, &QMenu::aboutToShow, this, [this] {
         if (pageAvailable(Page::Settings)) showPage(Page::Settings);
     });
 
@@ -162,25 +164,17 @@ void TForm1::buildToolBar() {
     bar->addAction(m_actExit);
 }
 
-bool TForm1::pageAvailable(Page page) const {
-    switch (page) {
-        case Page::Consumption:
-            return true;
-        case Page::Members:
-        case Page::Reminders:
-        case Page::Settings:
-            return false;
-    }
-    return false;
-}
+bool TForm1::pageAvailable(Page page) const { return page != Page::Reminders; }
 
 Tmain* TForm1::createPage(Page page) {
     switch (page) {
         case Page::Consumption:
             return new TFrmHYXF(m_ctx, m_pageHost);
         case Page::Members:
-        case Page::Reminders:
+            return new TFrmHYGL(m_ctx, m_pageHost);
         case Page::Settings:
+            return new TFrmXTSZ(m_ctx, m_pageHost);
+        case Page::Reminders:
             break;
     }
     return nullptr;

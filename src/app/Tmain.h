@@ -19,6 +19,10 @@ public:
     // Makes this page fill the panel, without border, as its child.
     void CreateInPanel(QWidget* panel);
 
+    // The page nested in this one that is shown now, if any: a page that
+    // hosts pages of its own names the one it shows.
+    virtual Tmain* nestedPage() const { return nullptr; }
+
 protected:
     AppContext& m_ctx;
 

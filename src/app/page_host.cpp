@@ -11,8 +11,13 @@ PageHost::PageHost(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
 }
 
+Tmain* PageHost::currentPage() const {
+    Tmain* page = m_hosted;
+    while (page && page->nestedPage()) page = page->nestedPage();
+    return page;
+}
+
 void PageHost::clear() {
-    m_current = nullptr;
     if (m_hosted) {
         // delete, not deleteLater: the old page and its nested pages must be
         // gone before the new one reads the database.

@@ -18,15 +18,13 @@ public:
     void clear();
 
     Tmain* hostedPage() const { return m_hosted; }
-    // The innermost page shown: the hosted page, or a page nested in it that
-    // made itself current.
-    Tmain* currentPage() const { return m_current ? m_current.data() : m_hosted.data(); }
-    void setCurrentPage(Tmain* page) { m_current = page; }
+    // The innermost page shown: the hosted page, or the page nested in it
+    // (and so on down).
+    Tmain* currentPage() const;
 
 signals:
     void pageChanged(Tmain* page);
 
 private:
     QPointer<Tmain> m_hosted;
-    QPointer<Tmain> m_current;
 };

@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "members/TFrmHYGL_XG.h"
@@ -45,14 +44,8 @@ void TFrmHYGL::embedListPage() {
 }
 
 void TFrmHYGL::membersClicked() {
-    // The page host may still name the old list page: tell it about the new
-    // one only after the old one is gone.
     delete m_list.data();
     embedListPage();
-    emit currentPageChanged(m_list);
 }
 
-void TFrmHYGL::showEvent(QShowEvent* event) {
-    Tmain::showEvent(event);
-    if (!event->spontaneous()) emit currentPageChanged(m_list);
-}
+Tmain* TFrmHYGL::nestedPage() const { return m_list; }

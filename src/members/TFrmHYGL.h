@@ -6,29 +6,22 @@
 
 class QPushButton;
 class QWidget;
-class TFrmHYGL_XG;
+#include "members/TFrmHYGL_XG.h"
 
 // The member management page: a narrow button bar and a panel holding the
 // member list page.
-//
-// The main window hosts the frame and follows currentPageChanged, which names
-// the list page nested in the frame whenever it is shown or replaced:
-//   connect(frame, &TFrmHYGL::currentPageChanged, pageHost, &PageHost::setCurrentPage);
+// The list page is the frame's nested page, the current page of the main
+// window while the frame is shown.
 class TFrmHYGL final : public Tmain {
     Q_OBJECT
 public:
     TFrmHYGL(AppContext& ctx, QWidget* parent);
 
     TFrmHYGL_XG* listPage() const { return m_list; }
+    Tmain* nestedPage() const override;
 
     // 会员管理: a fresh, empty list page in place of the current one.
     void membersClicked();
-
-signals:
-    void currentPageChanged(Tmain* page);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void embedListPage();

@@ -97,8 +97,6 @@ Tmain* TFrmXTSZ::create(SubPage page) {
     return nullptr;
 }
 
-void TFrmXTSZ::host(Tmain* page) {
-    m_panel->host(page);
-    // The main window's host knows the innermost page as the current one.
-    if (auto* outer = qobject_cast<PageHost*>(parentWidget())) outer->setCurrentPage(page);
-}
+void TFrmXTSZ::host(Tmain* page) { m_panel->host(page); }
+
+Tmain* TFrmXTSZ::nestedPage() const { return m_panel->hostedPage(); }

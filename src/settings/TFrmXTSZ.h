@@ -18,6 +18,7 @@ public:
     // page; false when refused.
     bool open(SubPage page);
     Tmain* currentSubPage() const;
+    Tmain* nestedPage() const override;
     PageHost* panel() const { return m_panel; }
 
 protected:

@@ -67,9 +67,7 @@ TEST(MainWindow, ReplacingAPageDestroysItAndItsNestedPages) {
     host.host(outer);
     auto* nested = new Tmain(t.ctx(), outer);
     nested->CreateInPanel(outer);
-    host.setCurrentPage(nested);
     QPointer<Tmain> outerAlive(outer), nestedAlive(nested);
-    EXPECT_EQ(host.currentPage(), nested);
 
     host.host(new Tmain(t.ctx(), nullptr));
     EXPECT_TRUE(outerAlive.isNull());
@@ -121,4 +119,22 @@ TEST(MainWindow, TwoHandOversLeaveTwoLoginLinesAndTheLastOperatorsFlags) {
     window.terminate = [&ended] { ended = true; };
     window.startHandOver();
     EXPECT_TRUE(ended);
+}
+
+TEST(MainWindow, LeavingTheMemberPageLeavesNoMemberWindowBehind) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    ASSERT_TRUE(window.startSession());
+    window.showPage(TForm1::Page::Members);
+    ASSERT_NE(window.pageHost()->currentPage(), nullptr);
+    EXPECT_EQ(window.pageHost()->currentPage()->objectName(), QStringLiteral("TFrmHYGL_XG"));
+    EXPECT_EQ(window.pageHost()->hostedPage()->objectName(), QStringLiteral("TFrmHYGL"));
+
+    window.showPage(TForm1::Page::Settings);
+    EXPECT_EQ(window.pageHost()->hostedPage()->objectName(), QStringLiteral("TFrmXTSZ"));
+    for (Tmain* page : window.findChildren<Tmain*>()) {
+        EXPECT_FALSE(page->objectName().startsWith(QStringLiteral("TFrmHYGL"))) << page->objectName();
+    }
+    EXPECT_EQ(window.pageHost()->currentPage(), window.pageHost()->hostedPage());
 }

@@ -315,7 +315,6 @@ TEST(MemberFrame, HostsTheListPageAndReplacesItWithAFreshOne) {
     AddMember(t, {"8001", "王"});
     PageHost host;
     auto* frame = new TFrmHYGL(t.ctx(), &host);
-    QObject::connect(frame, &TFrmHYGL::currentPageChanged, &host, &PageHost::setCurrentPage);
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("会员管理"));
     host.show();
     host.host(frame);
