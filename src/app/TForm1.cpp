@@ -73,7 +73,7 @@ void TForm1::buildActions() {
     m_actMembers = make(QStringLiteral("会员管理"), "actMembers", QStyle::SP_FileDialogDetailedView);
     m_actReminders = make(QStringLiteral("提醒预约"), "actReminders", QStyle::SP_MessageBoxInformation);
     m_actReports = make(QStringLiteral("统计报表"), "actReports", QStyle::SP_FileDialogContentsView);
-    m_actSettings = make(QStringLiteral("系统设置"), "actSettings", QStyle::SP_ComputerIcon);
+    m_actSettings = make(QStringLiteral("系统设置"), "actSettings", QStyle::SP_FileDialogListView);
     m_actShiftReport = make(QStringLiteral("交班统计"), "actShiftReport", QStyle::SP_FileIcon);
     m_actHandOver = make(QStringLiteral("开始交班"), "actHandOver", QStyle::SP_BrowserReload);
     m_actExit = make(QStringLiteral("退出系统"), "actExit", QStyle::SP_DialogCloseButton);
