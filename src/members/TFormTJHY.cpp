@@ -1,9 +1,6 @@
 #include "members/TFormTJHY.h"
 
 #include <QDateTime>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/permission_check.h"
@@ -13,6 +10,7 @@
 #include "members/member_form.h"
 #include "sales/TFrmSFCT.h"
 #include "sales/payment.h"
+#include "widgets/entry_dialog.h"
 
 TFormTJHY::TFormTJHY(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     setObjectName(QStringLiteral("TFormTJHY"));
@@ -24,21 +22,8 @@ TFormTJHY::TFormTJHY(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     m_form->setLevels(LoadLevels(ctx.db));
     m_form->setSchemes(LoadSchemes(ctx.db));
 
-    m_save = new QPushButton(QStringLiteral("确定"), this);
-    m_save->setObjectName(QStringLiteral("okButton"));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    for (QPushButton* b : {m_save, m_cancel}) b->setAutoDefault(false);
-    connect(m_save, &QPushButton::clicked, this, &TFormTJHY::saveClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &TFormTJHY::cancelClicked);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_form);
-    layout->addLayout(buttons);
+    m_save = AddOkCancelButtons(
+        this, m_form, [this] { saveClicked(); }, [this] { cancelClicked(); });
     resize(760, 540);
 }
 
@@ -70,12 +55,9 @@ void TFormTJHY::saveClicked() {
         AddMember(m_ctx.db, member, payment, m_ctx.session.CurrentOperator, QDateTime::currentDateTime());
     if (!ReportOutcome(m_ctx, saved)) return;
     m_ctx.session.LastMemberCardNo = member.cardNo.trimmed();
-    m_ctx.prompter.information(QStringLiteral("添加成功！"), QStringLiteral("正确"));
-    m_ctx.session.Saved = 1;
-    accept();
+    CloseSaved(m_ctx, this, QStringLiteral("添加成功！"), QStringLiteral("正确"));
 }
 
 void TFormTJHY::cancelClicked() {
-    m_ctx.session.Saved = 0;
-    reject();
+    CloseCancelled(m_ctx, this);
 }

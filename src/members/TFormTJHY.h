@@ -29,5 +29,4 @@ public:
 private:
     MemberForm* m_form = nullptr;
     QPushButton* m_save = nullptr;
-    QPushButton* m_cancel = nullptr;
 };

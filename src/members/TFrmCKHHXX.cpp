@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
+
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 TFrmCKHHXX::TFrmCKHHXX(AppContext& ctx, const MemberSummary& summary, QWidget* parent)
     : QDialog(parent), m_ctx(ctx) {
@@ -34,28 +36,21 @@ TFrmCKHHXX::TFrmCKHHXX(AppContext& ctx, const MemberSummary& summary, QWidget* p
         value->setMinimumWidth(220);
         value->setFrameShape(QFrame::StyledPanel);
         value->setWordWrap(true);
-        auto* label = new QLabel(caption + QStringLiteral("："), this);
-        label->setBuddy(value);
-        value->setAccessibleName(caption);
-        form->addRow(label, value);
+        form->addRow(BuddyLabel(caption + QStringLiteral("："), value, this), value);
         m_values.append({caption, value});
     }
 
     m_back = new QPushButton(QStringLiteral("取消返回(F5)"), this);
     m_back->setObjectName(QStringLiteral("backButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_back);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->setSpacing(14);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({m_back}));
 
     connect(m_back, &QPushButton::clicked, this, &QDialog::accept);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, &QDialog::accept);
-    connect(new QShortcut(QKeySequence(Qt::Key_F4), this), &QShortcut::activated, this, &QDialog::accept);
+    AddKey(this, Qt::Key_F5, [this] { accept(); });
+    AddKey(this, Qt::Key_F4, [this] { accept(); });
 }
 
 QString TFrmCKHHXX::shownValue(const QString& caption) const {

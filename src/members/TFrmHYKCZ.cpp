@@ -6,28 +6,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/formatting.h"
 #include "app/permission_check.h"
 #include "app/session.h"
-#include "members/member_form.h"
 #include "sales/TFrmSFCT.h"
 #include "sales/payment.h"
-
-namespace {
-
-QLineEdit* shownValue(const QString& objectName, const QString& text, QWidget* parent) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(objectName);
-    MakeReadOnly(edit);
-    edit->setFocusPolicy(Qt::NoFocus);
-    return edit;
-}
-
-}  // namespace
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 TFrmHYKCZ::TFrmHYKCZ(AppContext& ctx, const QString& hykh, QWidget* parent) : Tmain(ctx, parent) {
     setObjectName(QStringLiteral("TFrmHYKCZ"));
@@ -38,27 +26,23 @@ TFrmHYKCZ::TFrmHYKCZ(AppContext& ctx, const QString& hykh, QWidget* parent) : Tm
     const Outcome read = LoadRechargeCard(ctx.db, hykh, m_card);
     m_loaded = read.isOk();
 
-    auto* cardNo = shownValue(QStringLiteral("cardNo"), m_card.cardNo, this);
-    auto* name = shownValue(QStringLiteral("memberName"), m_card.name, this);
-    auto* balance = shownValue(QStringLiteral("balance"), FormatNumber(m_card.balance), this);
-    auto* scheme = shownValue(QStringLiteral("schemeDescription"), m_card.description, this);
+    auto* cardNo = ReadOnlyField(QStringLiteral("cardNo"), m_card.cardNo, this);
+    auto* name = ReadOnlyField(QStringLiteral("memberName"), m_card.name, this);
+    auto* balance = ReadOnlyField(QStringLiteral("balance"), FormatNumber(m_card.balance), this);
+    auto* scheme = ReadOnlyField(QStringLiteral("schemeDescription"), m_card.description, this);
     auto* hint = new QLabel(RechargeHint(m_card), this);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setStyleSheet(QStringLiteral("color: #c00000;"));
     hint->setVisible(!hint->text().isEmpty());
-    m_paid = new QLineEdit(this);
-    m_paid->setObjectName(QStringLiteral("paidAmount"));
+    m_paid = MakeEdit(QStringLiteral("paidAmount"), this);
     MakeAmountEdit(m_paid);
-    m_credited = new QLineEdit(this);
-    m_credited->setObjectName(QStringLiteral("creditedAmount"));
+    m_credited = MakeEdit(QStringLiteral("creditedAmount"), this);
     MakeAmountEdit(m_credited);
-    m_remark = new QLineEdit(this);
-    m_remark->setObjectName(QStringLiteral("remark"));
+    m_remark = MakeEdit(QStringLiteral("remark"), this);
 
     auto* form = new QFormLayout;
     auto addRow = [&](const QString& caption, QWidget* field) {
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(field);
+        QLabel* label = BuddyLabel(caption, field, this);
         form->addRow(label, field);
         return label;
     };
@@ -72,29 +56,20 @@ TFrmHYKCZ::TFrmHYKCZ(AppContext& ctx, const QString& hykh, QWidget* parent) : Tm
         addRow(m_card.kind == 3 ? QStringLiteral("充值次数:") : QStringLiteral("实际充值："), m_credited);
     addRow(QStringLiteral("备注信息："), m_remark);
 
-    m_save = new QPushButton(QStringLiteral("确定(F5)"), this);
-    m_save->setObjectName(QStringLiteral("okButton"));
-    m_cancel = new QPushButton(QStringLiteral("取消(F4)"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    for (QPushButton* b : {m_save, m_cancel}) b->setAutoDefault(false);
+    m_save = MakeButton(QStringLiteral("确定(F5)"), QStringLiteral("okButton"), this);
+    m_cancel = MakeButton(QStringLiteral("取消(F4)"), QStringLiteral("cancelButton"), this);
     connect(m_save, &QPushButton::clicked, this, &TFrmHYKCZ::saveClicked);
     connect(m_cancel, &QPushButton::clicked, this, &TFrmHYKCZ::cancelClicked);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
-            &TFrmHYKCZ::saveClicked);
-    connect(new QShortcut(QKeySequence(Qt::Key_F4), this), &QShortcut::activated, this,
-            &TFrmHYKCZ::cancelClicked);
+    AddKey(this, Qt::Key_F5, [this] { saveClicked(); });
+    AddKey(this, Qt::Key_F4, [this] { cancelClicked(); });
     connect(m_paid, &QLineEdit::textChanged, this, &TFrmHYKCZ::paidChanged);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({m_save, m_cancel}));
     setMinimumWidth(380);
-    (new EnterNavigation(this))->watchAll(this);
+    EnterChain::followTabOrder(this);
     m_paid->setFocus();
     if (!m_loaded) {
         ReportOutcome(ctx, read);
@@ -118,11 +93,9 @@ void TFrmHYKCZ::saveClicked() {
     const Outcome saved = SaveRecharge(m_ctx.db, m_card, request, PaymentFromSession(m_ctx.session),
                                        m_ctx.session.CurrentOperator, QDateTime::currentDateTime());
     if (!ReportOutcome(m_ctx, saved)) return;
-    m_ctx.session.Saved = 1;
-    accept();
+    CloseSaved(m_ctx, this);
 }
 
 void TFrmHYKCZ::cancelClicked() {
-    m_ctx.session.Saved = 0;
-    reject();
+    CloseCancelled(m_ctx, this);
 }

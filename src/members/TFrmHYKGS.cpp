@@ -11,7 +11,7 @@
 #include "app/app_context.h"
 #include "app/permission_check.h"
 #include "app/session.h"
-#include "members/member_page_widgets.h"
+#include "widgets/field_keys.h"
 #include "members/member_password.h"
 
 TFrmHYKGS::TFrmHYKGS(AppContext& ctx, CardLossAction action, const QString& hykh, const QString& hyxm,

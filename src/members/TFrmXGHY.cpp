@@ -1,16 +1,14 @@
 #include "members/TFrmXGHY.h"
 
 #include <QDateTime>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/formatting.h"
 #include "app/permission_check.h"
-#include "app/prompter.h"
 #include "app/session.h"
 #include "members/member_form.h"
+#include "widgets/entry_dialog.h"
 
 TFrmXGHY::TFrmXGHY(AppContext& ctx, const QString& hykh, QWidget* parent) : Tmain(ctx, parent) {
     setObjectName(QStringLiteral("TFrmXGHY"));
@@ -18,20 +16,8 @@ TFrmXGHY::TFrmXGHY(AppContext& ctx, const QString& hykh, QWidget* parent) : Tmai
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     m_form = new MemberForm(ctx, MemberForm::Mode::Modify, this);
-    m_save = new QPushButton(QStringLiteral("确定"), this);
-    m_save->setObjectName(QStringLiteral("okButton"));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    for (QPushButton* b : {m_save, m_cancel}) b->setAutoDefault(false);
-    connect(m_save, &QPushButton::clicked, this, &TFrmXGHY::saveClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &TFrmXGHY::cancelClicked);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_form);
-    layout->addLayout(buttons);
+    m_save = AddOkCancelButtons(
+        this, m_form, [this] { saveClicked(); }, [this] { cancelClicked(); });
     resize(760, 540);
 
     const Outcome read = LoadMemberForEdit(ctx.db, hykh, m_member);
@@ -64,12 +50,9 @@ void TFrmXGHY::saveClicked() {
         SaveMemberChanges(m_ctx.db, changed, m_ctx.session.CurrentOperator, QDateTime::currentDateTime());
     if (!ReportOutcome(m_ctx, saved)) return;
     m_ctx.session.LastMemberCardNo = changed.cardNo;
-    m_ctx.prompter.information(QStringLiteral("修改成功！"), QStringLiteral("正确"));
-    m_ctx.session.Saved = 1;
-    accept();
+    CloseSaved(m_ctx, this, QStringLiteral("修改成功！"), QStringLiteral("正确"));
 }
 
 void TFrmXGHY::cancelClicked() {
-    m_ctx.session.Saved = 0;
-    reject();
+    CloseCancelled(m_ctx, this);
 }

@@ -28,5 +28,4 @@ private:
     bool m_loaded = false;
     MemberForm* m_form = nullptr;
     QPushButton* m_save = nullptr;
-    QPushButton* m_cancel = nullptr;
 };

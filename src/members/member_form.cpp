@@ -12,9 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,22 +21,11 @@
 #include "app/prompter.h"
 #include "members/Tfm_ShowPic.h"
 #include "widgets/data_grid.h"
+#include "widgets/field_keys.h"
 
 namespace {
 
 const QDate kNoDate(1900, 1, 1);
-
-QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QLineEdit* lineEdit(const QString& objectName, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    return edit;
-}
 
 QComboBox* fixedList(const QString& objectName, const QStringList& items, QWidget* parent) {
     auto* box = new QComboBox(parent);
@@ -70,48 +57,6 @@ QDate optionalDate(const QDateEdit* edit) {
 }
 
 }  // namespace
-
-void MakeAmountEdit(QLineEdit* edit) {
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,10}(\\.\\d{0,2})?")), edit));
-}
-
-void MakeWholeNumberEdit(QLineEdit* edit) {
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,12}")), edit));
-}
-
-void MakeReadOnly(QLineEdit* edit) {
-    edit->setReadOnly(true);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit->setPalette(palette);
-}
-
-void EnterNavigation::watchAll(QWidget* root) {
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w) ||
-            qobject_cast<QCheckBox*>(w))
-            w->installEventFilter(this);
-    }
-}
-
-bool EnterNavigation::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (auto* w = qobject_cast<QWidget*>(watched); w && w->window()) {
-                QWidget* next = w->nextInFocusChain();
-                while (next && next != w &&
-                       (!next->isVisible() || !next->isEnabled() || !(next->focusPolicy() & Qt::TabFocus)))
-                    next = next->nextInFocusChain();
-                if (next) next->setFocus(Qt::TabFocusReason);
-            }
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
 
 PhotoBox::PhotoBox(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("photoBox"));
@@ -149,38 +94,38 @@ MemberForm::MemberForm(AppContext& ctx, Mode mode, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(buildCardGroup());
     layout->addWidget(tabs);
-    (new EnterNavigation(this))->watchAll(this);
+    EnterChain::followTabOrder(this);
     cardKindChosen();
 }
 
 QWidget* MemberForm::buildCardGroup() {
     auto* group = new QGroupBox(QStringLiteral("会员信息（必填）"), this);
     group->setObjectName(QStringLiteral("memberGroup"));
-    m_cardNo = lineEdit(QStringLiteral("cardNo"), group);
-    m_name = lineEdit(QStringLiteral("memberName"), group);
+    m_cardNo = MakeEdit(QStringLiteral("cardNo"), group);
+    m_name = MakeEdit(QStringLiteral("memberName"), group);
     m_cardKind = fixedList(
         QStringLiteral("cardKind"),
         {QStringLiteral("1:折扣卡"), QStringLiteral("2:储值卡"), QStringLiteral("3:计次卡")}, group);
-    m_password = lineEdit(QStringLiteral("password"), group);
-    m_passwordAgain = lineEdit(QStringLiteral("passwordAgain"), group);
+    m_password = MakeEdit(QStringLiteral("password"), group);
+    m_passwordAgain = MakeEdit(QStringLiteral("passwordAgain"), group);
     m_password->setEchoMode(QLineEdit::Password);
     m_passwordAgain->setEchoMode(QLineEdit::Password);
     m_scheme = fixedList(QStringLiteral("scheme"), {}, group);
     m_schemeDescription = new QLabel(group);
     m_schemeDescription->setObjectName(QStringLiteral("schemeDescription"));
     m_schemeDescription->setStyleSheet(QStringLiteral("color: #0050a0;"));
-    m_amount = lineEdit(QStringLiteral("amount"), group);
+    m_amount = MakeEdit(QStringLiteral("amount"), group);
     MakeAmountEdit(m_amount);
     m_amount->setText(QStringLiteral("0"));
     m_level = fixedList(QStringLiteral("level"), {}, group);
     m_levelRate = new QLabel(group);
     m_levelRate->setObjectName(QStringLiteral("levelRate"));
     m_levelRate->setStyleSheet(QStringLiteral("color: #0050a0;"));
-    m_points = lineEdit(QStringLiteral("points"), group);
-    MakeWholeNumberEdit(m_points);
+    m_points = MakeEdit(QStringLiteral("points"), group);
+    MakeNumeric(m_points, 0, 12);
     m_points->setText(QStringLiteral("0"));
     m_state = fixedList(QStringLiteral("state"), {QStringLiteral("可用"), QStringLiteral("不可用")}, group);
-    m_remark = lineEdit(QStringLiteral("remark"), group);
+    m_remark = MakeEdit(QStringLiteral("remark"), group);
     m_autoUpgrade = new QCheckBox(QStringLiteral("此卡根据积分自动升级"), group);
     m_autoUpgrade->setObjectName(QStringLiteral("autoUpgrade"));
     m_hasExpiry = new QCheckBox(QStringLiteral("此卡会员有效期到"), group);
@@ -189,11 +134,11 @@ QWidget* MemberForm::buildCardGroup() {
     m_expiry->setAccessibleName(QStringLiteral("此卡会员有效期到"));
     m_expiry->setEnabled(false);
 
-    auto* passwordLabel = buddyLabel(QStringLiteral("会员密码："), m_password, group);
-    auto* againLabel = buddyLabel(QStringLiteral("确认密码："), m_passwordAgain, group);
-    m_schemeLabel = buddyLabel(QStringLiteral("优惠方式："), m_scheme, group);
+    auto* passwordLabel = BuddyLabel(QStringLiteral("会员密码："), m_password, group);
+    auto* againLabel = BuddyLabel(QStringLiteral("确认密码："), m_passwordAgain, group);
+    m_schemeLabel = BuddyLabel(QStringLiteral("优惠方式："), m_scheme, group);
     m_schemeLabel->setObjectName(QStringLiteral("schemeLabel"));
-    auto* amountLabel = buddyLabel(QStringLiteral("储值金额："), m_amount, group);
+    auto* amountLabel = BuddyLabel(QStringLiteral("储值金额："), m_amount, group);
     m_storedValueOnly = {passwordLabel, m_password,          againLabel,  m_passwordAgain, m_schemeLabel,
                          m_scheme,      m_schemeDescription, amountLabel, m_amount};
 
@@ -204,23 +149,23 @@ QWidget* MemberForm::buildCardGroup() {
         grid->addWidget(label, r, c);
         grid->addWidget(field, r, c + 1);
     };
-    addPair(row, 0, buddyLabel(QStringLiteral("会员卡号："), m_cardNo, group), m_cardNo);
-    addPair(row++, 2, buddyLabel(QStringLiteral("会员姓名："), m_name, group), m_name);
-    addPair(row, 0, buddyLabel(QStringLiteral("会员卡类型："), m_cardKind, group), m_cardKind);
-    addPair(row++, 2, buddyLabel(QStringLiteral("当前状态："), m_state, group), m_state);
+    addPair(row, 0, BuddyLabel(QStringLiteral("会员卡号："), m_cardNo, group), m_cardNo);
+    addPair(row++, 2, BuddyLabel(QStringLiteral("会员姓名："), m_name, group), m_name);
+    addPair(row, 0, BuddyLabel(QStringLiteral("会员卡类型："), m_cardKind, group), m_cardKind);
+    addPair(row++, 2, BuddyLabel(QStringLiteral("当前状态："), m_state, group), m_state);
     auto* levelBox = new QHBoxLayout;
     levelBox->setContentsMargins(0, 0, 0, 0);
     levelBox->addWidget(m_level, 1);
     levelBox->addWidget(m_levelRate);
-    grid->addWidget(buddyLabel(QStringLiteral("卡的级别："), m_level, group), row, 0);
+    grid->addWidget(BuddyLabel(QStringLiteral("卡的级别："), m_level, group), row, 0);
     grid->addLayout(levelBox, row, 1);
-    addPair(row++, 2, buddyLabel(QStringLiteral("会员积分："), m_points, group), m_points);
+    addPair(row++, 2, BuddyLabel(QStringLiteral("会员积分："), m_points, group), m_points);
     addPair(row, 0, passwordLabel, m_password);
     addPair(row++, 2, againLabel, m_passwordAgain);
     addPair(row, 0, m_schemeLabel, m_scheme);
     grid->addWidget(m_schemeDescription, row++, 2, 1, 2);
     addPair(row++, 0, amountLabel, m_amount);
-    auto* remarkLabel = buddyLabel(QStringLiteral("备        注："), m_remark, group);
+    auto* remarkLabel = BuddyLabel(QStringLiteral("备        注："), m_remark, group);
     grid->addWidget(remarkLabel, row, 0);
     grid->addWidget(m_remark, row++, 1, 1, 3);
     auto* checks = new QHBoxLayout;
@@ -256,18 +201,18 @@ QWidget* MemberForm::buildDetailsTab() {
     auto* tab = new QWidget(this);
     tab->setObjectName(QStringLiteral("detailsTab"));
     m_sex = fixedList(QStringLiteral("sex"), {QStringLiteral("男"), QStringLiteral("女")}, tab);
-    m_mobile = lineEdit(QStringLiteral("mobile"), tab);
+    m_mobile = MakeEdit(QStringLiteral("mobile"), tab);
     m_idType = fixedList(QStringLiteral("idType"),
                          {QStringLiteral("身份证"), QStringLiteral("学生证"), QStringLiteral("军人证"),
                           QStringLiteral("其他证件")},
                          tab);
     m_birthDate = optionalDateEdit(QStringLiteral("birthDate"), tab);
-    m_phone = lineEdit(QStringLiteral("phone"), tab);
-    m_idNumber = lineEdit(QStringLiteral("idNumber"), tab);
-    m_occupation = lineEdit(QStringLiteral("occupation"), tab);
-    m_email = lineEdit(QStringLiteral("email"), tab);
-    m_address = lineEdit(QStringLiteral("address"), tab);
-    m_other = lineEdit(QStringLiteral("otherInfo"), tab);
+    m_phone = MakeEdit(QStringLiteral("phone"), tab);
+    m_idNumber = MakeEdit(QStringLiteral("idNumber"), tab);
+    m_occupation = MakeEdit(QStringLiteral("occupation"), tab);
+    m_email = MakeEdit(QStringLiteral("email"), tab);
+    m_address = MakeEdit(QStringLiteral("address"), tab);
+    m_other = MakeEdit(QStringLiteral("otherInfo"), tab);
     m_joinDate = dateEdit(QStringLiteral("joinDate"), tab);
 
     auto* grid = new QGridLayout(tab);
@@ -281,12 +226,12 @@ QWidget* MemberForm::buildDetailsTab() {
     };
     int index = 0;
     for (const auto& [caption, field] : fields) {
-        grid->addWidget(buddyLabel(caption, field, tab), index / 3, (index % 3) * 2);
+        grid->addWidget(BuddyLabel(caption, field, tab), index / 3, (index % 3) * 2);
         grid->addWidget(field, index / 3, (index % 3) * 2 + 1);
         ++index;
     }
     if (m_mode == Mode::Add) {
-        m_introducer = lineEdit(QStringLiteral("introducer"), tab);
+        m_introducer = MakeEdit(QStringLiteral("introducer"), tab);
         m_introducer->setMinimumWidth(90);
         m_findIntroducer = new QPushButton(QStringLiteral("查找"), tab);
         m_findIntroducer->setObjectName(QStringLiteral("findIntroducer"));
@@ -295,7 +240,7 @@ QWidget* MemberForm::buildDetailsTab() {
         box->setContentsMargins(0, 0, 0, 0);
         box->addWidget(m_introducer, 1);
         box->addWidget(m_findIntroducer);
-        grid->addWidget(buddyLabel(QStringLiteral("介绍人："), m_introducer, tab), 3, 4);
+        grid->addWidget(BuddyLabel(QStringLiteral("介绍人："), m_introducer, tab), 3, 4);
         grid->addLayout(box, 3, 5);
         connect(m_findIntroducer, &QPushButton::clicked, this, &MemberForm::pickIntroducer);
     }
@@ -307,7 +252,7 @@ QWidget* MemberForm::buildDetailsTab() {
 QWidget* MemberForm::buildExtraTab() {
     auto* tab = new QWidget(this);
     tab->setObjectName(QStringLiteral("extraTab"));
-    m_idCardNo = lineEdit(QStringLiteral("idCardNo"), tab);
+    m_idCardNo = MakeEdit(QStringLiteral("idCardNo"), tab);
     m_photo = new PhotoBox(tab);
     auto* load = new QPushButton(QStringLiteral("载入照片"), tab);
     load->setObjectName(QStringLiteral("loadPhoto"));
@@ -319,7 +264,7 @@ QWidget* MemberForm::buildExtraTab() {
     connect(m_photo, &PhotoBox::doubleClicked, this, &MemberForm::showPhoto);
 
     auto* grid = new QGridLayout(tab);
-    grid->addWidget(buddyLabel(QStringLiteral("ID卡卡内号："), m_idCardNo, tab), 0, 0);
+    grid->addWidget(BuddyLabel(QStringLiteral("ID卡卡内号："), m_idCardNo, tab), 0, 0);
     grid->addWidget(m_idCardNo, 0, 1);
     auto* photoLabel = new QLabel(QStringLiteral("会员照片："), tab);
     grid->addWidget(photoLabel, 1, 0, Qt::AlignTop);
@@ -366,8 +311,10 @@ void MemberForm::setCardKind(CardKind kind) {
 void MemberForm::cardKindChosen() {
     const CardKind kind = cardKind();
     for (QWidget* w : m_storedValueOnly) w->setVisible(kind != CardKind::Discount);
-    m_schemeLabel->setText(kind == CardKind::Count ? QStringLiteral("计次模式：")
-                                                   : QStringLiteral("优惠方式："));
+    const QString schemeCaption =
+        kind == CardKind::Count ? QStringLiteral("计次模式") : QStringLiteral("优惠方式");
+    m_schemeLabel->setText(schemeCaption + QStringLiteral("："));
+    m_scheme->setAccessibleName(schemeCaption);
     if (m_mode == Mode::Modify) return;
     m_scheme->blockSignals(true);
     m_scheme->clear();
@@ -523,7 +470,7 @@ IntroducerPicker::IntroducerPicker(AppContext& ctx, QWidget* parent) : QDialog(p
     setObjectName(QStringLiteral("IntroducerPicker"));
     setWindowTitle(QStringLiteral("介绍人"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    m_search = lineEdit(QStringLiteral("introducerSearch"), this);
+    m_search = MakeEdit(QStringLiteral("introducerSearch"), this);
     m_search->installEventFilter(this);
     auto* find = new QPushButton(QStringLiteral("查询"), this);
     find->setObjectName(QStringLiteral("searchButton"));
@@ -545,7 +492,7 @@ IntroducerPicker::IntroducerPicker(AppContext& ctx, QWidget* parent) : QDialog(p
     connect(m_grid, &DataGrid::activated, this, &IntroducerPicker::choose);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(buddyLabel(QStringLiteral("请输入会员编号或姓名"), m_search, this));
+    top->addWidget(BuddyLabel(QStringLiteral("请输入会员编号或姓名"), m_search, this));
     top->addWidget(m_search, 1);
     top->addWidget(find);
     top->addWidget(ok);

@@ -18,26 +18,6 @@ class QPushButton;
 class QTabWidget;
 struct AppContext;
 
-// Enter moves the focus to the next field of the window, as in every dialog
-// of this system. Install it on the fields that should behave so.
-class EnterNavigation final : public QObject {
-    Q_OBJECT
-public:
-    explicit EnterNavigation(QObject* parent) : QObject(parent) {}
-    // Installs itself on every line edit, combo box, date field and check box
-    // below root.
-    void watchAll(QWidget* root);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
-// Numeric fields take digits and one decimal point (amounts: two decimals).
-void MakeAmountEdit(QLineEdit* edit);
-void MakeWholeNumberEdit(QLineEdit* edit);
-// A field the operator cannot change: read-only and drawn on the window colour.
-void MakeReadOnly(QLineEdit* edit);
-
 // The member photo: a JPEG shown scaled; a double click opens it at its
 // natural size.
 class PhotoBox final : public QLabel {

@@ -5,7 +5,6 @@
 #include "points/exchange_goods.h"
 
 class QLineEdit;
-class QPushButton;
 struct AppContext;
 
 // 兑换商品设置: adds an exchange goods, or changes the one it was given. On a
@@ -34,6 +33,4 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_stock;
     QLineEdit* m_points;
-    QPushButton* m_save;
-    QPushButton* m_close;
 };

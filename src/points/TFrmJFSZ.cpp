@@ -18,18 +18,12 @@
 #include "app/permission_check.h"
 #include "app/prompter.h"
 #include "points/TFrmXFJF.h"
-#include "points/form_helpers.h"
 #include "points/special_goods.h"
 #include "widgets/data_grid.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 namespace {
-
-QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // Whether the operator is typing a name: the character before the cursor is
 // Chinese. Otherwise the text is a goods number.
@@ -77,8 +71,8 @@ QWidget* TFrmJFSZ::buildRulesGroup() {
     connect(m_goodsPoints, &QCheckBox::toggled, this, &TFrmJFSZ::updateEnabled);
     connect(m_introducer, &QCheckBox::toggled, this, &TFrmJFSZ::updateEnabled);
 
-    auto* more = makeButton(QStringLiteral("更多..."), "btnMore", group);
-    auto* saveButton = makeButton(QStringLiteral("保存"), "btnSave", group);
+    auto* more = MakeButton(QStringLiteral("更多..."), QStringLiteral("btnMore"), group);
+    auto* saveButton = MakeButton(QStringLiteral("保存"), QStringLiteral("btnSave"), group);
     connect(more, &QPushButton::clicked, this, &TFrmJFSZ::openRates);
     connect(saveButton, &QPushButton::clicked, this, &TFrmJFSZ::save);
 
@@ -144,8 +138,8 @@ QWidget* TFrmJFSZ::buildSpecialGroup() {
     m_piecePoints = new QLineEdit(QStringLiteral("1"), page);
     m_piecePoints->setObjectName(QStringLiteral("edtPiecePoints"));
     m_piecePoints->setFixedWidth(60);
-    MakeNumeric(m_piecePoints, true);
-    auto* addButton = makeButton(QStringLiteral("添加=>>"), "btnAddSpecial", page);
+    MakeNumeric(m_piecePoints, 0);
+    auto* addButton = MakeButton(QStringLiteral("添加=>>"), QStringLiteral("btnAddSpecial"), page);
     connect(addButton, &QPushButton::clicked, this, &TFrmJFSZ::addSpecialGoods);
 
     auto* left = new QVBoxLayout;
@@ -176,8 +170,8 @@ QWidget* TFrmJFSZ::buildSpecialGroup() {
                            GridColumn(QStringLiteral("jf"), QStringLiteral("所得积分"), 70).number()});
     m_special->setKeyField(QStringLiteral("rid"));
     connect(m_special, &DataGrid::activated, this, [this](int) { deleteSpecialGoods(); });
-    auto* modifyButton = makeButton(QStringLiteral("修改"), "btnModifySpecial", page);
-    auto* deleteButton = makeButton(QStringLiteral("删除"), "btnDeleteSpecial", page);
+    auto* modifyButton = MakeButton(QStringLiteral("修改"), QStringLiteral("btnModifySpecial"), page);
+    auto* deleteButton = MakeButton(QStringLiteral("删除"), QStringLiteral("btnDeleteSpecial"), page);
     connect(modifyButton, &QPushButton::clicked, this, &TFrmJFSZ::startModifySpecial);
     connect(deleteButton, &QPushButton::clicked, this, &TFrmJFSZ::deleteSpecialGoods);
 
@@ -188,9 +182,9 @@ QWidget* TFrmJFSZ::buildSpecialGroup() {
     m_modifyPoints = new QLineEdit(m_modifyPanel);
     m_modifyPoints->setObjectName(QStringLiteral("edtModifyPoints"));
     m_modifyPoints->setFixedWidth(60);
-    MakeNumeric(m_modifyPoints, true);
-    auto* savePoints = makeButton(QStringLiteral("保存"), "btnSavePoints", m_modifyPanel);
-    auto* cancelPoints = makeButton(QStringLiteral("取消"), "btnCancelPoints", m_modifyPanel);
+    MakeNumeric(m_modifyPoints, 0);
+    auto* savePoints = MakeButton(QStringLiteral("保存"), QStringLiteral("btnSavePoints"), m_modifyPanel);
+    auto* cancelPoints = MakeButton(QStringLiteral("取消"), QStringLiteral("btnCancelPoints"), m_modifyPanel);
     connect(savePoints, &QPushButton::clicked, this, &TFrmJFSZ::saveSpecialPoints);
     connect(cancelPoints, &QPushButton::clicked, this, &TFrmJFSZ::cancelSpecialPoints);
     auto* panelLayout = new QHBoxLayout(m_modifyPanel);

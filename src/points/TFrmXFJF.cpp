@@ -13,9 +13,10 @@
 #include "app/formatting.h"
 #include "app/permission_check.h"
 #include "app/prompter.h"
-#include "points/form_helpers.h"
 #include "points/points_rules.h"
 #include "widgets/data_grid.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 TFrmXFJF::TFrmXFJF(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("TFrmXFJF"));
@@ -30,18 +31,18 @@ TFrmXFJF::TFrmXFJF(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     m_grid->setKeyField(QStringLiteral("id"));
     connect(m_grid, &DataGrid::activated, this, [this](int) { startModify(); });
 
-    auto button = [this](const QString& text, const char* name, auto slot) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+    auto button = [this](const QString& text, const QString& name, auto slot) {
+        QPushButton* b = MakeButton(text, name, this);
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(button(QStringLiteral("增加(F2)"), "btnAdd", &TFrmXFJF::startAdd));
-    buttons->addWidget(button(QStringLiteral("修改(F3)"), "btnModify", &TFrmXFJF::startModify));
-    buttons->addWidget(button(QStringLiteral("删除(F4)"), "btnDelete", &TFrmXFJF::deleteSelected));
-    buttons->addWidget(button(QStringLiteral("退出(F5)"), "btnExit", &QDialog::reject));
+    buttons->addWidget(button(QStringLiteral("增加(F2)"), QStringLiteral("btnAdd"), &TFrmXFJF::startAdd));
+    buttons->addWidget(
+        button(QStringLiteral("修改(F3)"), QStringLiteral("btnModify"), &TFrmXFJF::startModify));
+    buttons->addWidget(
+        button(QStringLiteral("删除(F4)"), QStringLiteral("btnDelete"), &TFrmXFJF::deleteSelected));
+    buttons->addWidget(button(QStringLiteral("退出(F5)"), QStringLiteral("btnExit"), &QDialog::reject));
     AddKey(this, Qt::Key_F2, [this] { startAdd(); });
     AddKey(this, Qt::Key_F3, [this] { startModify(); });
     AddKey(this, Qt::Key_F4, [this] { deleteSelected(); });
@@ -71,12 +72,10 @@ TFrmXFJF::Editor TFrmXFJF::makeEditor(const QString& title, const char* prefix, 
     MakeNumeric(e.rate);
     e.isDefault = new QCheckBox(e.group);
     e.isDefault->setObjectName(QStringLiteral("chk%1Default").arg(QLatin1String(prefix)));
-    auto* saveButton = new QPushButton(QStringLiteral("保存"), e.group);
-    saveButton->setObjectName(QStringLiteral("btn%1Save").arg(QLatin1String(prefix)));
-    saveButton->setAutoDefault(false);
-    auto* exitButton = new QPushButton(QStringLiteral("退出"), e.group);
-    exitButton->setObjectName(QStringLiteral("btn%1Exit").arg(QLatin1String(prefix)));
-    exitButton->setAutoDefault(false);
+    auto* saveButton =
+        MakeButton(QStringLiteral("保存"), QStringLiteral("btn%1Save").arg(QLatin1String(prefix)), e.group);
+    auto* exitButton =
+        MakeButton(QStringLiteral("退出"), QStringLiteral("btn%1Exit").arg(QLatin1String(prefix)), e.group);
     connect(saveButton, &QPushButton::clicked, this, save);
     connect(exitButton, &QPushButton::clicked, e.group, &QWidget::hide);
     auto* row = new QHBoxLayout(e.group);

@@ -4,14 +4,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
@@ -21,14 +17,10 @@
 #include "app/prompter.h"
 #include "app/session.h"
 #include "sales/payment.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 namespace {
-
-QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
 
 double partValue(const QLineEdit* edit) {
     return ParseNumber(edit->text()).value_or(0.0);
@@ -78,26 +70,15 @@ TFrmSFCT::TFrmSFCT(AppContext& ctx, double amountDue, std::optional<double> card
 
     m_received = amountEdit(QStringLiteral("amountReceived"));
     m_received->setText(FormatNumber(amountDue));
-    m_changeEdit = new QLineEdit(QStringLiteral("0.00"), this);
-    m_changeEdit->setObjectName(QStringLiteral("changeAmount"));
-    m_changeEdit->setReadOnly(true);
-    m_changeEdit->setFocusPolicy(Qt::NoFocus);
-    m_methodName = new QLineEdit(QStringLiteral("现金付款"), this);
-    m_methodName->setObjectName(QStringLiteral("methodName"));
-    m_methodName->setReadOnly(true);
-    m_methodName->setFocusPolicy(Qt::NoFocus);
-    for (QLineEdit* shown : {m_changeEdit, m_methodName}) {
-        QPalette palette = shown->palette();
-        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-        shown->setPalette(palette);
-    }
+    m_changeEdit = ReadOnlyField(QStringLiteral("changeAmount"), QStringLiteral("0.00"), this);
+    m_methodName = ReadOnlyField(QStringLiteral("methodName"), QStringLiteral("现金付款"), this);
 
     auto* form = new QFormLayout;
-    form->addRow(buddyLabel(QStringLiteral("应  收  金  额："), m_dueText, this), m_dueText);
+    form->addRow(BuddyLabel(QStringLiteral("应  收  金  额："), m_dueText, this), m_dueText);
     form->addRow(methods);
-    form->addRow(buddyLabel(QStringLiteral("实  收  金  额："), m_received, this), m_received);
-    form->addRow(buddyLabel(QStringLiteral("找  零  金  额："), m_changeEdit, this), m_changeEdit);
-    form->addRow(buddyLabel(QStringLiteral("付  款  方  式："), m_methodName, this), m_methodName);
+    form->addRow(BuddyLabel(QStringLiteral("实  收  金  额："), m_received, this), m_received);
+    form->addRow(BuddyLabel(QStringLiteral("找  零  金  额："), m_changeEdit, this), m_changeEdit);
+    form->addRow(BuddyLabel(QStringLiteral("付  款  方  式："), m_methodName, this), m_methodName);
 
     m_combinedPanel = new QGroupBox(this);
     m_combinedPanel->setObjectName(QStringLiteral("combinedPanel"));
@@ -106,37 +87,29 @@ TFrmSFCT::TFrmSFCT(AppContext& ctx, double amountDue, std::optional<double> card
     m_partCredit = amountEdit(QStringLiteral("creditPart"));
     m_partVoucher = amountEdit(QStringLiteral("voucherPart"));
     auto* parts = new QFormLayout(m_combinedPanel);
-    parts->addRow(buddyLabel(QStringLiteral("现  金  付  款："), m_partCash, m_combinedPanel), m_partCash);
-    parts->addRow(buddyLabel(QStringLiteral("储值卡  付款："), m_partCard, m_combinedPanel), m_partCard);
-    parts->addRow(buddyLabel(QStringLiteral("信用卡  付款："), m_partCredit, m_combinedPanel), m_partCredit);
-    parts->addRow(buddyLabel(QStringLiteral("代金券  付款："), m_partVoucher, m_combinedPanel),
+    parts->addRow(BuddyLabel(QStringLiteral("现  金  付  款："), m_partCash, m_combinedPanel), m_partCash);
+    parts->addRow(BuddyLabel(QStringLiteral("储值卡  付款："), m_partCard, m_combinedPanel), m_partCard);
+    parts->addRow(BuddyLabel(QStringLiteral("信用卡  付款："), m_partCredit, m_combinedPanel), m_partCredit);
+    parts->addRow(BuddyLabel(QStringLiteral("代金券  付款："), m_partVoucher, m_combinedPanel),
                   m_partVoucher);
     for (QLineEdit* part : {m_partCash, m_partCard, m_partCredit, m_partVoucher})
         connect(part, &QLineEdit::textChanged, this, &TFrmSFCT::updateChange);
     connect(m_received, &QLineEdit::textChanged, this, &TFrmSFCT::updateChange);
 
-    m_ok = new QPushButton(QStringLiteral("确定(F5)"), this);
-    m_ok->setObjectName(QStringLiteral("okButton"));
-    m_cancel = new QPushButton(QStringLiteral("取消(F4)"), this);
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    for (QPushButton* b : {m_ok, m_cancel}) b->setAutoDefault(false);
+    m_ok = MakeButton(QStringLiteral("确定(F5)"), QStringLiteral("okButton"), this);
+    m_cancel = MakeButton(QStringLiteral("取消(F4)"), QStringLiteral("cancelButton"), this);
     connect(m_ok, &QPushButton::clicked, this, &TFrmSFCT::confirmClicked);
     connect(m_cancel, &QPushButton::clicked, this, &TFrmSFCT::cancelClicked);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
-            &TFrmSFCT::confirmClicked);
-    connect(new QShortcut(QKeySequence(Qt::Key_F4), this), &QShortcut::activated, this,
-            &TFrmSFCT::cancelClicked);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    AddKey(this, Qt::Key_F5, [this] { confirmClicked(); });
+    AddKey(this, Qt::Key_F4, [this] { cancelClicked(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->addLayout(form);
     layout->addWidget(m_combinedPanel);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({m_ok, m_cancel}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    EnterChain::followTabOrder(this);
 
     // The results start as a cash payment with no parts; the caller has set
     // PaymentOk to 0.
@@ -162,23 +135,9 @@ TFrmSFCT::TFrmSFCT(AppContext& ctx, double amountDue, std::optional<double> card
 }
 
 QLineEdit* TFrmSFCT::amountEdit(const QString& objectName) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(objectName);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,10}(\\.\\d{0,2})?")), edit));
-    edit->installEventFilter(this);
+    QLineEdit* edit = MakeEdit(objectName, this);
+    MakeAmountEdit(edit);
     return edit;
-}
-
-bool TFrmSFCT::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return Tmain::eventFilter(watched, event);
 }
 
 void TFrmSFCT::setReceived(const QString& text) {

@@ -37,7 +37,6 @@ public:
 
 private:
     void updateChange();
-    bool eventFilter(QObject* watched, QEvent* event) override;
     QLineEdit* amountEdit(const QString& objectName);
 
     double m_due;

@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -12,9 +11,9 @@
 #include "app/app_context.h"
 #include "app/permission_check.h"
 #include "app/permissions.h"
-#include "app/session.h"
-#include "points/form_helpers.h"
 #include "settings/operators.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 TFrmGLYSZ::TFrmGLYSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     build();
@@ -45,29 +44,21 @@ void TFrmGLYSZ::build() {
 
     auto* user = new QGroupBox(QStringLiteral("用户信息"), this);
     user->setObjectName(QStringLiteral("groupUser"));
-    auto edit = [user](const char* name) {
-        auto* e = new QLineEdit(user);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    m_id = edit("edtId");
-    m_name = edit("edtName");
-    m_password = edit("edtPassword");
-    m_confirmation = edit("edtConfirmation");
+    m_id = MakeEdit(QStringLiteral("edtId"), user);
+    m_name = MakeEdit(QStringLiteral("edtName"), user);
+    m_password = MakeEdit(QStringLiteral("edtPassword"), user);
+    m_confirmation = MakeEdit(QStringLiteral("edtConfirmation"), user);
     for (QLineEdit* e : {m_password, m_confirmation}) {
         e->setEchoMode(QLineEdit::Password);
         if (m_modifying) e->setPlaceholderText(QStringLiteral("不修改密码请留空"));
     }
     auto* userGrid = new QGridLayout(user);
-    const QList<QPair<QString, QLineEdit*>> fields = {{QStringLiteral("编号"), m_id},
-                                                      {QStringLiteral("用户名"), m_name},
-                                                      {QStringLiteral("密码"), m_password},
-                                                      {QStringLiteral("确认密码"), m_confirmation}};
-    for (int i = 0; i < fields.size(); ++i) {
-        userGrid->addWidget(BuddyLabel(fields[i].first, fields[i].second, user), i / 2, (i % 2) * 2,
-                            Qt::AlignRight);
-        userGrid->addWidget(fields[i].second, i / 2, (i % 2) * 2 + 1);
-    }
+    const QList<FieldRow> fields = {{QStringLiteral("编号"), m_id},
+                                    {QStringLiteral("用户名"), m_name},
+                                    {QStringLiteral("密码"), m_password},
+                                    {QStringLiteral("确认密码"), m_confirmation}};
+    for (int i = 0; i < fields.size(); ++i)
+        AddFieldRow(userGrid, i / 2, fields[i].caption, fields[i].field, (i % 2) * 2);
 
     auto* rights = new QGroupBox(QStringLiteral("操作权限"), this);
     rights->setObjectName(QStringLiteral("groupPermissions"));
@@ -88,26 +79,18 @@ void TFrmGLYSZ::build() {
     connect(m_all, &QCheckBox::clicked, this, &TFrmGLYSZ::setAll);
     rightsGrid->addWidget(m_all, rows, 0);
 
-    m_save = new QPushButton(QStringLiteral("保存(F5)"), this);
-    m_save->setObjectName(QStringLiteral("btnSave"));
-    auto* exit = new QPushButton(QStringLiteral("退出(F4)"), this);
-    exit->setObjectName(QStringLiteral("btnExit"));
-    m_save->setAutoDefault(false);
-    exit->setAutoDefault(false);
+    m_save = MakeButton(QStringLiteral("保存(F5)"), QStringLiteral("btnSave"), this);
+    auto* exit = MakeButton(QStringLiteral("退出(F4)"), QStringLiteral("btnExit"), this);
     connect(m_save, &QPushButton::clicked, this, &TFrmGLYSZ::save);
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
     AddKey(this, Qt::Key_F5, [this] { save(); });
     AddKey(this, Qt::Key_F4, [this] { reject(); });
     new EnterChain({m_id, m_name, m_password, m_confirmation, m_save}, this);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(exit);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(user);
     layout->addWidget(rights);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({m_save, exit}));
 }
 
 void TFrmGLYSZ::setAll(bool on) {
@@ -120,6 +103,5 @@ void TFrmGLYSZ::save() {
     const Outcome outcome =
         m_modifying ? ModifyOperator(m_ctx.db, m_formerId, input) : AddOperator(m_ctx.db, input);
     if (!ReportOutcome(m_ctx, outcome)) return;
-    m_ctx.session.Saved = 1;
-    accept();
+    CloseSaved(m_ctx, this);
 }

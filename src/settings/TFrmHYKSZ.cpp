@@ -13,6 +13,7 @@
 #include "settings/TFrmZKKSZ.h"
 #include "settings/card_types.h"
 #include "widgets/data_grid.h"
+#include "widgets/entry_dialog.h"
 
 namespace {
 

@@ -5,16 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/permission_check.h"
-#include "app/prompter.h"
-#include "app/session.h"
-#include "points/form_helpers.h"
-#include "settings/catalogue_ui.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 namespace {
 
@@ -105,34 +101,15 @@ void TFrmJCKSZ::build() {
     connect(m_kind, &QComboBox::currentIndexChanged, m_panels, &QStackedWidget::setCurrentIndex);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(BuddyLabel(QStringLiteral("编号："), m_id, this), 0, 0, Qt::AlignRight);
-    grid->addWidget(m_id, 0, 1);
-    grid->addWidget(BuddyLabel(QStringLiteral("优惠名称："), m_name, this), 1, 0, Qt::AlignRight);
-    grid->addWidget(m_name, 1, 1);
-    grid->addWidget(BuddyLabel(QStringLiteral("优惠种类："), m_kind, this), 2, 0, Qt::AlignRight);
-    grid->addWidget(m_kind, 2, 1);
+    AddFieldRow(grid, 0, QStringLiteral("编号："), m_id);
+    AddFieldRow(grid, 1, QStringLiteral("优惠名称："), m_name);
+    AddFieldRow(grid, 2, QStringLiteral("优惠种类："), m_kind);
     grid->addWidget(m_panels, 3, 0, 1, 2);
     grid->setColumnMinimumWidth(1, 200);
 
-    auto* save = MakeButton(QStringLiteral("保存(F5)"), QStringLiteral("btnSave"), this);
-    auto* close = MakeButton(QStringLiteral("关闭(F4)"), QStringLiteral("btnClose"), this);
-    connect(save, &QPushButton::clicked, this, &TFrmJCKSZ::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    AddKey(this, Qt::Key_F5, [this] { this->save(); });
-    AddKey(this, Qt::Key_F4, [this] { reject(); });
     // Fields of the panels not shown are skipped.
     new EnterChain({m_id, m_name, m_kind, m_credit, m_ljxf2, m_zhje2, m_ljxf3, m_count3}, this);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->addLayout(grid);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    AddSaveCloseButtons(this, grid, [this] { save(); });
     m_id->setFocus();
 }
 
@@ -170,7 +147,5 @@ void TFrmJCKSZ::save() {
     const Outcome outcome =
         m_modifying ? UpdateCardScheme(m_ctx.db, m_originalId, scheme) : AddCardScheme(m_ctx.db, scheme);
     if (!ReportOutcome(m_ctx, outcome)) return;
-    if (!m_modifying) m_ctx.prompter.information(QStringLiteral("输入成功！"), QStringLiteral("提示"));
-    m_ctx.session.Saved = 1;
-    accept();
+    CloseSaved(m_ctx, this, m_modifying ? QString() : QStringLiteral("输入成功！"));
 }

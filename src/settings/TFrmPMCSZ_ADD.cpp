@@ -7,17 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/permission_check.h"
-#include "app/prompter.h"
-#include "app/session.h"
-#include "points/form_helpers.h"
-#include "settings/catalogue_ui.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 namespace {
 
@@ -96,15 +92,12 @@ void TFrmPMCSZ_ADD::build() {
             [this](bool on) { chooseCommission(on ? CommissionKind::Percentage : CommissionKind::Amount); });
 
     auto* grid = new QGridLayout;
-    const QList<QPair<QString, QWidget*>> rows = {
+    const QList<FieldRow> rows = {
         {QStringLiteral("所属类别："), m_category}, {QStringLiteral("商品编号："), m_id},
         {QStringLiteral("商品名称："), m_name},     {QStringLiteral("单位："), m_unit},
         {QStringLiteral("预设单价："), m_price},    {QStringLiteral("进货单价："), m_cost},
         {QStringLiteral("商品数量："), m_quantity}};
-    for (int i = 0; i < rows.size(); ++i) {
-        grid->addWidget(BuddyLabel(rows[i].first, rows[i].second, this), i, 0, Qt::AlignRight);
-        grid->addWidget(rows[i].second, i, 1, 1, 2);
-    }
+    AddFieldRows(grid, rows, 2);
     auto* kindRow = new QHBoxLayout;
     kindRow->addWidget(m_byPercent);
     kindRow->addWidget(m_byAmount);
@@ -116,24 +109,8 @@ void TFrmPMCSZ_ADD::build() {
     grid->setColumnMinimumWidth(1, 200);
     grid->setColumnMinimumWidth(2, 20);
 
-    auto* save = MakeButton(QStringLiteral("保存(F5)"), QStringLiteral("btnSave"), this);
-    auto* close = MakeButton(QStringLiteral("关闭(F4)"), QStringLiteral("btnClose"), this);
-    connect(save, &QPushButton::clicked, this, &TFrmPMCSZ_ADD::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    AddKey(this, Qt::Key_F5, [this] { this->save(); });
-    AddKey(this, Qt::Key_F4, [this] { reject(); });
     new EnterChain({m_id, m_name, m_unit, m_price, m_cost, m_quantity}, this);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->addLayout(grid);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    AddSaveCloseButtons(this, grid, [this] { save(); });
     chooseCommission(CommissionKind::Percentage);
     m_category->setFocus();
 }
@@ -165,7 +142,5 @@ void TFrmPMCSZ_ADD::save() {
     const Outcome outcome =
         m_modifying ? UpdateGoods(m_ctx.db, m_originalId, item) : AddGoods(m_ctx.db, item);
     if (!ReportOutcome(m_ctx, outcome)) return;
-    if (!m_modifying) m_ctx.prompter.information(QStringLiteral("输入成功！"), QStringLiteral("提示"));
-    m_ctx.session.Saved = 1;
-    accept();
+    CloseSaved(m_ctx, this, m_modifying ? QString() : QStringLiteral("输入成功！"));
 }

@@ -18,21 +18,15 @@
 #include "app/permission_check.h"
 #include "app/prompter.h"
 #include "app/session.h"
-#include "points/form_helpers.h"
 #include "settings/TFrmGLYSZ.h"
 #include "settings/operators.h"
 #include "settings/other_settings.h"
 #include "settings/printer_settings.h"
 #include "widgets/data_grid.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 namespace {
-
-QPushButton* makeButton(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QCheckBox* makeCheck(const QString& text, const char* name, QWidget* parent) {
     auto* c = new QCheckBox(text, parent);
@@ -85,7 +79,7 @@ QWidget* TFrmQTSZ::buildRemindersTab() {
     m_birthdayDays->setRange(0, 10000);
     m_birthdayDays->setAccessibleName(QStringLiteral("生日提前天数"));
     m_dailyWindow = makeCheck(QStringLiteral("系统运行时显示每日提醒窗口"), "chkDailyWindow", page);
-    auto* save = makeButton(QStringLiteral("保存"), "btnSaveReminders", page);
+    auto* save = MakeButton(QStringLiteral("保存"), QStringLiteral("btnSaveReminders"), page);
     connect(save, &QPushButton::clicked, this, &TFrmQTSZ::saveReminders);
 
     auto* daysRow = new QHBoxLayout;
@@ -101,10 +95,7 @@ QWidget* TFrmQTSZ::buildRemindersTab() {
     layout->addWidget(note);
     layout->addWidget(m_dailyWindow);
     layout->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({save}));
     return page;
 }
 
@@ -116,7 +107,7 @@ QWidget* TFrmQTSZ::buildSaleOptionsTab() {
         makeCheck(QStringLiteral("消费时积分剩余金额累计到下次积分"), "chkCarryRemainder", page);
     m_sellWithoutStock = makeCheck(QStringLiteral("商品库存为零时允许销售"), "chkSellWithoutStock", page);
     m_changeAmount = makeCheck(QStringLiteral("会员增加消费时允许修改消费金额"), "chkChangeAmount", page);
-    auto* save = makeButton(QStringLiteral("保存"), "btnSaveSaleOptions", page);
+    auto* save = MakeButton(QStringLiteral("保存"), QStringLiteral("btnSaveSaleOptions"), page);
     connect(save, &QPushButton::clicked, this, &TFrmQTSZ::saveSaleOptions);
     auto* layout = new QVBoxLayout(page);
     for (QCheckBox* c : {m_showPayment, m_carryRemainder, m_sellWithoutStock, m_changeAmount}) {
@@ -124,42 +115,28 @@ QWidget* TFrmQTSZ::buildSaleOptionsTab() {
         layout->addWidget(c);
     }
     layout->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({save}));
     return page;
 }
 
 QWidget* TFrmQTSZ::buildSmsTab() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tabSms"));
-    auto edit = [page](const char* name) {
-        auto* e = new QLineEdit(page);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    m_smsUser = edit("edtSmsUser");
-    m_smsPassword = edit("edtSmsPassword");
+    m_smsUser = MakeEdit(QStringLiteral("edtSmsUser"), page);
+    m_smsPassword = MakeEdit(QStringLiteral("edtSmsPassword"), page);
     m_smsPassword->setEchoMode(QLineEdit::Password);
-    m_smsCode = edit("edtSmsCode");
-    auto* ok = makeButton(QStringLiteral("确定"), "btnSaveSms", page);
+    m_smsCode = MakeEdit(QStringLiteral("edtSmsCode"), page);
+    auto* ok = MakeButton(QStringLiteral("确定"), QStringLiteral("btnSaveSms"), page);
     connect(ok, &QPushButton::clicked, this, &TFrmQTSZ::saveSmsAccount);
     auto* grid = new QGridLayout;
-    grid->addWidget(BuddyLabel(QStringLiteral("用户名"), m_smsUser, page), 0, 0, Qt::AlignRight);
-    grid->addWidget(m_smsUser, 0, 1);
-    grid->addWidget(BuddyLabel(QStringLiteral("密码"), m_smsPassword, page), 1, 0, Qt::AlignRight);
-    grid->addWidget(m_smsPassword, 1, 1);
-    grid->addWidget(BuddyLabel(QStringLiteral("业务代码"), m_smsCode, page), 2, 0, Qt::AlignRight);
-    grid->addWidget(m_smsCode, 2, 1);
+    AddFieldRows(grid, {{QStringLiteral("用户名"), m_smsUser},
+                        {QStringLiteral("密码"), m_smsPassword},
+                        {QStringLiteral("业务代码"), m_smsCode}});
     new EnterChain({m_smsUser, m_smsPassword, m_smsCode, ok}, page);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
     layout->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({ok}));
     return page;
 }
 
@@ -180,7 +157,7 @@ QWidget* TFrmQTSZ::buildClearTab() {
         connect(box, &QCheckBox::toggled, from, &QWidget::setEnabled);
         connect(box, &QCheckBox::toggled, to, &QWidget::setEnabled);
     }
-    auto* ok = makeButton(QStringLiteral("确定"), "btnClear", page);
+    auto* ok = MakeButton(QStringLiteral("确定"), QStringLiteral("btnClear"), page);
     connect(ok, &QPushButton::clicked, this, &TFrmQTSZ::clearData);
 
     auto* grid = new QGridLayout;
@@ -203,10 +180,7 @@ QWidget* TFrmQTSZ::buildClearTab() {
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
     layout->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({ok}));
     return page;
 }
 
@@ -217,33 +191,23 @@ QWidget* TFrmQTSZ::buildPrinterGroup() {
     m_printMethod = new QComboBox(group);
     m_printMethod->setObjectName(QStringLiteral("cmbPrintMethod"));
     m_printMethod->addItems({QStringLiteral("POS打印机"), QStringLiteral("普通打印机")});
-    auto edit = [group](const char* name) {
-        auto* e = new QLineEdit(group);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    m_title1 = edit("edtTitle1");
-    m_title2 = edit("edtTitle2");
-    m_footer1 = edit("edtFooter1");
-    m_footer2 = edit("edtFooter2");
+    m_title1 = MakeEdit(QStringLiteral("edtTitle1"), group);
+    m_title2 = MakeEdit(QStringLiteral("edtTitle2"), group);
+    m_footer1 = MakeEdit(QStringLiteral("edtFooter1"), group);
+    m_footer2 = MakeEdit(QStringLiteral("edtFooter2"), group);
     m_copies = new QSpinBox(group);
     m_copies->setObjectName(QStringLiteral("spnCopies"));
     m_copies->setRange(1, 10000);
-    auto* save = makeButton(QStringLiteral("保存"), "btnSavePrinter", group);
+    auto* save = MakeButton(QStringLiteral("保存"), QStringLiteral("btnSavePrinter"), group);
     connect(save, &QPushButton::clicked, this, &TFrmQTSZ::savePrinter);
 
     auto* grid = new QGridLayout(group);
     grid->addWidget(m_printReceipt, 0, 0, 1, 2);
-    grid->addWidget(BuddyLabel(QStringLiteral("打印方式"), m_printMethod, group), 0, 2, Qt::AlignRight);
-    grid->addWidget(m_printMethod, 0, 3);
-    grid->addWidget(BuddyLabel(QStringLiteral("小票标题1"), m_title1, group), 1, 0, Qt::AlignRight);
-    grid->addWidget(m_title1, 1, 1);
-    grid->addWidget(BuddyLabel(QStringLiteral("小票标题2"), m_title2, group), 1, 2, Qt::AlignRight);
-    grid->addWidget(m_title2, 1, 3);
-    grid->addWidget(BuddyLabel(QStringLiteral("小票脚注1"), m_footer1, group), 2, 0, Qt::AlignRight);
-    grid->addWidget(m_footer1, 2, 1);
-    grid->addWidget(BuddyLabel(QStringLiteral("小票脚注2"), m_footer2, group), 2, 2, Qt::AlignRight);
-    grid->addWidget(m_footer2, 2, 3);
+    AddFieldRow(grid, 0, QStringLiteral("打印方式"), m_printMethod, 2);
+    AddFieldRow(grid, 1, QStringLiteral("小票标题1"), m_title1);
+    AddFieldRow(grid, 1, QStringLiteral("小票标题2"), m_title2, 2);
+    AddFieldRow(grid, 2, QStringLiteral("小票脚注1"), m_footer1);
+    AddFieldRow(grid, 2, QStringLiteral("小票脚注2"), m_footer2, 2);
     auto* copiesRow = new QHBoxLayout;
     copiesRow->addWidget(BuddyLabel(QStringLiteral("小票同时打印"), m_copies, group));
     copiesRow->addWidget(m_copies);
@@ -265,9 +229,9 @@ QWidget* TFrmQTSZ::buildOperatorsGroup() {
                              GridColumn(QStringLiteral("glymc"), QStringLiteral("用户名"), 140)});
     m_operators->setKeyField(QStringLiteral("id"));
     connect(m_operators, &DataGrid::activated, this, [this](int) { modifyOperator(); });
-    auto* add = makeButton(QStringLiteral("添加"), "btnAddOperator", group);
-    auto* modify = makeButton(QStringLiteral("修改"), "btnModifyOperator", group);
-    auto* remove = makeButton(QStringLiteral("删除"), "btnDeleteOperator", group);
+    auto* add = MakeButton(QStringLiteral("添加"), QStringLiteral("btnAddOperator"), group);
+    auto* modify = MakeButton(QStringLiteral("修改"), QStringLiteral("btnModifyOperator"), group);
+    auto* remove = MakeButton(QStringLiteral("删除"), QStringLiteral("btnDeleteOperator"), group);
     connect(add, &QPushButton::clicked, this, &TFrmQTSZ::addOperator);
     connect(modify, &QPushButton::clicked, this, &TFrmQTSZ::modifyOperator);
     connect(remove, &QPushButton::clicked, this, &TFrmQTSZ::deleteOperator);

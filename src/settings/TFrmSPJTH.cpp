@@ -7,19 +7,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/formatting.h"
 #include "app/permission_check.h"
-#include "app/prompter.h"
 #include "app/session.h"
-#include "points/form_helpers.h"
-#include "settings/catalogue_ui.h"
 #include "settings/goods.h"
 #include "settings/stock.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 TFrmSPJTH::TFrmSPJTH(AppContext& ctx, const QString& goodsId, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_goodsId(goodsId) {
@@ -46,9 +44,7 @@ TFrmSPJTH::TFrmSPJTH(AppContext& ctx, const QString& goodsId, QWidget* parent)
          goods.isEmpty() ? QString() : FormatNumber(goods.first().number(QStringLiteral("sl")))},
     };
     for (const auto& s : shown) {
-        QLineEdit* edit = MakeEdit(QString::fromLatin1(s.name), info, s.value);
-        edit->setReadOnly(true);
-        edit->setFocusPolicy(Qt::NoFocus);
+        QLineEdit* edit = ReadOnlyField(QString::fromLatin1(s.name), s.value, info);
         edit->setMinimumWidth(200);
         infoForm->addRow(BuddyLabel(QString::fromUtf8(s.label), edit, info), edit);
     }
@@ -76,24 +72,10 @@ TFrmSPJTH::TFrmSPJTH(AppContext& ctx, const QString& goodsId, QWidget* parent)
     entry->addRow(BuddyLabel(QStringLiteral("备注："), m_remark, this), m_remark);
     new EnterChain({m_quantity, m_remark}, this);
 
-    auto* save = MakeButton(QStringLiteral("保存(F5)"), QStringLiteral("btnSave"), this);
-    auto* close = MakeButton(QStringLiteral("关闭(F4)"), QStringLiteral("btnClose"), this);
-    connect(save, &QPushButton::clicked, this, &TFrmSPJTH::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    AddKey(this, Qt::Key_F5, [this] { this->save(); });
-    AddKey(this, Qt::Key_F4, [this] { reject(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->addWidget(info);
-    layout->addLayout(entry);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(info);
+    fields->addLayout(entry);
+    AddSaveCloseButtons(this, fields, [this] { save(); });
     m_quantity->setFocus();
 }
 
@@ -112,7 +94,5 @@ void TFrmSPJTH::save() {
                        RecordStockMovement(m_ctx.db, m_goodsId, move, quantity, m_ctx.session.CurrentOperator,
                                            m_remark->text(), QDate::currentDate())))
         return;
-    m_ctx.prompter.information(QStringLiteral("输入成功！"), QStringLiteral("提示"));
-    m_ctx.session.Saved = 1;
-    accept();
+    CloseSaved(m_ctx, this, QStringLiteral("输入成功！"));
 }

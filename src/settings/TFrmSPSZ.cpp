@@ -20,6 +20,8 @@
 #include "settings/TFrmSPLBSZ.h"
 #include "settings/goods.h"
 #include "widgets/data_grid.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 namespace {
 
@@ -53,12 +55,6 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
-    auto buttonRow = [](QList<QPushButton*> buttons) {
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        for (QPushButton* b : buttons) row->addWidget(b);
-        return row;
-    };
 
     m_categories = Grid(QStringLiteral("categoryGrid"), QStringLiteral("商品类别设置"),
                         {GridColumn(QStringLiteral("id"), QStringLiteral("编号"), 70),
@@ -68,7 +64,7 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     auto* categories = Group(QStringLiteral("商品类别设置"), QStringLiteral("grpCategories"), this);
     auto* categoryLayout = new QVBoxLayout(categories);
     categoryLayout->addWidget(m_categories);
-    categoryLayout->addLayout(buttonRow(
+    categoryLayout->addLayout(ButtonRow(
         {button(QStringLiteral("添加"), QStringLiteral("btnCategoryAdd"), &TFrmSPSZ::addCategory),
          button(QStringLiteral("修改"), QStringLiteral("btnCategoryModify"), &TFrmSPSZ::modifyCategory),
          button(QStringLiteral("删除"), QStringLiteral("btnCategoryDelete"), &TFrmSPSZ::deleteCategory)}));
@@ -82,7 +78,7 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     auto* exchange = Group(QStringLiteral("兑换商品设置"), QStringLiteral("grpExchange"), this);
     auto* exchangeLayout = new QVBoxLayout(exchange);
     exchangeLayout->addWidget(m_exchange);
-    exchangeLayout->addLayout(buttonRow(
+    exchangeLayout->addLayout(ButtonRow(
         {button(QStringLiteral("添加"), QStringLiteral("btnExchangeAdd"), &TFrmSPSZ::addExchangeGoods),
          button(QStringLiteral("修改"), QStringLiteral("btnExchangeModify"), &TFrmSPSZ::modifyExchangeGoods),
          button(QStringLiteral("删除"), QStringLiteral("btnExchangeDelete"),
@@ -109,12 +105,8 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     connect(m_categoryFilter, &QComboBox::currentIndexChanged, this, &TFrmSPSZ::filterByCategory);
     connect(m_idFilter, &QLineEdit::textChanged, this, &TFrmSPSZ::filterById);
     auto* filters = new QHBoxLayout;
-    auto* categoryLabel = new QLabel(QStringLiteral("按类别过滤："), this);
-    categoryLabel->setBuddy(m_categoryFilter);
-    m_categoryFilter->setAccessibleName(QStringLiteral("按类别过滤"));
-    auto* idLabel = new QLabel(QStringLiteral("商品编号："), this);
-    idLabel->setBuddy(m_idFilter);
-    m_idFilter->setAccessibleName(QStringLiteral("商品编号"));
+    auto* categoryLabel = BuddyLabel(QStringLiteral("按类别过滤："), m_categoryFilter, this);
+    auto* idLabel = BuddyLabel(QStringLiteral("商品编号："), m_idFilter, this);
     filters->addWidget(categoryLabel);
     filters->addWidget(m_categoryFilter);
     filters->addSpacing(16);
@@ -125,7 +117,7 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     auto* goodsLayout = new QVBoxLayout(goods);
     goodsLayout->addLayout(filters);
     goodsLayout->addWidget(m_goods, 1);
-    goodsLayout->addLayout(buttonRow(
+    goodsLayout->addLayout(ButtonRow(
         {button(QStringLiteral("添加商品"), QStringLiteral("btnGoodsAdd"), &TFrmSPSZ::addGoods),
          button(QStringLiteral("修改商品"), QStringLiteral("btnGoodsModify"), &TFrmSPSZ::modifyGoods),
          button(QStringLiteral("删除商品"), QStringLiteral("btnGoodsDelete"), &TFrmSPSZ::deleteGoods),

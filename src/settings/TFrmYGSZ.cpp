@@ -11,6 +11,7 @@
 #include "settings/TFrmYGSZ_TJ.h"
 #include "settings/employees.h"
 #include "widgets/data_grid.h"
+#include "widgets/entry_dialog.h"
 
 TFrmYGSZ::TFrmYGSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     setObjectName(QStringLiteral("TFrmYGSZ"));

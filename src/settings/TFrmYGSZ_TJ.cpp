@@ -1,18 +1,12 @@
 #include "settings/TFrmYGSZ_TJ.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/permission_check.h"
-#include "app/prompter.h"
-#include "app/session.h"
-#include "points/form_helpers.h"
-#include "settings/catalogue_ui.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 TFrmYGSZ_TJ::TFrmYGSZ_TJ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     build();
@@ -38,35 +32,15 @@ void TFrmYGSZ_TJ::build() {
     m_remark = MakeEdit(QStringLiteral("edtRemark"), this);
 
     auto* grid = new QGridLayout;
-    const QList<QPair<QString, QLineEdit*>> rows = {{QStringLiteral("员工姓名："), m_name},
-                                                    {QStringLiteral("所任职务："), m_position},
-                                                    {QStringLiteral("联系电话："), m_phone},
-                                                    {QStringLiteral("联系地址："), m_address},
-                                                    {QStringLiteral("备注："), m_remark}};
-    for (int i = 0; i < rows.size(); ++i) {
-        grid->addWidget(BuddyLabel(rows[i].first, rows[i].second, this), i, 0, Qt::AlignRight);
-        grid->addWidget(rows[i].second, i, 1);
-    }
+    AddFieldRows(grid, {{QStringLiteral("员工姓名："), m_name},
+                        {QStringLiteral("所任职务："), m_position},
+                        {QStringLiteral("联系电话："), m_phone},
+                        {QStringLiteral("联系地址："), m_address},
+                        {QStringLiteral("备注："), m_remark}});
     grid->setColumnMinimumWidth(1, 260);
 
-    auto* save = MakeButton(QStringLiteral("保存(F5)"), QStringLiteral("btnSave"), this);
-    auto* close = MakeButton(QStringLiteral("关闭(F4)"), QStringLiteral("btnClose"), this);
-    connect(save, &QPushButton::clicked, this, &TFrmYGSZ_TJ::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    AddKey(this, Qt::Key_F5, [this] { this->save(); });
-    AddKey(this, Qt::Key_F4, [this] { reject(); });
     new EnterChain({m_name, m_position, m_phone, m_address, m_remark}, this);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->addLayout(grid);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    AddSaveCloseButtons(this, grid, [this] { save(); });
     m_name->setFocus();
 }
 
@@ -79,8 +53,5 @@ void TFrmYGSZ_TJ::save() {
     const Outcome outcome =
         modifying() ? UpdateEmployee(m_ctx.db, m_id, employee) : AddEmployee(m_ctx.db, employee);
     if (!ReportOutcome(m_ctx, outcome)) return;
-    m_ctx.prompter.information(modifying() ? QStringLiteral("修改成功！") : QStringLiteral("输入成功！"),
-                               QStringLiteral("提示"));
-    m_ctx.session.Saved = 1;
-    accept();
+    CloseSaved(m_ctx, this, modifying() ? QStringLiteral("修改成功！") : QStringLiteral("输入成功！"));
 }

@@ -1,18 +1,13 @@
 #include "settings/TFrmZKKSZ.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/app_context.h"
 #include "app/permission_check.h"
-#include "app/prompter.h"
-#include "app/session.h"
-#include "points/form_helpers.h"
-#include "settings/catalogue_ui.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
 
 TFrmZKKSZ::TFrmZKKSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     build();
@@ -41,40 +36,20 @@ void TFrmZKKSZ::build() {
     m_to->setAccessibleName(QStringLiteral("折扣区间止"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(BuddyLabel(QStringLiteral("编号："), m_id, this), 0, 0, Qt::AlignRight);
-    grid->addWidget(m_id, 0, 1, 1, 3);
-    grid->addWidget(BuddyLabel(QStringLiteral("等级名称："), m_name, this), 1, 0, Qt::AlignRight);
-    grid->addWidget(m_name, 1, 1, 1, 3);
-    grid->addWidget(BuddyLabel(QStringLiteral("折扣率："), m_rate, this), 2, 0, Qt::AlignRight);
-    grid->addWidget(m_rate, 2, 1);
+    AddFieldRow(grid, 0, QStringLiteral("编号："), m_id, 0, 3);
+    AddFieldRow(grid, 1, QStringLiteral("等级名称："), m_name, 0, 3);
+    AddFieldRow(grid, 2, QStringLiteral("折扣率："), m_rate);
     auto* hint = new QLabel(QStringLiteral("0.8为八折"), this);
     hint->setObjectName(QStringLiteral("lblRateHint"));
     grid->addWidget(hint, 2, 2, 1, 2);
-    grid->addWidget(BuddyLabel(QStringLiteral("折扣区间："), m_from, this), 3, 0, Qt::AlignRight);
-    grid->addWidget(m_from, 3, 1);
+    AddFieldRow(grid, 3, QStringLiteral("折扣区间："), m_from);
     grid->addWidget(new QLabel(QStringLiteral("至"), this), 3, 2, Qt::AlignCenter);
     grid->addWidget(m_to, 3, 3);
     grid->setColumnMinimumWidth(1, 110);
     grid->setColumnMinimumWidth(3, 110);
 
-    auto* save = MakeButton(QStringLiteral("保存(F5)"), QStringLiteral("btnSave"), this);
-    auto* close = MakeButton(QStringLiteral("关闭(F4)"), QStringLiteral("btnClose"), this);
-    connect(save, &QPushButton::clicked, this, &TFrmZKKSZ::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    AddKey(this, Qt::Key_F5, [this] { this->save(); });
-    AddKey(this, Qt::Key_F4, [this] { reject(); });
     new EnterChain({m_id, m_name, m_rate, m_from, m_to}, this);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->addLayout(grid);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    AddSaveCloseButtons(this, grid, [this] { save(); });
     m_id->setFocus();
 }
 
@@ -89,7 +64,5 @@ void TFrmZKKSZ::save() {
     const Outcome outcome =
         m_modifying ? UpdateDiscountLevel(m_ctx.db, m_originalId, level) : AddDiscountLevel(m_ctx.db, level);
     if (!ReportOutcome(m_ctx, outcome)) return;
-    if (!m_modifying) m_ctx.prompter.information(QStringLiteral("输入成功！"), QStringLiteral("提示"));
-    m_ctx.session.Saved = 1;
-    accept();
+    CloseSaved(m_ctx, this, m_modifying ? QString() : QStringLiteral("输入成功！"));
 }

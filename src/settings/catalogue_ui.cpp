@@ -1,33 +1,12 @@
 #include "settings/catalogue_ui.h"
 
 #include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include "app/app_context.h"
 #include "app/prompter.h"
 
 ShowDialog ExecDialog() {
     return [](QDialog& dialog) { dialog.exec(); };
-}
-
-QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* MakeEdit(const QString& objectName, QWidget* parent, const QString& text) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(objectName);
-    return edit;
-}
-
-void FillWhenLeftEmpty(QLineEdit* edit, const QString& text) {
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, text] {
-        if (edit->text().trimmed().isEmpty()) edit->setText(text);
-    });
 }
 
 bool ConfirmDelete(AppContext& ctx, int membersUsing, const QString& thing) {
