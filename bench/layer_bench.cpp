@@ -1,8 +1,10 @@
 // Where the time of our query layer goes: the same statements read into the
-// same SqlRows three ways. 0: TDataModule5::OpenSQL as it is (a QSqlQuery
-// prepared for each call); 1: the QSqlQuery kept prepared per statement text;
-// 2: the driver's sqlite3 handle read directly, statement kept prepared, text
-// taken as UTF-8. The raw floor is in the query benchmarks (raw_once_us).
+// same SqlRows three ways. 0: TDataModule5::OpenSQL as it is (its own kept
+// statements on the driver's sqlite3 handle, column names shared, repeated
+// texts shared); 1: a QSqlQuery kept prepared per statement text (what
+// OpenSQL did before); 2: a plain read of the handle, statement kept
+// prepared, every text decoded. The raw floor is in the query benchmarks
+// (raw_once_us).
 
 #include <benchmark/benchmark.h>
 

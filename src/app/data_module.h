@@ -10,6 +10,8 @@
 
 #include "app/sql_rows.h"
 
+struct sqlite3;
+
 // The one connection to Member.dat and the two ways every operation reaches
 // it. Every value is bound; a failed statement is logged and reported to the
 // caller, never swallowed.
@@ -43,7 +45,7 @@ public:
     SqlRows OpenSQL(const QString& sql, const QVariantList& params = {});
 
     // Row id of the last insert on this connection (counter columns).
-    qint64 lastInsertId();
+    qint64 lastInsertId() const;
     // Rows changed by the last RunSQL.
     int rowsAffected() const { return m_rowsAffected; }
 
@@ -62,11 +64,15 @@ public:
     int transactionDepth() const { return m_depth; }
 
 private:
+    struct Statement;
+    class Use;
+
     bool openConnection();
     // The statement for sql, prepared once and kept: preparing costs more than
     // running a one-row select. Null when it does not prepare.
-    class QSqlQuery* prepare(const QString& sql, const QVariantList& params);
+    Statement* prepare(const QString& sql);
     void fail(const QString& sql, const QString& error);
+    void failWithEngineError(const QString& sql);
 
     QString m_appDir;
     QString m_fileName;
@@ -75,7 +81,11 @@ private:
     int m_rowsAffected = 0;
     int m_depth = 0;
     std::function<bool()> m_onlineProbe;
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    // The engine's own connection, owned by the Qt driver; null while closed.
+    // Statements run on it directly: Qt's per-cell conversions cost more than
+    // the engine's work on the one-member reads.
+    sqlite3* m_handle = nullptr;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
 };
 
 // All or nothing: statements run between construction and commit() are undone

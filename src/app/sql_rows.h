@@ -7,7 +7,25 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class SqlRows;
+
+// The column names of a result and their index by name. A statement kept
+// prepared builds it once and every result of that statement shares it.
+class SqlColumns final {
+public:
+    SqlColumns() = default;
+    explicit SqlColumns(QStringList names);
+
+    const QStringList& names() const { return m_names; }
+    int size() const { return int(m_names.size()); }
+    int indexOf(const QString& column) const;  // -1 when absent
+
+private:
+    QStringList m_names;
+    QHash<QString, int> m_index;  // lower-case name -> column
+};
 
 // One row of a result, read by column name (names are matched without regard
 // to letter case, as the database does).
@@ -17,10 +35,10 @@ public:
 
     QVariant value(const QString& column) const;
     QVariant value(int column) const;
-    QString text(const QString& column) const;    // empty for NULL
-    double number(const QString& column) const;   // 0 for NULL or text that is no number
+    QString text(const QString& column) const;   // empty for NULL
+    double number(const QString& column) const;  // 0 for NULL or text that is no number
     qint64 integer(const QString& column) const;
-    bool flag(const QString& column) const;       // true for a non-zero number or "1"/"true"
+    bool flag(const QString& column) const;  // true for a non-zero number or "1"/"true"
     bool isNull(const QString& column) const;
 
 private:
@@ -34,6 +52,7 @@ class SqlRows final {
 public:
     SqlRows() = default;
     SqlRows(QStringList columns, QList<QVariantList> rows);
+    SqlRows(std::shared_ptr<const SqlColumns> columns, QList<QVariantList> rows);
     static SqlRows failed(const QString& error);
 
     bool ok() const { return m_error.isNull(); }
@@ -41,8 +60,8 @@ public:
 
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    const QStringList& columns() const { return m_columns; }
-    int columnIndex(const QString& column) const;  // -1 when absent
+    const QStringList& columns() const { return m_columns->names(); }
+    int columnIndex(const QString& column) const { return m_columns->indexOf(column); }
 
     SqlRow row(int index) const { return SqlRow(this, index); }
     SqlRow first() const { return row(0); }
@@ -70,8 +89,9 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    QStringList m_columns;
-    QHash<QString, int> m_index;  // lower-case name -> column
+    static const std::shared_ptr<const SqlColumns>& noColumns();
+
+    std::shared_ptr<const SqlColumns> m_columns = noColumns();
     QList<QVariantList> m_rows;
     QString m_error;
 };
