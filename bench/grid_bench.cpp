@@ -55,10 +55,14 @@ void BM_Grid_ShowAllMembers(benchmark::State& state) {
         QApplication::processEvents();
         for (auto _ : state) {
             const double start = CpuMicroseconds();
-            SqlRows members = SearchMembers(db, QString());
-            const double read = CpuMicroseconds();
-            rows = members.size();
-            grid.setRows(std::move(members));
+            double read = start;
+            // As the member page does: the grid lets go of its rows before reading.
+            grid.reload([&] {
+                SqlRows members = SearchMembers(db, QString());
+                read = CpuMicroseconds();
+                rows = members.size();
+                return members;
+            });
             grid.tableView()->viewport()->repaint();
             QApplication::processEvents();
             queryMs += (read - start) / 1000;

@@ -119,13 +119,15 @@ void TFrmHYGL_XG::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) m_search->setFocus();
 }
 
+// The grid lets go of the list it shows before it reads the next one: the
+// whole member list of a large shop is never held twice.
 void TFrmHYGL_XG::showRows(std::function<SqlRows()> query) {
     m_query = std::move(query);
-    m_grid->setRows(m_query());
+    m_grid->reload(m_query);
 }
 
 void TFrmHYGL_XG::reload() {
-    if (m_query) m_grid->setRows(m_query());
+    if (m_query) m_grid->reload(m_query);
 }
 
 std::optional<SqlRow> TFrmHYGL_XG::currentMember() const {

@@ -257,14 +257,25 @@ void DataGrid::applyColumnLayout() {
 }
 
 void DataGrid::setRows(SqlRows rows) {
+    replaceRows([&rows] { return std::move(rows); }, false);
+}
+
+void DataGrid::reload(const std::function<SqlRows()>& fetch) {
+    replaceRows(fetch, true);
+}
+
+void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst) {
     QVariant key;
     const int current = currentRow();
     if (!m_keyField.isEmpty() && current >= 0) key = value(current, m_keyField);
     const int currentScreenRow = m_table->currentIndex().row();
     const int scroll = m_table->verticalScrollBar()->value();
-    const bool columnsChange = !m_model->hasDeclaredColumns() && rows.columns() != m_model->rows().columns();
+    const QStringList columnsBefore = m_model->rows().columns();
 
     m_reloading = true;
+    if (dropFirst) m_model->clearRows();
+    SqlRows rows = fetch();
+    const bool columnsChange = !m_model->hasDeclaredColumns() && rows.columns() != columnsBefore;
     if (columnsChange) m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_model->setRows(std::move(rows));
     if (columnsChange) applyColumnLayout();

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -37,6 +38,10 @@ public:
     // Shows new rows. With a key field the cursor stays on the record with the
     // same key (lists reload after every save); otherwise it goes to the first row.
     void setRows(SqlRows rows);
+    // Reads the rows again with fetch and shows them as setRows does, but lets
+    // go of the rows shown first: a long list is never held twice while the
+    // new one is read. The cursor comes back by the key field.
+    void reload(const std::function<SqlRows()>& fetch);
     const SqlRows& rows() const;
     int rowCount() const;
     void setKeyField(const QString& field);
@@ -78,6 +83,7 @@ protected:
 
 private:
     void applyColumnLayout();
+    void replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst);
     void restoreCurrent(const QVariant& key, int viewRow, int scrollPosition);
     void selectViewRow(int viewRow);
     void reportCurrent(bool always);

@@ -32,6 +32,15 @@ void RowsModel::setRows(SqlRows rows) {
     endResetModel();
 }
 
+void RowsModel::clearRows() {
+    beginResetModel();
+    m_rows = SqlRows(m_rows.columns(), {});
+    m_order.clear();
+    m_rowOf.clear();
+    computeFooters();
+    endResetModel();
+}
+
 void RowsModel::resolveColumns() {
     if (m_declared.isEmpty()) {
         // Shown as they come: numbers are recognised from the first value that is not NULL.

@@ -22,6 +22,8 @@ public:
     // Declared columns; an empty list shows every column of the rows as it is.
     void setColumns(QList<GridColumn> columns);
     void setRows(SqlRows rows);
+    // Lets go of the rows, keeping their columns and the sort order.
+    void clearRows();
 
     const SqlRows& rows() const { return m_rows; }
     const QList<GridColumn>& columns() const { return m_columns; }

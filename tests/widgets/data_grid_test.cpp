@@ -224,6 +224,40 @@ TEST(DataGridTest, KeyFieldKeepsTheCursorOnItsRecordAcrossReloads) {
     EXPECT_FALSE(grid.currentRecord());
 }
 
+// A reload lets go of the shown rows before it reads the new ones, then
+// comes back to the record under the cursor, in the same sort order.
+TEST(DataGridTest, ReloadDropsTheRowsFirstAndKeepsTheCursorByKey) {
+    DataGrid grid;
+    grid.setColumns(memberColumns());
+    grid.setKeyField("hykh");
+    grid.setRows(members());
+    grid.tableView()->sortByColumn(3, Qt::DescendingOrder);
+    grid.selectWhere("hyxm", "李四");
+    QSignalSpy changed(&grid, &DataGrid::currentRowChanged);
+
+    int shownWhileReading = -1;
+    grid.reload([&] {
+        shownWhileReading = grid.rowCount();
+        return rowsOf(kMemberColumns, {{"1", "新会员", 1.0, 0.0, ""},
+                                       {"9", "李四", 0.2, 3.0, ""},
+                                       {"100", "王五", 0.0, 100.0, ""},
+                                       {"10", "张三", 0.1, 15.0, ""}});
+    });
+    EXPECT_EQ(shownWhileReading, 0);
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.currentRecord()->text("hyxm"), "李四");
+    EXPECT_EQ(grid.currentRecord()->text("hyjf"), "3");  // the new row, not the old one
+    EXPECT_EQ(grid.displayText(grid.sourceRow(0), 3), "100");
+    EXPECT_EQ(grid.footerText("hyjf"), "118");
+    ASSERT_EQ(changed.size(), 1);  // once, for the end result
+    EXPECT_EQ(changed[0][0].toInt(), 1);
+
+    // A failed read shows an empty list.
+    grid.reload([] { return SqlRows::failed("no such table"); });
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.currentRow(), -1);
+}
+
 TEST(DataGridTest, FindMovesToTheNextMatchingRow) {
     ShownGrid shown;
     DataGrid& grid = *shown.grid;
