@@ -11,13 +11,12 @@
 #include "members/TFormTJHY.h"
 #include "members/member_add_fixture.h"
 #include "members/member_form.h"
+#include "support/window_driver.h"
 #include "widgets/data_grid.h"
 
 namespace {
 
-struct AddWindow {
-    TestDatabase t;
-    std::unique_ptr<TFormTJHY> dialog;
+struct AddWindow : WindowDriver<TFormTJHY> {
     QList<double> paymentsAsked;
     bool confirmPayment = true;
 
@@ -33,17 +32,6 @@ struct AddWindow {
         };
         dialog->show();
     }
-    template <class T>
-    T* find(const char* name) {
-        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void type(const char* field, const QString& text) {
-        QLineEdit* edit = find<QLineEdit>(field);
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
     void fillStoredValueMember() {
         type("cardNo", QStringLiteral("2001"));
         find<QLineEdit>("memberName")->setText(QStringLiteral("王五"));
@@ -52,7 +40,7 @@ struct AddWindow {
         type("passwordAgain", QStringLiteral("88"));
         type("amount", QStringLiteral("100"));
     }
-    void save() { QTest::mouseClick(find<QPushButton>("okButton"), Qt::LeftButton); }
+    void save() { click("okButton"); }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "sales/TFrmSFCT.h"
 #include "sales/payment.h"
 #include "support/test_db.h"
+#include "support/window_driver.h"
 
 TEST(PaymentRules, EachMethodFillsItsOwnColumn) {
     struct Case {
@@ -51,27 +52,13 @@ TEST(PaymentRules, CombinedPartsMustAddUpToTheCent) {
 
 namespace {
 
-struct PaymentWindow {
-    TestDatabase t;
-    std::unique_ptr<TFrmSFCT> dialog;
+struct PaymentWindow : WindowDriver<TFrmSFCT> {
 
     explicit PaymentWindow(double due, std::optional<double> balance = std::nullopt) {
         t.session().PaymentOk = false;
         dialog = std::make_unique<TFrmSFCT>(t.ctx(), due, balance);
         dialog->show();
     }
-    template <class T>
-    T* find(const char* name) {
-        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void type(const char* field, const QString& text) {
-        QLineEdit* edit = find<QLineEdit>(field);
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    void click(const char* button) { QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton); }
     bool open() const { return dialog->isVisible(); }
 };
 
