@@ -29,6 +29,7 @@
 #include "members/TFrmHYGL.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmXTSZ.h"
+#include "settings/other_settings.h"
 
 namespace {
 
@@ -233,8 +234,7 @@ void TForm1::timerTick() {
         setWindowTitle(QStringLiteral("星澜会员管理系统") + QString(kTitleBlanks[m_ticks - 1], QLatin1Char(' ')) +
                        QStringLiteral("V.6"));
     } else if (m_ticks == 8) {
-        const SqlRows switchRow = m_ctx.db.OpenSQL(QStringLiteral("select * from mrtx"));
-        if (!switchRow.isEmpty() && switchRow.first().text(QStringLiteral("mrtx")) == QLatin1String("1")) {
+        if (LoadReminderSettings(m_ctx.db).dailyWindow) {
             // The daily reminder window is shown from here once reminders exist.
         }
     } else if (m_ticks == 10) {
