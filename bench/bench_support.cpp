@@ -13,7 +13,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/passwords.h"
-#include "app/short_code.h"
+#include "core/passwords.h"
+#include "core/short_code.h"
 #include "db/schema.h"
 
 namespace {

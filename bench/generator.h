@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 // What a generated shop looks like: how many members joined and how many
 // sales were rung up over how many years, ending on lastDay ("today" of the

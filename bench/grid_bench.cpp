@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QTableView>
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "bench/bench_support.h"
 #include "members/member_ops.h"
 #include "widgets/data_grid.h"

@@ -15,7 +15,7 @@
 
 #include <sqlite3.h>
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "bench/bench_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <sqlite3.h>
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "bench/bench_support.h"
 #include "members/member_ops.h"
 #include "sales/sale_number.h"

@@ -10,9 +10,9 @@
 
 #include <stdexcept>
 
-#include "app/card_expiry.h"
-#include "app/data_module.h"
-#include "app/login.h"
+#include "members/card_expiry.h"
+#include "core/data_module.h"
+#include "core/login.h"
 #include "bench/bench_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generate src/app/pinyin_initials.inc from Unihan kMandarin readings.
+"""Generate src/core/pinyin_initials.inc from Unihan kMandarin readings.
 
 The table holds the pinyin initial (A-Z) of every code point that has a
 kMandarin reading. Where several readings are listed, the first one is the
@@ -21,7 +21,7 @@ import unicodedata
 
 DEFAULT_SOURCE = "/usr/share/unicode/Unihan_Readings.txt.bz2"
 DEFAULT_OUTPUT = os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "src", "app", "pinyin_initials.inc"
+    os.path.dirname(os.path.abspath(__file__)), "..", "src", "core", "pinyin_initials.inc"
 )
 
 # A gap of more than this many code points without a reading starts a new

@@ -18,18 +18,18 @@
 #include <QVBoxLayout>
 
 #include "app/TFormLogin.h"
-#include "app/Tmain.h"
-#include "app/app_context.h"
-#include "app/card_expiry.h"
-#include "app/data_module.h"
-#include "app/login.h"
-#include "app/page_host.h"
-#include "app/prompter.h"
-#include "app/session.h"
+#include "widgets/Tmain.h"
+#include "core/app_context.h"
+#include "members/card_expiry.h"
+#include "core/data_module.h"
+#include "core/login.h"
+#include "widgets/page_host.h"
+#include "core/prompter.h"
+#include "core/session.h"
 #include "members/TFrmHYGL.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmXTSZ.h"
-#include "settings/other_settings.h"
+#include "core/shop_settings.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/permission_check.h"
-#include "app/prompter.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "widgets/permission_check.h"
+#include "core/prompter.h"
+#include "core/session.h"
 
 TFormLogin::TFormLogin(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("TFormLogin"));

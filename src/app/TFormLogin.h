@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "app/login.h"
+#include "core/login.h"
 
 class QComboBox;
 class QLineEdit;

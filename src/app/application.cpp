@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "app/TForm1.h"
-#include "app/app_context.h"
-#include "app/data_location.h"
-#include "app/data_module.h"
-#include "app/message_prompter.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "core/data_location.h"
+#include "core/data_module.h"
+#include "widgets/message_prompter.h"
+#include "core/session.h"
 #include "db/schema.h"
 
 namespace {

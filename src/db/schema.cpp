@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "app/data_module.h"
-#include "app/passwords.h"
-#include "app/permissions.h"
+#include "core/data_module.h"
+#include "core/passwords.h"
+#include "core/permissions.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 class TDataModule5;
 

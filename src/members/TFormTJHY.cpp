@@ -2,14 +2,14 @@
 
 #include <QDateTime>
 
-#include "app/app_context.h"
-#include "app/permission_check.h"
-#include "app/prompter.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "widgets/permission_check.h"
+#include "core/prompter.h"
+#include "core/session.h"
 #include "members/member_add.h"
 #include "members/member_form.h"
-#include "sales/TFrmSFCT.h"
-#include "sales/payment.h"
+#include "widgets/TFrmSFCT.h"
+#include "core/payment.h"
 #include "widgets/entry_dialog.h"
 
 TFormTJHY::TFormTJHY(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {

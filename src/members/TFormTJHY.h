@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/Tmain.h"
+#include "widgets/Tmain.h"
 
 class MemberForm;
 class QPushButton;

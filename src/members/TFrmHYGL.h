@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/Tmain.h"
+#include "widgets/Tmain.h"
 
 class QPushButton;
 class QWidget;

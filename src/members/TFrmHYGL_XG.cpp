@@ -9,10 +9,10 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/permission_check.h"
-#include "app/prompter.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "widgets/permission_check.h"
+#include "core/prompter.h"
+#include "core/session.h"
 #include "widgets/data_grid.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/Tmain.h"
-#include "app/sql_rows.h"
+#include "widgets/Tmain.h"
+#include "core/sql_rows.h"
 #include "members/card_loss.h"
 #include "members/member_ops.h"
 

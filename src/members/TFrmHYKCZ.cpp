@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/formatting.h"
-#include "app/permission_check.h"
-#include "app/session.h"
-#include "sales/TFrmSFCT.h"
-#include "sales/payment.h"
+#include "core/app_context.h"
+#include "core/formatting.h"
+#include "widgets/permission_check.h"
+#include "core/session.h"
+#include "widgets/TFrmSFCT.h"
+#include "core/payment.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/Tmain.h"
+#include "widgets/Tmain.h"
 #include "members/recharge.h"
 
 class QLabel;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "members/member_password.h"
 
 TFrmHYXGMM::TFrmHYXGMM(AppContext& ctx, const QString& hykh, const QString& hyxm, QWidget* parent)

@@ -3,10 +3,10 @@
 #include <QDateTime>
 #include <QPushButton>
 
-#include "app/app_context.h"
-#include "app/formatting.h"
-#include "app/permission_check.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "core/formatting.h"
+#include "widgets/permission_check.h"
+#include "core/session.h"
 #include "members/member_form.h"
 #include "widgets/entry_dialog.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/Tmain.h"
+#include "widgets/Tmain.h"
 #include "members/member_modify.h"
 
 class MemberForm;

@@ -1,6 +1,6 @@
 #include "members/card_loss.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 
 namespace {
 

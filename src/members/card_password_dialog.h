@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 class QFormLayout;
 class QLineEdit;

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "app/data_module.h"
-#include "app/formatting.h"
-#include "app/short_code.h"
-#include "sales/payment.h"
+#include "core/data_module.h"
+#include "core/formatting.h"
+#include "core/short_code.h"
+#include "core/payment.h"
+#include "core/shop_settings.h"
 
 QString CardKindName(CardKind kind) {
     switch (kind) {
@@ -140,12 +141,9 @@ void PutMemberDetails(const MemberDetails& d, ColumnValues& row) {
 
 DepositPoints DepositPointsFor(TDataModule5& db, double amount, const QString& fieldName) {
     DepositPoints result;
-    const SqlRows settings = db.OpenSQL(QStringLiteral("select cxjfsz from njfsz"));
-    if (settings.isEmpty() || settings.first().text(QStringLiteral("cxjfsz")).trimmed() != QLatin1String("1"))
-        return result;
-    const SqlRows rule = db.OpenSQL(QStringLiteral("select jf from jf where mr=1"));
-    if (rule.isEmpty()) return result;
-    const double yuanPerPoint = rule.first().number(QStringLiteral("jf"));
+    const PointsSettings settings = LoadPointsSettings(db);
+    if (settings.storedValueMode != 1 || settings.rate.isEmpty()) return result;
+    const double yuanPerPoint = ParseNumber(settings.rate).value_or(0);
     const std::optional<qint64> g = WholeNumber(yuanPerPoint);
     if (!g || *g <= 0) {
         result.outcome = Outcome::invalid(QStringLiteral("默认积分规则“消费%1元积一分”无法用于储值积分，"
@@ -302,15 +300,8 @@ bool insertOpeningPayment(TDataModule5& db, const NewMember& m, const NewMemberP
 }
 
 bool insertBirthdayReminder(TDataModule5& db, const NewMember& m, const QDateTime& now) {
-    const SqlRows setting = db.OpenSQL(QStringLiteral("select zt,srtx from srtx"));
-    double daysBefore = 0;
-    for (const SqlRow row : setting) {
-        if (row.text(QStringLiteral("zt")).trimmed() == QLatin1String("1") &&
-            row.number(QStringLiteral("srtx")) != 0) {
-            daysBefore = row.number(QStringLiteral("srtx"));
-            break;
-        }
-    }
+    const ReminderSettings setting = LoadReminderSettings(db);
+    const int daysBefore = setting.birthdayOn ? setting.birthdayDays : 0;
     const QDate birth = m.details.birthDate;
     const QString birthday = birth.isValid() ? MonthDayText(birth) : QStringLiteral("0000");
     const QString birthdayText = QStringLiteral("生日提醒");
@@ -318,13 +309,13 @@ bool insertBirthdayReminder(TDataModule5& db, const NewMember& m, const QDateTim
         QStringLiteral("insert into tx (hykh,txlx,txlxmc,txfs,txfsmc,txsj,txnr,lxzt,ztmc,lrrq,txsjmc)"
                        " values (?,'0',?,5,?,?,?,'0','未联系',?,?)"),
         {m.cardNo.trimmed(), birthdayText, birthdayText, birthday, birthdayText, now.date(),
-         QStringLiteral("生日前") + FormatNumber(daysBefore) + QStringLiteral("天")});
+         QStringLiteral("生日前%1天").arg(daysBefore)});
 }
 
 bool creditIntroducer(TDataModule5& db, const QString& introducer) {
-    const SqlRows setting = db.OpenSQL(QStringLiteral("select qyjsrjf,jsrjf from njfsz"));
-    if (setting.isEmpty() || !setting.first().flag(QStringLiteral("qyjsrjf"))) return setting.ok();
-    const double points = setting.first().number(QStringLiteral("jsrjf"));
+    const PointsSettings setting = LoadPointsSettings(db);
+    if (!setting.introducerPoints) return true;
+    const int points = setting.introducerPointsValue;
     return db.RunSQL(QStringLiteral("update hyxx set hyjf=coalesce(hyjf,0)+? where hykh=?"),
                      {points, introducer}) &&
            db.RunSQL(QStringLiteral("update hyzkk set jf=coalesce(jf,0)+? where hykh=?"),

@@ -16,9 +16,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/formatting.h"
-#include "app/prompter.h"
+#include "core/app_context.h"
+#include "core/formatting.h"
+#include "core/prompter.h"
 #include "members/Tfm_ShowPic.h"
 #include "widgets/data_grid.h"
 #include "widgets/field_keys.h"

@@ -1,7 +1,7 @@
 #include "members/member_modify.h"
 
-#include "app/data_module.h"
-#include "app/formatting.h"
+#include "core/data_module.h"
+#include "core/formatting.h"
 
 namespace {
 

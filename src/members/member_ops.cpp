@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "app/data_module.h"
-#include "app/formatting.h"
+#include "core/data_module.h"
+#include "core/formatting.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app/data_module.h"
-#include "app/passwords.h"
+#include "core/data_module.h"
+#include "core/passwords.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 class TDataModule5;
 

@@ -1,9 +1,9 @@
 #include "members/recharge.h"
 
-#include "app/data_module.h"
-#include "app/formatting.h"
+#include "core/data_module.h"
+#include "core/formatting.h"
 #include "members/member_add.h"
-#include "sales/payment.h"
+#include "core/payment.h"
 
 Outcome LoadRechargeCard(TDataModule5& db, const QString& hykh, RechargeCard& card) {
     const QString cardNo = hykh.trimmed();

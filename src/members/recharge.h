@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 class TDataModule5;
 struct Payment;

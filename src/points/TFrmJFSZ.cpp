@@ -12,11 +12,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/data_module.h"
-#include "app/formatting.h"
-#include "app/permission_check.h"
-#include "app/prompter.h"
+#include "core/app_context.h"
+#include "core/data_module.h"
+#include "core/formatting.h"
+#include "widgets/permission_check.h"
+#include "core/prompter.h"
 #include "points/TFrmXFJF.h"
 #include "points/special_goods.h"
 #include "widgets/data_grid.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Tmain.h"
-#include "points/points_rules.h"
+#include "widgets/Tmain.h"
+#include "core/shop_settings.h"
 
 class DataGrid;
 class QCheckBox;

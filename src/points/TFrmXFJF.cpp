@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/data_module.h"
-#include "app/formatting.h"
-#include "app/permission_check.h"
-#include "app/prompter.h"
-#include "points/points_rules.h"
+#include "core/app_context.h"
+#include "core/data_module.h"
+#include "core/formatting.h"
+#include "widgets/permission_check.h"
+#include "core/prompter.h"
+#include "core/shop_settings.h"
 #include "widgets/data_grid.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"

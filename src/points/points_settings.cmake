@@ -1,5 +1,4 @@
 target_sources(xinglan_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/points_rules.cpp ${CMAKE_CURRENT_LIST_DIR}/points_rules.h
   ${CMAKE_CURRENT_LIST_DIR}/special_goods.cpp ${CMAKE_CURRENT_LIST_DIR}/special_goods.h
   ${CMAKE_CURRENT_LIST_DIR}/exchange_goods.cpp ${CMAKE_CURRENT_LIST_DIR}/exchange_goods.h)
 target_sources(xinglan_ui PRIVATE

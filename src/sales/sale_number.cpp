@@ -1,6 +1,6 @@
 #include "sales/sale_number.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 
 namespace {
 

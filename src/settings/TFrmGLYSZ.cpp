@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/permission_check.h"
-#include "app/permissions.h"
+#include "core/app_context.h"
+#include "widgets/permission_check.h"
+#include "core/permissions.h"
 #include "settings/operators.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"

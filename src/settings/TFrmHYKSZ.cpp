@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/formatting.h"
-#include "app/permission_check.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "core/formatting.h"
+#include "widgets/permission_check.h"
+#include "core/session.h"
 #include "settings/TFrmJCKSZ.h"
 #include "settings/TFrmZKKSZ.h"
 #include "settings/card_types.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Tmain.h"
+#include "widgets/Tmain.h"
 #include "settings/catalogue_ui.h"
 
 class DataGrid;

@@ -13,15 +13,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/data_module.h"
-#include "app/permission_check.h"
-#include "app/prompter.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "core/data_module.h"
+#include "widgets/permission_check.h"
+#include "core/prompter.h"
+#include "core/session.h"
 #include "settings/TFrmGLYSZ.h"
 #include "settings/operators.h"
+#include "core/shop_settings.h"
 #include "settings/other_settings.h"
-#include "settings/printer_settings.h"
+#include "core/printer_settings.h"
 #include "widgets/data_grid.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Tmain.h"
+#include "widgets/Tmain.h"
 
 class DataGrid;
 class QCheckBox;

@@ -10,10 +10,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/formatting.h"
-#include "app/permission_check.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "core/formatting.h"
+#include "widgets/permission_check.h"
+#include "core/session.h"
 #include "settings/goods.h"
 #include "settings/stock.h"
 #include "widgets/entry_dialog.h"

@@ -9,10 +9,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/formatting.h"
-#include "app/permission_check.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "core/formatting.h"
+#include "widgets/permission_check.h"
+#include "core/session.h"
 #include "points/TFrmDHSPSZ.h"
 #include "points/exchange_goods.h"
 #include "settings/TFrmPMCSZ_ADD.h"

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/page_host.h"
-#include "app/permission_check.h"
+#include "widgets/page_host.h"
+#include "widgets/permission_check.h"
 #include "points/TFrmJFSZ.h"
 #include "settings/TFrmHYKSZ.h"
 #include "settings/TFrmQTSZ.h"

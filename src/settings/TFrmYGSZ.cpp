@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/permission_check.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "widgets/permission_check.h"
+#include "core/session.h"
 #include "settings/TFrmYGSZ_TJ.h"
 #include "settings/employees.h"
 #include "widgets/data_grid.h"

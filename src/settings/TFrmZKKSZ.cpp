@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/app_context.h"
-#include "app/permission_check.h"
+#include "core/app_context.h"
+#include "widgets/permission_check.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"
 

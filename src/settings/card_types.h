@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "app/outcome.h"
-#include "app/sql_rows.h"
+#include "core/outcome.h"
+#include "core/sql_rows.h"
 
 class TDataModule5;
 

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "app/app_context.h"
-#include "app/prompter.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
 
 ShowDialog ExecDialog() {
     return [](QDialog& dialog) { dialog.exec(); };

@@ -1,6 +1,6 @@
 #include "settings/employees.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 
 namespace {
 

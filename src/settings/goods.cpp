@@ -1,8 +1,8 @@
 #include "settings/goods.h"
 
-#include "app/data_module.h"
-#include "app/formatting.h"
-#include "app/short_code.h"
+#include "core/data_module.h"
+#include "core/formatting.h"
+#include "core/short_code.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/outcome.h"
-#include "app/sql_rows.h"
+#include "core/outcome.h"
+#include "core/sql_rows.h"
 
 class TDataModule5;
 

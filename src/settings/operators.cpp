@@ -1,8 +1,8 @@
 #include "settings/operators.h"
 
-#include "app/data_module.h"
-#include "app/passwords.h"
-#include "app/permissions.h"
+#include "core/data_module.h"
+#include "core/passwords.h"
+#include "core/permissions.h"
 
 namespace {
 

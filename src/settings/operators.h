@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "app/outcome.h"
-#include "app/sql_rows.h"
+#include "core/outcome.h"
+#include "core/sql_rows.h"
 
 class TDataModule5;
 

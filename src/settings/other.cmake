@@ -1,6 +1,5 @@
 target_sources(xinglan_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/other_settings.cpp ${CMAKE_CURRENT_LIST_DIR}/other_settings.h
-  ${CMAKE_CURRENT_LIST_DIR}/printer_settings.cpp ${CMAKE_CURRENT_LIST_DIR}/printer_settings.h
   ${CMAKE_CURRENT_LIST_DIR}/operators.cpp ${CMAKE_CURRENT_LIST_DIR}/operators.h)
 target_sources(xinglan_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TFrmQTSZ.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmQTSZ.h

@@ -1,7 +1,7 @@
 #include "settings/stock.h"
 
-#include "app/data_module.h"
-#include "app/formatting.h"
+#include "core/data_module.h"
+#include "core/formatting.h"
 
 Outcome RecordStockMovement(TDataModule5& db, const QString& goodsId, StockMove move, double quantity,
                             const QString& operatorName, const QString& remark, const QDate& today) {

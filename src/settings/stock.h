@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-#include "app/outcome.h"
+#include "core/outcome.h"
 
 class TDataModule5;
 

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_context.h"
-#include "app/prompter.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
+#include "core/session.h"
 #include "widgets/field_keys.h"
 
 QPushButton* MakeButton(const QString& text, const QString& objectName, QWidget* parent) {

@@ -1,6 +1,6 @@
 #include "widgets/grid_column.h"
 
-#include "app/formatting.h"
+#include "core/formatting.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "widgets/rows_model.h"
 
-#include "app/formatting.h"
+#include "core/formatting.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sql_rows.h"
+#include "core/sql_rows.h"
 #include "widgets/grid_column.h"
 
 #include <QAbstractTableModel>

@@ -7,10 +7,10 @@
 #include <QLineEdit>
 
 #include "app/TFormLogin.h"
-#include "app/login.h"
-#include "app/passwords.h"
-#include "app/permission_check.h"
-#include "app/permissions.h"
+#include "core/login.h"
+#include "core/passwords.h"
+#include "widgets/permission_check.h"
+#include "core/permissions.h"
 #include "support/test_db.h"
 
 namespace {

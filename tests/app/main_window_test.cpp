@@ -5,9 +5,9 @@
 #include <QPointer>
 
 #include "app/TForm1.h"
-#include "app/Tmain.h"
-#include "app/login.h"
-#include "app/page_host.h"
+#include "widgets/Tmain.h"
+#include "core/login.h"
+#include "widgets/page_host.h"
 #include "support/test_db.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "bench/generator.h"
 #include "db/schema.h"
 

@@ -5,10 +5,10 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-#include "app/data_module.h"
-#include "app/login.h"
-#include "app/passwords.h"
-#include "app/permissions.h"
+#include "core/data_module.h"
+#include "core/login.h"
+#include "core/passwords.h"
+#include "core/permissions.h"
 #include "db/schema.h"
 #include "support/test_db.h"
 

@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "members/member_add.h"
-#include "sales/payment.h"
+#include "core/payment.h"
 #include "support/test_db.h"
 
 // Card schemes the member tests use: a deposit bonus of 1.1, a consumption

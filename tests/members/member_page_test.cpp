@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/page_host.h"
+#include "widgets/page_host.h"
 #include "members/TFormTJHY.h"
 #include "members/TFrmCKHHXX.h"
 #include "members/TFrmHYGL.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/passwords.h"
+#include "core/passwords.h"
 #include "members/TFrmHYXGMM.h"
 #include "members/member_page_fixture.h"
 #include "members/member_password.h"

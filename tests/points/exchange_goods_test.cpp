@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/session.h"
-#include "app/short_code.h"
+#include "core/session.h"
+#include "core/short_code.h"
 #include "points/TFrmDHSPSZ.h"
 #include "points/exchange_goods.h"
 #include "support/test_db.h"

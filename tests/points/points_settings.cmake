@@ -1,4 +1,3 @@
 xinglan_add_tests(xinglan_points_settings_tests
-  ${CMAKE_CURRENT_LIST_DIR}/points_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/special_goods_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exchange_goods_test.cpp)

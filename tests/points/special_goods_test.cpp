@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "app/short_code.h"
+#include "core/short_code.h"
 #include "points/TFrmJFSZ.h"
 #include "points/special_goods.h"
 #include "support/test_db.h"

@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "app/login.h"
-#include "app/passwords.h"
-#include "app/permissions.h"
-#include "app/session.h"
+#include "core/login.h"
+#include "core/passwords.h"
+#include "core/permissions.h"
+#include "core/session.h"
 #include "settings/TFrmGLYSZ.h"
 #include "settings/TFrmQTSZ.h"
 #include "settings/operators.h"

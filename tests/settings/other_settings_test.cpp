@@ -5,6 +5,7 @@
 #include <QSpinBox>
 
 #include "settings/TFrmQTSZ.h"
+#include "core/shop_settings.h"
 #include "settings/other_settings.h"
 #include "support/test_db.h"
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/page_host.h"
+#include "widgets/page_host.h"
 #include "points/TFrmJFSZ.h"
 #include "settings/TFrmHYKSZ.h"
 #include "settings/TFrmQTSZ.h"

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "app/prompter.h"
+#include "core/prompter.h"
 
 // Answers questions from a script and records every message shown.
 class ScriptedPrompter final : public Prompter {

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "app/permissions.h"
+#include "core/permissions.h"
 #include "db/schema.h"
 
 QString TemplateDatabasePath() {

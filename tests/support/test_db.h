@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "app/app_context.h"
-#include "app/data_module.h"
-#include "app/session.h"
+#include "core/app_context.h"
+#include "core/data_module.h"
+#include "core/session.h"
 #include "support/scripted_prompter.h"
 
 // A fresh Member.dat in a temporary folder, made by the same code as

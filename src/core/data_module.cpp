@@ -1,0 +1,473 @@
+#include "core/data_module.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkInterface>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QtDebug>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/formatting.h"
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+// Statements kept prepared; a program runs far fewer distinct texts, the
+// bound keeps a runaway caller from holding every statement it ever ran.
+constexpr size_t kKeptStatements = 256;
+
+QString driverText(const QSqlError& error) {
+    QString text = error.driverText();
+    if (!error.databaseText().isEmpty() && error.databaseText() != text) {
+        text = text.isEmpty() ? error.databaseText() : text + QStringLiteral(": ") + error.databaseText();
+    }
+    return text.isEmpty() ? error.text() : text;
+}
+
+int bindText(sqlite3_stmt* statement, int position, const QString& text) {
+    if (text.isNull()) return sqlite3_bind_null(statement, position);
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(statement, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Dates and times are stored as ISO text without the 'T'; yes/no as 0/1. A
+// null string, date or byte array is stored as NULL, as Qt's driver did.
+int bindValue(sqlite3_stmt* statement, int position, const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            return sqlite3_bind_null(statement, position);
+        case QMetaType::QString:
+            return bindText(statement, position, *static_cast<const QString*>(value.constData()));
+        case QMetaType::QByteArray: {
+            const auto* bytes = static_cast<const QByteArray*>(value.constData());
+            if (bytes->isNull()) return sqlite3_bind_null(statement, position);
+            // The caller's list outlives the statement's use; the bindings are cleared after it.
+            return sqlite3_bind_blob(statement, position, bytes->constData(), int(bytes->size()),
+                                     SQLITE_STATIC);
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime moment = value.toDateTime();
+            return moment.isValid() ? bindText(statement, position, DateTimeText(moment))
+                                    : sqlite3_bind_null(statement, position);
+        }
+        case QMetaType::QDate:
+            return bindText(statement, position, DateText(value.toDate()));
+        case QMetaType::Bool:
+            return sqlite3_bind_int64(statement, position, value.toBool() ? 1 : 0);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return sqlite3_bind_int64(statement, position, value.toLongLong());
+        case QMetaType::ULongLong: {
+            const qulonglong number = value.toULongLong();
+            if (number <= qulonglong(std::numeric_limits<qint64>::max()))
+                return sqlite3_bind_int64(statement, position, qint64(number));
+            return bindText(statement, position, value.toString());
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(statement, position, value.toDouble());
+        case QMetaType::QTime:
+            if (!value.toTime().isValid()) return sqlite3_bind_null(statement, position);
+            return bindText(statement, position, value.toString());
+        default:
+            if (value.isNull()) return sqlite3_bind_null(statement, position);
+            return bindText(statement, position, value.toString());
+    }
+}
+
+// Short texts that repeat down a column (sex, card kind and level, the
+// operator, a day) are decoded once and shared by the rows: a long list then
+// holds one string for each of them instead of one for each row.
+class ColumnTexts final {
+public:
+    QString read(const char* utf8, int size) {
+        if (m_off || size > kLongest) return QString::fromUtf8(utf8, size);
+        for (Slot& slot : m_slots) {
+            if (slot.size == size && std::memcmp(slot.bytes, utf8, size_t(size)) == 0) {
+                ++m_hits;
+                return slot.text;
+            }
+        }
+        QString text = QString::fromUtf8(utf8, size);
+        Slot& slot = m_slots[m_next++ % kSlots];
+        slot.size = size;
+        std::memcpy(slot.bytes, utf8, size_t(size));
+        slot.text = text;
+        // A column of values that hardly repeat (card numbers, phones) is not worth the comparisons.
+        if (++m_misses >= 32 && m_hits < m_misses) m_off = true;
+        return text;
+    }
+
+private:
+    static constexpr int kLongest = 24;
+    static constexpr int kSlots = 8;
+    struct Slot {
+        int size = -1;
+        char bytes[kLongest];
+        QString text;
+    };
+    Slot m_slots[kSlots];
+    int m_next = 0;
+    int m_hits = 0;
+    int m_misses = 0;
+    bool m_off = false;
+};
+
+// A cell by its storage class. NULL reads as a null string value, as it did
+// through Qt's driver: valid, isNull(), text "".
+// With texts, short repeated texts are shared.
+QVariant cellValue(sqlite3_stmt* statement, int column, ColumnTexts* texts) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(statement, column));
+        case SQLITE_NULL: {
+            static const QVariant null{QMetaType::fromType<QString>()};
+            return null;
+        }
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+            return QVariant(QByteArray(data, sqlite3_column_bytes(statement, column)));
+        }
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            const int size = sqlite3_column_bytes(statement, column);
+            return QVariant(texts ? texts->read(text, size) : QString::fromUtf8(text, size));
+        }
+    }
+}
+
+std::shared_ptr<const SqlColumns> columnsOf(sqlite3_stmt* statement) {
+    const int count = sqlite3_column_count(statement);
+    QStringList names;
+    names.reserve(count);
+    // Qt's driver dropped the quotes of a quoted alias; names are looked up that way.
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(statement, i)).remove(u'"');
+    return std::make_shared<const SqlColumns>(std::move(names));
+}
+
+int reprepareCount(sqlite3_stmt* statement) {
+    return sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
+}  // namespace
+
+// A statement kept prepared, with its column names.
+struct TDataModule5::Statement {
+    sqlite3_stmt* handle = nullptr;
+    std::shared_ptr<const SqlColumns> columns;
+    int prepares = 0;  // the engine's re-prepare count when the names were read
+
+    explicit Statement(sqlite3_stmt* statement)
+        : handle(statement), columns(columnsOf(statement)), prepares(reprepareCount(statement)) {}
+    ~Statement() { sqlite3_finalize(handle); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // A change of the schema (a column added by an upgrade) makes the engine
+    // prepare the statement again during a step; "select *" then has other columns.
+    void refreshColumns() {
+        const int now = reprepareCount(handle);
+        if (now == prepares) return;
+        columns = columnsOf(handle);
+        prepares = now;
+    }
+};
+
+// One use of a kept statement: binds the values and, whatever happens, resets
+// it and clears its values afterwards, so that no read lock and no value of
+// this call outlives it.
+class TDataModule5::Use final {
+public:
+    explicit Use(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~Use() {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    // An error text, or a null string when every value is bound.
+    QString bind(const QVariantList& params) {
+        const int expected = sqlite3_bind_parameter_count(m_statement);
+        if (expected != params.size()) {
+            return QStringLiteral("parameter count mismatch: %1 values for %2 placeholders")
+                .arg(params.size())
+                .arg(expected);
+        }
+        for (int i = 0; i < expected; ++i) {
+            if (bindValue(m_statement, i + 1, params[i]) != SQLITE_OK)
+                return QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
+        }
+        return {};
+    }
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+bool NetworkInterfaceOnline() {
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& nic : interfaces) {
+        const auto flags = nic.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack)) {
+            continue;
+        }
+        if (!nic.addressEntries().isEmpty()) return true;
+    }
+    return false;
+}
+
+TDataModule5::TDataModule5(const QString& appDir, const QString& fileName)
+    : m_appDir(QDir::cleanPath(QDir(appDir).absolutePath()) + QLatin1Char('/')),
+      m_fileName(fileName),
+      m_connectionName(QStringLiteral("xinglan-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))),
+      m_onlineProbe(&NetworkInterfaceOnline) {}
+
+TDataModule5::~TDataModule5() {
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString TDataModule5::databasePath() const {
+    return m_appDir + m_fileName;
+}
+
+QSqlDatabase TDataModule5::connection() const {
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool TDataModule5::isOpen() const {
+    return m_handle != nullptr;
+}
+
+bool TDataModule5::open() {
+    close();
+    m_lastError.clear();
+    const QFileInfo file(databasePath());
+    if (!file.exists() || !file.isFile()) {
+        m_lastError = QStringLiteral("找不到数据库文件 %1").arg(QDir::toNativeSeparators(databasePath()));
+        return false;
+    }
+    // The driver would create a missing file, hence the check above.
+    if (!openConnection()) return false;
+    // A file that is not an SQLite database fails on its first read.
+    SqlRows tables =
+        OpenSQL(QStringLiteral("select count(*) from sqlite_master where type='table' and name='hyxx'"));
+    if (!tables.ok()) {
+        const QString error = m_lastError;
+        close();
+        m_lastError = error;
+        return false;
+    }
+    if (tables.scalar().toInt() != 1) {
+        close();
+        m_lastError = QStringLiteral("数据库中没有会员数据表");
+        return false;
+    }
+    RunSQL(QStringLiteral("pragma journal_mode=wal"));
+    RunSQL(QStringLiteral("pragma synchronous=normal"));
+    RunSQL(QStringLiteral("pragma foreign_keys=off"));
+    m_lastError.clear();
+    return true;
+}
+
+bool TDataModule5::openConnection() {
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+                          ? QSqlDatabase::database(m_connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(databasePath());
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        m_lastError = driverText(db.lastError());
+        return false;
+    }
+    // The plugin links the same system libsqlite3 as this program, so its
+    // handle is one our calls may use.
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 ||
+        !*static_cast<sqlite3* const*>(handle.constData())) {
+        db.close();
+        m_lastError = QStringLiteral("数据库驱动不是 SQLite");
+        return false;
+    }
+    m_handle = *static_cast<sqlite3* const*>(handle.constData());
+    return true;
+}
+
+bool TDataModule5::openNew() {
+    close();
+    m_lastError.clear();
+    return openConnection();
+}
+
+void TDataModule5::close() {
+    if (m_handle) {
+        while (m_depth > 0) rollbackTransaction();
+        // The driver cannot close a connection that still has statements.
+        m_statements.clear();
+        m_handle = nullptr;
+    }
+    m_depth = 0;
+    if (!QSqlDatabase::contains(m_connectionName)) return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen()) db.close();
+}
+
+void TDataModule5::fail(const QString& sql, const QString& error) {
+    m_lastError = error.isEmpty() ? QStringLiteral("未知错误") : error;
+    qWarning().noquote() << "SQL failed:" << sql.simplified() << "--" << m_lastError;
+}
+
+void TDataModule5::failWithEngineError(const QString& sql) {
+    fail(sql, QString::fromUtf8(sqlite3_errmsg(m_handle)));
+}
+
+TDataModule5::Statement* TDataModule5::prepare(const QString& sql) {
+    if (!m_handle) {
+        fail(sql, QStringLiteral("数据库未打开"));
+        return nullptr;
+    }
+    auto kept = m_statements.find(sql);
+    if (kept != m_statements.end()) return kept->second.get();
+
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &statement, &tail) != SQLITE_OK) {
+        failWithEngineError(sql);
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    if (!statement || !QByteArray(tail).trimmed().isEmpty()) {
+        sqlite3_finalize(statement);
+        fail(sql, statement ? QStringLiteral("one statement at a time") : QStringLiteral("empty statement"));
+        return nullptr;
+    }
+    if (m_statements.size() >= kKeptStatements) m_statements.clear();
+    return m_statements.emplace(sql, std::make_unique<Statement>(statement)).first->second.get();
+}
+
+bool TDataModule5::RunSQL(const QString& sql, const QVariantList& params) {
+    m_rowsAffected = 0;
+    Statement* statement = prepare(sql);
+    if (!statement) return false;
+    Use use(statement->handle);
+    if (const QString error = use.bind(params); !error.isNull()) {
+        fail(sql, error);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement->handle)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        failWithEngineError(sql);
+        return false;
+    }
+    m_rowsAffected = sqlite3_changes(m_handle);
+    m_lastError.clear();
+    return true;
+}
+
+SqlRows TDataModule5::OpenSQL(const QString& sql, const QVariantList& params) {
+    Statement* statement = prepare(sql);
+    if (!statement) return SqlRows::failed(m_lastError);
+    sqlite3_stmt* handle = statement->handle;
+    Use use(handle);
+    if (const QString error = use.bind(params); !error.isNull()) {
+        fail(sql, error);
+        return SqlRows::failed(m_lastError);
+    }
+    int rc = sqlite3_step(handle);
+    statement->refreshColumns();
+    const int count = statement->columns->size();
+    QList<QVariantList> rows;
+    std::vector<ColumnTexts> texts;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(handle)) {
+        // Texts are shared from the second row on: a one-row read pays nothing for it.
+        if (rows.size() == 1) texts.resize(size_t(count));
+        ColumnTexts* shared = texts.empty() ? nullptr : texts.data();
+        QVariantList values(count);
+        QVariant* cell = values.data();
+        for (int c = 0; c < count; ++c) cell[c] = cellValue(handle, c, shared ? shared + c : nullptr);
+        rows.append(std::move(values));
+    }
+    if (rc != SQLITE_DONE) {
+        failWithEngineError(sql);
+        return SqlRows::failed(m_lastError);
+    }
+    m_lastError.clear();
+    return SqlRows(statement->columns, std::move(rows));
+}
+
+qint64 TDataModule5::lastInsertId() const {
+    return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
+}
+
+bool TDataModule5::IsOnline() const {
+    if (!m_onlineProbe) return false;
+    try {
+        return m_onlineProbe();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TDataModule5::beginTransaction() {
+    if (!RunSQL(QStringLiteral("savepoint xl%1").arg(m_depth + 1))) return false;
+    ++m_depth;
+    return true;
+}
+
+bool TDataModule5::commitTransaction() {
+    if (m_depth == 0) return false;
+    if (!RunSQL(QStringLiteral("release xl%1").arg(m_depth))) return false;
+    --m_depth;
+    return true;
+}
+
+void TDataModule5::rollbackTransaction() {
+    if (m_depth == 0) return;
+    const QString error = m_lastError;  // keep the reason of the failure for the caller
+    RunSQL(QStringLiteral("rollback to xl%1").arg(m_depth));
+    RunSQL(QStringLiteral("release xl%1").arg(m_depth));
+    --m_depth;
+    m_lastError = error;
+}
+
+Transaction::Transaction(TDataModule5& db) : m_db(db), m_active(db.beginTransaction()) {}
+
+Transaction::~Transaction() {
+    if (m_active) m_db.rollbackTransaction();
+}
+
+bool Transaction::commit() {
+    if (!m_active) return false;
+    if (!m_db.commitTransaction()) {
+        m_db.rollbackTransaction();
+        m_active = false;
+        return false;
+    }
+    m_active = false;
+    return true;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include "core/sql_rows.h"
+
+struct sqlite3;
+
+// The one connection to Member.dat and the two ways every operation reaches
+// it. Every value is bound; a failed statement is logged and reported to the
+// caller, never swallowed.
+class TDataModule5 final {
+public:
+    // appDir is the folder that holds Member.dat and printer.ini; it is kept
+    // with a trailing '/'.
+    explicit TDataModule5(const QString& appDir, const QString& fileName = databaseFileName());
+    ~TDataModule5();
+    TDataModule5(const TDataModule5&) = delete;
+    TDataModule5& operator=(const TDataModule5&) = delete;
+
+    static QString databaseFileName() { return QStringLiteral("Member.dat"); }
+
+    // Opens AppDir/Member.dat. Fails (with the reason in lastError()) when the
+    // file is missing, is not an SQLite database or holds no member tables.
+    bool open();
+    // Opens (creating when missing) the file without looking for the member
+    // tables: only for building a new database.
+    bool openNew();
+    void close();
+    bool isOpen() const;
+
+    const QString& appDir() const { return m_appDir; }
+    QString databasePath() const;
+
+    // Executes one statement; false when it failed (reason in lastError()).
+    bool RunSQL(const QString& sql, const QVariantList& params = {});
+    // Runs one select and returns all its rows; a failure gives an empty
+    // result whose ok() is false.
+    SqlRows OpenSQL(const QString& sql, const QVariantList& params = {});
+
+    // Row id of the last insert on this connection (counter columns).
+    qint64 lastInsertId() const;
+    // Rows changed by the last RunSQL.
+    int rowsAffected() const { return m_rowsAffected; }
+
+    const QString& lastError() const { return m_lastError; }
+    QSqlDatabase connection() const;
+
+    // Whether a network connection is present: an interface that is up, is not
+    // the loopback and has an address. Tests replace the probe.
+    bool IsOnline() const;
+    void setOnlineProbe(std::function<bool()> probe) { m_onlineProbe = std::move(probe); }
+
+    // Nested transactions as savepoints; use the Transaction guard below.
+    bool beginTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
+    int transactionDepth() const { return m_depth; }
+
+private:
+    struct Statement;
+    class Use;
+
+    bool openConnection();
+    // The statement for sql, prepared once and kept: preparing costs more than
+    // running a one-row select. Null when it does not prepare.
+    Statement* prepare(const QString& sql);
+    void fail(const QString& sql, const QString& error);
+    void failWithEngineError(const QString& sql);
+
+    QString m_appDir;
+    QString m_fileName;
+    QString m_connectionName;
+    QString m_lastError;
+    int m_rowsAffected = 0;
+    int m_depth = 0;
+    std::function<bool()> m_onlineProbe;
+    // The engine's own connection, owned by the Qt driver; null while closed.
+    // Statements run on it directly: Qt's per-cell conversions cost more than
+    // the engine's work on the one-member reads.
+    sqlite3* m_handle = nullptr;
+    std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+};
+
+// All or nothing: statements run between construction and commit() are undone
+// when the guard is destroyed without a successful commit().
+class Transaction final {
+public:
+    explicit Transaction(TDataModule5& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool active() const { return m_active; }
+    bool commit();
+
+private:
+    TDataModule5& m_db;
+    bool m_active = false;
+};
+
+// Default connectivity probe (network interfaces).
+bool NetworkInterfaceOnline();

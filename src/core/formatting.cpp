@@ -1,0 +1,48 @@
+#include "core/formatting.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+QString FormatNumber(double value) {
+    if (value == 0.0 || !std::isfinite(value)) return QStringLiteral("0");
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    return QString::fromLatin1(buffer);
+}
+
+QString FormatMoney(double value) {
+    // A rest that rounds to zero (a sum of refunds and sales that cancels out)
+    // shows as 0.00, never -0.00.
+    if (std::fabs(value) < 0.005) value = 0.0;
+    return QString::number(value, 'f', 2);
+}
+
+std::optional<double> ParseNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+QString DateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString DateTimeText(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString FdidText(const QDateTime& moment) { return moment.toString(QStringLiteral("yyyyMMddHHmmsszzz")); }
+
+QString PeriodStart(const QDate& start) { return DateText(start); }
+
+QString PeriodEnd(const QDate& end) { return DateText(end.addDays(1)) + QStringLiteral(" 00:00:00"); }
+
+QString MonthDayText(const QDate& date) { return date.toString(QStringLiteral("MMdd")); }
+
+QDate ParseDate(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < 10) return {};
+    return QDate::fromString(trimmed.left(10), QStringLiteral("yyyy-MM-dd"));
+}

@@ -1,0 +1,216 @@
+#include "core/shop_settings.h"
+
+#include <cmath>
+
+#include "core/data_module.h"
+#include "core/formatting.h"
+
+namespace {
+
+const QString kDefaultExists = QStringLiteral("已经存在默认积分，请先修改");
+
+std::optional<QString> checkThreshold(const QString& text) {
+    const auto value = ParseNumber(text.trimmed());
+    if (!value || *value < 0) return QStringLiteral("累计消费金额必须是不小于0的数字");
+    return std::nullopt;
+}
+
+bool otherDefaultExists(TDataModule5& db, qint64 exceptId) {
+    return !db.OpenSQL(QStringLiteral("select id from jf where mr=1 and id<>?"), {exceptId}).isEmpty();
+}
+
+
+// The single-row tables: change the row, or create it when the table is empty.
+bool writeSingleRow(TDataModule5& db, const QString& table, const QString& columns,
+                    const QVariantList& values) {
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select count(*) from %1").arg(table));
+    if (!rows.ok()) return false;
+    const QStringList names = columns.split(QLatin1Char(','));
+    if (rows.scalar().toInt() == 0) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+        return db.RunSQL(QStringLiteral("insert into %1 (%2) values (%3)")
+                             .arg(table, columns, marks.join(QLatin1Char(','))),
+                         values);
+    }
+    QStringList sets;
+    for (const QString& name : names) sets << name + QStringLiteral("=?");
+    return db.RunSQL(QStringLiteral("update %1 set %2").arg(table, sets.join(QLatin1Char(','))), values);
+}
+
+}  // namespace
+
+std::optional<QString> CheckRate(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return QStringLiteral("积分不能为空");
+    const auto value = ParseNumber(trimmed);
+    if (!value || *value < 1 || *value != std::floor(*value))
+        return QStringLiteral("消费多少元积一分必须是大于0的整数");
+    return std::nullopt;
+}
+
+bool EnsureSettingsRow(TDataModule5& db) {
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select id from njfsz"));
+    if (!rows.ok()) return false;
+    if (!rows.isEmpty()) return true;
+    return db.RunSQL(
+        QStringLiteral("insert into njfsz (id,cxjfsz,ifspxfjf,lijf,qyjsrjf,jsrjf,sfyxxs,xssfct,yxxgxfje)"
+                       " values (1,'0',1,0,0,0,1,1,1)"));
+}
+
+PointsSettings LoadPointsSettings(TDataModule5& db) {
+    PointsSettings s;
+    const SqlRows rule = db.OpenSQL(QStringLiteral("select jf from jf where mr=1 order by id"));
+    if (!rule.isEmpty()) s.rate = FormatNumber(rule.first().number(QStringLiteral("jf")));
+    const SqlRows threshold = db.OpenSQL(QStringLiteral("select jfje from jfje"));
+    s.threshold = FormatNumber(threshold.isEmpty() ? 0 : threshold.first().number(QStringLiteral("jfje")));
+    const SqlRows options = db.OpenSQL(QStringLiteral("select * from njfsz order by id"));
+    if (!options.isEmpty()) {
+        const SqlRow row = options.first();
+        s.goodsPoints = row.flag(QStringLiteral("ifspxfjf"));
+        s.storedValueMode = row.text(QStringLiteral("cxjfsz")).trimmed() == QLatin1String("1") ? 1 : 0;
+        s.introducerPoints = row.flag(QStringLiteral("qyjsrjf"));
+        s.introducerPointsValue = int(row.integer(QStringLiteral("jsrjf")));
+    }
+    return s;
+}
+
+Outcome SavePointsSettings(TDataModule5& db, const PointsSettings& input, const PointsSettings& loaded) {
+    const bool rateChanged = input.rate.trimmed() != loaded.rate.trimmed();
+    const bool thresholdChanged = input.threshold.trimmed() != loaded.threshold.trimmed();
+    if (input.goodsPoints) {
+        if (rateChanged) {
+            if (auto message = CheckRate(input.rate)) return Outcome::invalid(*message);
+        }
+        if (thresholdChanged) {
+            if (auto message = checkThreshold(input.threshold)) return Outcome::invalid(*message);
+        }
+        if (input.introducerPointsValue < 0) return Outcome::invalid(QStringLiteral("介绍人积分不能小于0"));
+    }
+
+    Transaction tx(db);
+    auto run = [&db](const QString& sql, const QVariantList& params = {}) { return db.RunSQL(sql, params); };
+    bool done = EnsureSettingsRow(db) &&
+                run(QStringLiteral("update njfsz set cxjfsz=?"), {QString::number(input.storedValueMode)});
+    if (done && input.goodsPoints) {
+        if (rateChanged) {
+            done = run(QStringLiteral("update jf set mr=0 where mr=1")) &&
+                   run(QStringLiteral("insert into jf (jf,mr) values (?,1)"),
+                       {*ParseNumber(input.rate.trimmed())});
+        }
+        if (done && thresholdChanged) {
+            const double value = *ParseNumber(input.threshold.trimmed());
+            done = db.OpenSQL(QStringLiteral("select jfje from jfje")).isEmpty()
+                       ? run(QStringLiteral("insert into jfje (jfje) values (?)"), {value})
+                       : run(QStringLiteral("update jfje set jfje=?"), {value});
+        }
+        done = done && run(QStringLiteral("update njfsz set ifspxfjf=1,qyjsrjf=?,jsrjf=?"),
+                           {input.introducerPoints, input.introducerPointsValue});
+    } else if (done) {
+        done = run(QStringLiteral("update njfsz set ifspxfjf=0"));
+    }
+    if (!done || !tx.commit()) return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
+
+SqlRows LoadPointsRules(TDataModule5& db) {
+    return db.OpenSQL(QStringLiteral("select id,jf,mr from jf order by mr desc,id"));
+}
+
+Outcome AddPointsRule(TDataModule5& db, const QString& rateText, bool isDefault) {
+    if (isDefault && otherDefaultExists(db, -1)) return Outcome::invalid(kDefaultExists);
+    if (auto message = CheckRate(rateText)) return Outcome::invalid(*message);
+    if (!db.RunSQL(QStringLiteral("insert into jf (jf,mr) values (?,?)"),
+                   {*ParseNumber(rateText.trimmed()), isDefault}))
+        return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
+
+// A second default would leave the sale and the recharge guessing which rate
+// applies, so making a rule the default is refused while another one is.
+Outcome ModifyPointsRule(TDataModule5& db, qint64 id, const QString& rateText, bool isDefault) {
+    if (auto message = CheckRate(rateText)) return Outcome::invalid(*message);
+    if (isDefault && otherDefaultExists(db, id)) return Outcome::invalid(kDefaultExists);
+    if (!db.RunSQL(QStringLiteral("update jf set jf=?,mr=? where id=?"),
+                   {*ParseNumber(rateText.trimmed()), isDefault, id}))
+        return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
+
+Outcome DeletePointsRule(TDataModule5& db, qint64 id) {
+    if (!db.RunSQL(QStringLiteral("delete from jf where id=?"), {id}))
+        return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
+
+ReminderSettings LoadReminderSettings(TDataModule5& db) {
+    ReminderSettings s;
+    const SqlRows birthday = db.OpenSQL(QStringLiteral("select zt,srtx from srtx"));
+    if (!birthday.isEmpty() && birthday.first().text(QStringLiteral("zt")).trimmed() == QLatin1String("1")) {
+        s.birthdayOn = true;
+        s.birthdayDays = int(birthday.first().integer(QStringLiteral("srtx")));
+    }
+    const SqlRows daily = db.OpenSQL(QStringLiteral("select mrtx from mrtx"));
+    s.dailyWindow =
+        !daily.isEmpty() && daily.first().text(QStringLiteral("mrtx")).trimmed() == QLatin1String("1");
+    return s;
+}
+
+Outcome SaveReminderSettings(TDataModule5& db, const ReminderSettings& s) {
+    if (s.birthdayOn && (s.birthdayDays < 0 || s.birthdayDays > 10000))
+        return Outcome::invalid(QStringLiteral("生日提前天数必须在0到10000之间"));
+    Transaction tx(db);
+    bool done;
+    if (s.birthdayOn) {
+        const QString when = s.birthdayDays == 0 ? QStringLiteral("生日当天")
+                                                 : QStringLiteral("生日前%1天").arg(s.birthdayDays);
+        done = writeSingleRow(db, QStringLiteral("srtx"), QStringLiteral("zt,srtx"),
+                              {QStringLiteral("1"), s.birthdayDays}) &&
+               db.RunSQL(QStringLiteral("update tx set txsjmc=? where txfs=5"), {when});
+    } else {
+        done =
+            writeSingleRow(db, QStringLiteral("srtx"), QStringLiteral("zt,srtx"), {QStringLiteral("0"), 0});
+    }
+    done =
+        done && writeSingleRow(db, QStringLiteral("mrtx"), QStringLiteral("mrtx"), {s.dailyWindow ? 1 : 0});
+    if (!done || !tx.commit()) return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
+
+SaleOptions LoadSaleOptions(TDataModule5& db) {
+    SaleOptions o;
+    const SqlRows rows =
+        db.OpenSQL(QStringLiteral("select xssfct,lijf,sfyxxs,yxxgxfje from njfsz order by id"));
+    if (rows.isEmpty()) return o;
+    const SqlRow row = rows.first();
+    o.showPayment = row.flag(QStringLiteral("xssfct"));
+    o.carryRemainder = row.flag(QStringLiteral("lijf"));
+    o.sellWithoutStock = row.flag(QStringLiteral("sfyxxs"));
+    o.changeAmount = row.flag(QStringLiteral("yxxgxfje"));
+    return o;
+}
+
+Outcome SaveSaleOptions(TDataModule5& db, const SaleOptions& o) {
+    Transaction tx(db);
+    const bool done = EnsureSettingsRow(db) &&
+                      db.RunSQL(QStringLiteral("update njfsz set xssfct=?,lijf=?,sfyxxs=?,yxxgxfje=?"),
+                                {o.showPayment, o.carryRemainder, o.sellWithoutStock, o.changeAmount});
+    if (!done || !tx.commit()) return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
+
+SmsAccount LoadSmsAccount(TDataModule5& db) {
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select username,userpas,ywdm from sms_pz"));
+    if (rows.isEmpty()) return {};
+    const SqlRow row = rows.first();
+    return {row.text(QStringLiteral("username")).trimmed(), row.text(QStringLiteral("userpas")).trimmed(),
+            row.text(QStringLiteral("ywdm")).trimmed()};
+}
+
+Outcome SaveSmsAccount(TDataModule5& db, const SmsAccount& a) {
+    Transaction tx(db);
+    const bool done = writeSingleRow(db, QStringLiteral("sms_pz"), QStringLiteral("username,userpas,ywdm"),
+                                     {a.user.trimmed(), a.password.trimmed(), a.businessCode.trimmed()});
+    if (!done || !tx.commit()) return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}

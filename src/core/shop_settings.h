@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "core/outcome.h"
+#include "core/printer_settings.h"
+#include "core/sql_rows.h"
+
+class TDataModule5;
+
+// The shop's settings as typed values. Every operation and window reads and
+// writes them here; nothing else queries the settings tables (njfsz, jf,
+// jfje, srtx, mrtx, sms_pz) or printer.ini.
+
+// What the points settings page shows: the default rate, the threshold and
+// the points switches of njfsz.
+struct PointsSettings {
+    QString rate;                   // yuan per point of the default rule; empty when there is none
+    QString threshold;              // accumulated amount after which points start
+    bool goodsPoints = true;        // ifspxfjf
+    int storedValueMode = 0;        // cxjfsz: 0 points at sales, 1 points at recharge
+    bool introducerPoints = false;  // qyjsrjf
+    int introducerPointsValue = 0;  // jsrjf
+};
+
+PointsSettings LoadPointsSettings(TDataModule5& db);
+
+// Stores the page. The rate and the threshold are written only when they
+// differ from what was loaded; a new rate becomes the one default rule and the
+// old rules stay as further choices. With goods points switched off only the
+// switch and the stored-value mode are written.
+Outcome SavePointsSettings(TDataModule5& db, const PointsSettings& input, const PointsSettings& loaded);
+
+// A sale divides by the rate: it must be a positive whole number. The message
+// when it is not, or nullopt.
+std::optional<QString> CheckRate(const QString& text);
+
+// The rules of the rates dialog: id, jf, mr.
+SqlRows LoadPointsRules(TDataModule5& db);
+// A new rule; refused while another rule is the default and this one would be too.
+Outcome AddPointsRule(TDataModule5& db, const QString& rateText, bool isDefault);
+Outcome ModifyPointsRule(TDataModule5& db, qint64 id, const QString& rateText, bool isDefault);
+Outcome DeletePointsRule(TDataModule5& db, qint64 id);
+
+// njfsz holds one row (id 1); the settings windows create it when it is missing.
+bool EnsureSettingsRow(TDataModule5& db);
+
+// Birthday reminder (srtx) and the daily reminder window at start-up (mrtx).
+struct ReminderSettings {
+    bool birthdayOn = false;
+    int birthdayDays = 0;  // days before the birthday, 0 on the day
+    bool dailyWindow = false;
+};
+ReminderSettings LoadReminderSettings(TDataModule5& db);
+// Switching the birthday reminder on also renames the 提醒时间 of every
+// birthday reminder (tx.txfs 5) to the new lead time.
+Outcome SaveReminderSettings(TDataModule5& db, const ReminderSettings& settings);
+
+// The four options the sale reads (njfsz). Without a settings row all are on.
+struct SaleOptions {
+    bool showPayment = true;       // xssfct 收费确定时显示收费找零窗体
+    bool carryRemainder = true;    // lijf 消费时积分剩余金额累计到下次积分
+    bool sellWithoutStock = true;  // sfyxxs 商品库存为零时允许销售
+    bool changeAmount = true;      // yxxgxfje 会员增加消费时允许修改消费金额
+};
+SaleOptions LoadSaleOptions(TDataModule5& db);
+Outcome SaveSaleOptions(TDataModule5& db, const SaleOptions& options);
+
+// The SMS gateway account (sms_pz).
+struct SmsAccount {
+    QString user;
+    QString password;
+    QString businessCode;
+};
+SmsAccount LoadSmsAccount(TDataModule5& db);
+Outcome SaveSmsAccount(TDataModule5& db, const SmsAccount& account);

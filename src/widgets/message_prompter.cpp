@@ -1,0 +1,15 @@
+#include "widgets/message_prompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+void MessagePrompter::information(const QString& text, const QString& caption) {
+    QMessageBox::information(QApplication::activeWindow(), caption, text, QMessageBox::Ok);
+}
+
+bool MessagePrompter::question(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}

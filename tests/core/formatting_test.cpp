@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "core/formatting.h"
+
+TEST(Formatting, ShortestDecimalText) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{100, "100"},  {100.5, "100.5"}, {0.98, "0.98"},          {0.1 + 0.2, "0.3"},
+                 {-12.25, "-12.25"}, {0, "0"},    {1e6, "1000000"},       {123456789.123, "123456789.123"}};
+    for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+TEST(Formatting, MoneyAndParsing) {
+    EXPECT_EQ(FormatMoney(12.5), QStringLiteral("12.50"));
+    EXPECT_EQ(FormatMoney(-0.0), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatMoney(0.1 + 0.2 - 0.3 - 0.001), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatMoney(-0.006), QStringLiteral("-0.01"));
+    EXPECT_EQ(ParseNumber(QStringLiteral(" 12.5 ")), 12.5);
+    EXPECT_FALSE(ParseNumber(QString()).has_value());
+    EXPECT_FALSE(ParseNumber(QStringLiteral("12a")).has_value());
+}
+
+TEST(Formatting, DatesAndPeriodBounds) {
+    const QDateTime moment(QDate(2011, 11, 10), QTime(14, 5, 9, 123));
+    EXPECT_EQ(DateText(moment.date()), QStringLiteral("2011-11-10"));
+    EXPECT_EQ(DateTimeText(moment), QStringLiteral("2011-11-10 14:05:09"));
+    EXPECT_EQ(FdidText(moment), QStringLiteral("20111110140509123"));
+    EXPECT_EQ(MonthDayText(moment.date()), QStringLiteral("1110"));
+    // The end of a period is the midnight after its last day, across a month end.
+    EXPECT_EQ(PeriodEnd(QDate(2011, 5, 31)), QStringLiteral("2011-06-01 00:00:00"));
+    EXPECT_LE(DateTimeText(QDateTime(QDate(2011, 5, 31), QTime(23, 59, 59))), PeriodEnd(QDate(2011, 5, 31)));
+    EXPECT_EQ(ParseDate(QStringLiteral("2011-12-28 10:00:00")), QDate(2011, 12, 28));
+    EXPECT_FALSE(ParseDate(QStringLiteral("28/12/2011")).isValid());
+}
