@@ -79,15 +79,22 @@ bool wantsConsoleOnly(int argc, char** argv) {
     return false;
 }
 
-void loadChineseTranslations(QApplication& app) {
+}  // namespace
+
+void SetUpApplication(QApplication& app) {
+    setIdentity();
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        app.installTranslator(translator);
+        QCoreApplication::installTranslator(translator);
+    } else {
+        qWarning("qtbase_zh_CN.qm not found in %s: standard dialogs stay untranslated",
+                 qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        delete translator;
     }
 }
-
-}  // namespace
 
 int RunApplication(int argc, char** argv) {
     if (wantsConsoleOnly(argc, argv)) {
@@ -98,9 +105,7 @@ int RunApplication(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    setIdentity();
-    QApplication::setApplicationDisplayName(QStringLiteral("星澜会员管理系统"));
-    loadChineseTranslations(app);
+    SetUpApplication(app);
     const Options options = parseOptions(app);
     const QString dir = dataDirFor(options);
 
