@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "app/TForm1.h"
+#include "app/first_start.h"
 #include "core/app_context.h"
 #include "core/data_location.h"
 #include "core/data_module.h"
@@ -83,6 +85,9 @@ bool wantsConsoleOnly(int argc, char** argv) {
 
 void SetUpApplication(QApplication& app) {
     setIdentity();
+    // The menu entry and icon an installed copy brings; a build tree has none.
+    QGuiApplication::setDesktopFileName(QStringLiteral("xinglan"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("xinglan")));
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     QLocale::setDefault(chinese);
     auto* translator = new QTranslator(&app);
@@ -108,6 +113,8 @@ int RunApplication(int argc, char** argv) {
     SetUpApplication(app);
     const Options options = parseOptions(app);
     const QString dir = dataDirFor(options);
+    MessagePrompter prompter;
+    if (!OfferNewDatabase(dir, prompter)) return 1;
 
     TDataModule5 db(dir);
     Outcome ready = db.open() ? UpgradeSchema(db) : Outcome::dbError(db.lastError());
@@ -120,7 +127,6 @@ int RunApplication(int argc, char** argv) {
 
     Session session;
     session.AppDir = db.appDir();
-    MessagePrompter prompter;
     AppContext ctx{db, session, prompter};
 
     TForm1 window(ctx);
