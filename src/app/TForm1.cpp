@@ -27,9 +27,12 @@
 #include "core/prompter.h"
 #include "core/session.h"
 #include "members/TFrmHYGL.h"
+#include "reminders/TFrmMRTX.h"
+#include "reminders/reminder_evaluation.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmXTSZ.h"
 #include "core/shop_settings.h"
+#include "widgets/permission_check.h"
 
 namespace {
 
@@ -93,13 +96,14 @@ void TForm1::buildActions() {
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
+    connect(m_actDailyReminder, &QAction::triggered, this, &TForm1::showDailyReminders);
 
     m_actMembers->setEnabled(pageAvailable(Page::Members));
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
     for (QAction* action : {m_actReports, m_actShiftReport, m_actLog, m_actPassword, m_actBackup, m_actRestore,
-                            m_actCompact, m_actDailyReminder}) {
+                            m_actCompact}) {
         action->setEnabled(false);
     }
 }
@@ -234,14 +238,23 @@ void TForm1::timerTick() {
         setWindowTitle(QStringLiteral("星澜会员管理系统") + QString(kTitleBlanks[m_ticks - 1], QLatin1Char(' ')) +
                        QStringLiteral("V.6"));
     } else if (m_ticks == 8) {
-        if (LoadReminderSettings(m_ctx.db).dailyWindow) {
-            // The daily reminder window is shown from here once reminders exist.
-        }
+        if (LoadReminderSettings(m_ctx.db).dailyWindow) showDailyReminders();
     } else if (m_ticks == 10) {
         ExpireCards(m_ctx.db, QDate::currentDate());
     } else if (m_ticks > 12) {
         m_timer->stop();
     }
+}
+
+void TForm1::showDailyReminders() {
+    const DueReminders due = mrcx(m_ctx.db, QDate::currentDate());
+    if (!due.ok) {
+        ReportOutcome(m_ctx, Outcome::dbError(due.rows.error()));
+        return;
+    }
+    if (!due.any()) return;
+    TFrmMRTX window(m_ctx, due.rows, this);
+    window.exec();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -177,6 +177,13 @@ Outcome SaveReminderSettings(TDataModule5& db, const ReminderSettings& s) {
     return Outcome::ok();
 }
 
+Outcome SaveDailyReminderWindow(TDataModule5& db, bool show) {
+    Transaction tx(db);
+    if (!writeSingleRow(db, QStringLiteral("mrtx"), QStringLiteral("mrtx"), {show ? 1 : 0}) || !tx.commit())
+        return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
+
 SaleOptions LoadSaleOptions(TDataModule5& db) {
     SaleOptions o;
     const SqlRows rows =

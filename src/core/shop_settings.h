@@ -57,6 +57,8 @@ ReminderSettings LoadReminderSettings(TDataModule5& db);
 // Switching the birthday reminder on also renames the 提醒时间 of every
 // birthday reminder (tx.txfs 5) to the new lead time.
 Outcome SaveReminderSettings(TDataModule5& db, const ReminderSettings& settings);
+// The daily window's own box switches only mrtx.
+Outcome SaveDailyReminderWindow(TDataModule5& db, bool show);
 
 // The four options the sale reads (njfsz). Without a settings row all are on.
 struct SaleOptions {
