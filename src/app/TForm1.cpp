@@ -28,6 +28,7 @@
 #include "core/session.h"
 #include "members/TFrmHYGL.h"
 #include "reminders/TFrmMRTX.h"
+#include "reminders/TFrmSJTX.h"
 #include "reminders/reminder_evaluation.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmXTSZ.h"
@@ -169,7 +170,7 @@ void TForm1::buildToolBar() {
     bar->addAction(m_actExit);
 }
 
-bool TForm1::pageAvailable(Page page) const { return page != Page::Reminders; }
+bool TForm1::pageAvailable(Page) const { return true; }
 
 Tmain* TForm1::createPage(Page page) {
     switch (page) {
@@ -180,7 +181,7 @@ Tmain* TForm1::createPage(Page page) {
         case Page::Settings:
             return new TFrmXTSZ(m_ctx, m_pageHost);
         case Page::Reminders:
-            break;
+            return new TFrmSJTX(m_ctx, m_pageHost);
     }
     return nullptr;
 }

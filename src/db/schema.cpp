@@ -142,6 +142,11 @@ bool insertStartingRows(TDataModule5& db) {
            db.RunSQL(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('01','普通会员',1,0,999999)"));
 }
 
+// The SMS gateway's address is kept with its account.
+bool upgradeToVersion3(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("alter table sms_pz add column wgdz text default ''"));
+}
+
 int userVersion(TDataModule5& db) { return db.OpenSQL(QStringLiteral("pragma user_version")).scalar().toInt(); }
 
 }  // namespace
@@ -152,6 +157,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     Transaction tx(db);
     // Each step brings the file from one version to the next.
     if (version < 1 && !createVersion1(db)) return Outcome::dbError(db.lastError());
+    if (version < 3 && !upgradeToVersion3(db)) return Outcome::dbError(db.lastError());
     if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }
