@@ -143,8 +143,15 @@ bool insertStartingRows(TDataModule5& db) {
 }
 
 // The SMS gateway's address is kept with its account.
-bool upgradeToVersion3(TDataModule5& db) {
+bool addGatewayAddress(TDataModule5& db) {
     return db.RunSQL(QStringLiteral("alter table sms_pz add column wgdz text default ''"));
+}
+
+// The reports look a member's latest sale up by card and date, and list the
+// stock movements of a period.
+bool addReportIndexes(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("create index if not exists xfxx_hykh_xfrq on xfxx (hykh, xfrq)")) &&
+           db.RunSQL(QStringLiteral("create index if not exists spjh_rq on spjh (rq)"));
 }
 
 int userVersion(TDataModule5& db) { return db.OpenSQL(QStringLiteral("pragma user_version")).scalar().toInt(); }
@@ -157,7 +164,8 @@ Outcome UpgradeSchema(TDataModule5& db) {
     Transaction tx(db);
     // Each step brings the file from one version to the next.
     if (version < 1 && !createVersion1(db)) return Outcome::dbError(db.lastError());
-    if (version < 3 && !upgradeToVersion3(db)) return Outcome::dbError(db.lastError());
+    if (version < 3 && !addGatewayAddress(db)) return Outcome::dbError(db.lastError());
+    if (version < 4 && !addReportIndexes(db)) return Outcome::dbError(db.lastError());
     if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }
