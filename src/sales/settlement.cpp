@@ -1,6 +1,7 @@
 #include "sales/settlement.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "members/member_add.h"
 #include "points/special_goods.h"
 #include "sales/commission.h"
+#include "sales/goods_pricing.h"
 #include "sales/sale_entry.h"
 #include "sales/sale_number.h"
 
@@ -153,15 +155,13 @@ SaleFacts gatherFacts(TDataModule5& db, const SaleRequest& request, const SaleEn
     }
 
     if (!f.options.sellWithoutStock) {
-        QHash<QString, bool> checked;
+        QSet<QString> checked;
         for (const SaleLine& line : entry.lines()) {
             if (checked.contains(line.spid)) continue;
-            checked.insert(line.spid, true);
-            const SqlRows stock = db.OpenSQL(QStringLiteral("select sl from sp where id=?"), {line.spid});
-            if (!stock.ok()) return failed(f, stock.error());
-            const double pieces = stock.isEmpty() ? 0.0 : stock.first().number(QStringLiteral("sl"));
-            if (pieces < double(entry.quantityOf(line.spid)))
-                return refuse(f, QStringLiteral("商品“%1”：消费数量大于库存数量，不能消费！").arg(line.spmc));
+            checked.insert(line.spid);
+            const Outcome covered = CheckStockCovers(db, line.spid, entry.quantityOf(line.spid));
+            if (covered.kind() == Outcome::Kind::DbError) return failed(f, covered.message());
+            if (!covered) return refuse(f, QStringLiteral("商品“%1”：").arg(line.spmc) + covered.message());
         }
     }
     return f;
