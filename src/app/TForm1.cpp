@@ -26,8 +26,10 @@
 #include "widgets/page_host.h"
 #include "core/prompter.h"
 #include "core/session.h"
+#include "members/TFormTJHY.h"
 #include "members/TFrmHYGL.h"
 #include "sales/TFrmHYXF.h"
+#include "settings/TFrmPMCSZ_ADD.h"
 #include "settings/TFrmXTSZ.h"
 #include "core/shop_settings.h"
 
@@ -169,8 +171,19 @@ bool TForm1::pageAvailable(Page page) const { return page != Page::Reminders; }
 
 Tmain* TForm1::createPage(Page page) {
     switch (page) {
-        case Page::Consumption:
-            return new TFrmHYXF(m_ctx, m_pageHost);
+        case Page::Consumption: {
+            // The page opens these windows of other folders through the shell.
+            ConsumptionPageOpeners openers;
+            openers.addMember = [this](QWidget* parent) {
+                TFormTJHY dialog(m_ctx, parent);
+                dialog.exec();
+            };
+            openers.addGoods = [this](QWidget* parent) {
+                TFrmPMCSZ_ADD dialog(m_ctx, parent);
+                dialog.exec();
+            };
+            return new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
+        }
         case Page::Members:
             return new TFrmHYGL(m_ctx, m_pageHost);
         case Page::Settings:

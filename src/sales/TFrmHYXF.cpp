@@ -24,6 +24,7 @@
 #include "core/formatting.h"
 #include "core/prompter.h"
 #include "core/session.h"
+#include "sales/TFrmADDHYXF.h"
 #include "sales/settlement.h"
 #include "widgets/data_grid.h"
 #include "widgets/entry_dialog.h"
@@ -68,10 +69,14 @@ QList<GridColumn> BrowseColumns() {
 
 }  // namespace
 
-TFrmHYXF::TFrmHYXF(AppContext& ctx, QWidget* parent, std::function<void(QWidget*)> addMember)
-    : Tmain(ctx, parent), m_addMember(std::move(addMember)) {
+TFrmHYXF::TFrmHYXF(AppContext& ctx, QWidget* parent, ConsumptionPageOpeners openers)
+    : Tmain(ctx, parent), m_openers(std::move(openers)) {
     setObjectName(QStringLiteral("TFrmHYXF"));
     setWindowTitle(QStringLiteral("会员消费"));
+    openSaleEntry = [this](const SaleEntryMember& member, QWidget* parent) {
+        TFrmADDHYXF entry(m_ctx, member, m_openers.addGoods, parent);
+        entry.exec();
+    };
 
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
@@ -169,7 +174,7 @@ QWidget* TFrmHYXF::buildSearchBar() {
     layout->addWidget(addButton(QStringLiteral("清除"), QStringLiteral("clearButton"), &TFrmHYXF::clearClicked));
     QPushButton* add =
         addButton(QStringLiteral("添加会员"), QStringLiteral("addMemberButton"), &TFrmHYXF::addMemberClicked);
-    add->setEnabled(bool(m_addMember));
+    add->setEnabled(bool(m_openers.addMember));
     layout->addWidget(add);
     layout->addStretch();
     // Enter looks the member up without asking for the search permission.
@@ -497,7 +502,7 @@ void TFrmHYXF::clearClicked() {
 
 void TFrmHYXF::addMemberClicked() {
     if (!CheckPermission(m_ctx, QStringLiteral("zjhy"))) return;
-    if (m_addMember) m_addMember(this);
+    if (m_openers.addMember) m_openers.addMember(this);
 }
 
 bool TFrmHYXF::memberActionAllowed(const QString& key, const QString& noMember, const QString& unusable) {

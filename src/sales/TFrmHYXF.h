@@ -19,15 +19,20 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 
+// Windows of other folders the page opens, handed in by the main window;
+// an action whose opener is missing is disabled.
+struct ConsumptionPageOpeners {
+    std::function<void(QWidget*)> addMember;  // 添加会员
+    std::function<void(QWidget*)> addGoods;   // 新增商品 in the sale entry
+};
+
 // The member consumption page, hosted after login: find a member, see the
 // card and its sales, keep notes, and start, change or delete the member's
 // sales.
 class TFrmHYXF final : public Tmain {
     Q_OBJECT
 public:
-    // addMember opens the add-member dialog (a window of the members' folder,
-    // handed in by the main window); without it 添加会员 is disabled.
-    TFrmHYXF(AppContext& ctx, QWidget* parent, std::function<void(QWidget*)> addMember = {});
+    TFrmHYXF(AppContext& ctx, QWidget* parent, ConsumptionPageOpeners openers = {});
 
     // Opens the sale entry for the member and returns when it closed; the entry
     // sets ConsumptionSaved when it stored a sale. The real window unless
@@ -83,7 +88,7 @@ private:
     // Permission, a member shown, a usable card; the messages of the action.
     bool memberActionAllowed(const QString& key, const QString& noMember, const QString& unusable);
 
-    std::function<void(QWidget*)> m_addMember;
+    ConsumptionPageOpeners m_openers;
     std::optional<ConsumptionMember> m_member;
 
     QLineEdit* m_search;
