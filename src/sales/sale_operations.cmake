@@ -7,4 +7,4 @@ target_sources(xinglan_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/settlement.cpp ${CMAKE_CURRENT_LIST_DIR}/settlement.h
   ${CMAKE_CURRENT_LIST_DIR}/receipt.cpp ${CMAKE_CURRENT_LIST_DIR}/receipt.h)
 target_sources(xinglan_ui PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/receipt_print.h)
+  ${CMAKE_CURRENT_LIST_DIR}/receipt_print.cpp ${CMAKE_CURRENT_LIST_DIR}/receipt_print.h)

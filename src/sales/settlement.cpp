@@ -105,7 +105,7 @@ SaleFacts gatherFacts(TDataModule5& db, const SaleRequest& request, const SaleEn
         return refuse(f, QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
     if (f.member.klx == QLatin1String("2"))
         return refuse(f, QStringLiteral("计次卡会员请使用计次消费，不能在此增加消费！"));
-    if (f.member.cardState == QLatin1String("不可用"))
+    if (f.member.cardState == QStringLiteral("不可用"))
         return refuse(f, QStringLiteral("该卡会员不可用，不能消费！"));
     f.storedValue = f.member.klx == QLatin1String("1");
 
@@ -470,7 +470,7 @@ Outcome DeleteSale(TDataModule5& db, const QString& saleId) {
                                     {cardNo});
     if (!card.ok()) return Outcome::dbError(card.error());
     if (card.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员卡！").arg(cardNo));
-    if (card.first().text(QStringLiteral("kzt")).trimmed() == QLatin1String("不可用"))
+    if (card.first().text(QStringLiteral("kzt")).trimmed() == QStringLiteral("不可用"))
         return Outcome::invalid(QStringLiteral("该卡会员不可用，不能删除消费！"));
 
     const bool done = restoreStock(db, id) && db.RunSQL(QStringLiteral("delete from xfsp where xfid=?"), {id}) &&
