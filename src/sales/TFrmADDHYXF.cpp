@@ -234,10 +234,7 @@ QWidget* TFrmADDHYXF::buildSearchPanel() {
     m_goods->setAccessibleName(QStringLiteral("商品"));
     m_goods->setColumns(GoodsColumns());
     connect(m_goods, &DataGrid::activated, this, &TFrmADDHYXF::addLineClicked);
-    m_quantity = MakeQuantityBox(QStringLiteral("quantityBox"), m_searchPanel);
-    connect(m_quantity, &QSpinBox::editingFinished, this, [this] {
-        if (m_quantity->hasFocus()) addLineClicked();
-    });
+    m_quantity = MakeQuantityBox(QStringLiteral("quantityBox"), m_searchPanel, [this] { addLineClicked(); });
     QPushButton* newGoods = MakeButton(QStringLiteral("新增商品"), QStringLiteral("newGoodsButton"), m_searchPanel);
     newGoods->setEnabled(bool(m_addGoods));
     QPushButton* ok = MakeButton(QStringLiteral("确定"), QStringLiteral("addLineButton"), m_searchPanel);

@@ -72,7 +72,7 @@ QWidget* TFrmXZXFSP::buildGoodsGroup() {
     tabs->addTab(tab, QStringLiteral("商品项目"));
 
     m_search = MakeEdit(QStringLiteral("searchEdit"), tab);
-    m_quantity = MakeQuantityBox(QStringLiteral("quantityBox"), tab);
+    m_quantity = MakeQuantityBox(QStringLiteral("quantityBox"), tab, [this] { addClicked(); });
     m_goods = new DataGrid(tab);
     m_goods->setObjectName(QStringLiteral("goodsGrid"));
     m_goods->setAccessibleName(QStringLiteral("商品项目"));
@@ -85,9 +85,6 @@ QWidget* TFrmXZXFSP::buildGoodsGroup() {
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         m_quantity->setFocus();
         m_quantity->selectAll();
-    });
-    connect(m_quantity, &QSpinBox::editingFinished, this, [this] {
-        if (m_quantity->hasFocus()) addClicked();
     });
 
     auto* fields = new QGridLayout;

@@ -1,5 +1,6 @@
 #include "sales/goods_picker.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -20,11 +21,36 @@ void ShowFoundGoods(AppContext& ctx, DataGrid* grid, const QLineEdit* box) {
         ctx.prompter.information(QStringLiteral("数据库读取失败：") + error, QStringLiteral("错误"));
 }
 
-QSpinBox* MakeQuantityBox(const QString& objectName, QWidget* parent) {
+namespace {
+
+class EnterKey final : public QObject {
+public:
+    EnterKey(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+}  // namespace
+
+QSpinBox* MakeQuantityBox(const QString& objectName, QWidget* parent, std::function<void()> onEnter) {
     auto* box = new QSpinBox(parent);
     box->setObjectName(objectName);
     box->setRange(1, 10000);
     box->setValue(1);
+    box->installEventFilter(new EnterKey(box, [box, onEnter = std::move(onEnter)] {
+        box->interpretText();
+        onEnter();
+    }));
     return box;
 }
 

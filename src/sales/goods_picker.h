@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "core/sql_rows.h"
 
 class DataGrid;
@@ -19,8 +21,9 @@ struct AppContext;
 // is being typed before the cursor, otherwise by number or short code.
 void ShowFoundGoods(AppContext& ctx, DataGrid* grid, const QLineEdit* box);
 
-// The quantity box of the goods panels: whole pieces from 1 to 10000.
-QSpinBox* MakeQuantityBox(const QString& objectName, QWidget* parent);
+// The quantity box of the goods panels: whole pieces from 1 to 10000. Enter
+// in it runs onEnter (adds the goods chosen).
+QSpinBox* MakeQuantityBox(const QString& objectName, QWidget* parent, std::function<void()> onEnter);
 
 // Adds a line of the goods at the quantity to target, priced at the member's
 // rate, then opens the commission dialog for it. counted holds every line the

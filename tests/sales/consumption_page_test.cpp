@@ -122,8 +122,8 @@ TEST(ConsumptionPage, UnusableCardShowsTheNoticeAndRefusesSales) {
                 QStringLiteral("该会员状态不可用，或已到期。"));
     EXPECT_EQ(p.page->noticeTimer()->interval(), 6000);
     EXPECT_TRUE(p.t.prompter().shown().isEmpty()) << "the notice is not a message box";
-    emit p.page->noticeTimer()->timeout();
-    EXPECT_FALSE(p.page->notice()->isVisible());
+    p.page->noticeTimer()->start(1);  // the notice's own timer, without waiting its six seconds
+    EXPECT_TRUE(QTest::qWaitFor([&p] { return !p.page->notice()->isVisible(); }));
 
     p.page->addSaleClicked();
     p.page->deleteSaleClicked();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -81,6 +82,8 @@ struct Entry {
             return true;
         };
         dialog->show();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     }
     void addLine(const char* code, int quantity, ModalSteps::Step commission = NoShare()) {
         ModalSteps steps({commission});
@@ -107,6 +110,8 @@ TEST(SaleEntryWindow, TwoLineSaleSettledFromThePage) {
              AddThroughSearch(*entry, QStringLiteral("hfs"), 2);   // 20 at the member's 0.8 × 2
              EXPECT_EQ(entry->amountEdit()->text(), QStringLiteral("59"));
              EXPECT_EQ(Find<QLabel>(entry, "totalLabel")->text(), QStringLiteral("商品金额合计：59元"));
+             entry->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(entry));
              QTest::keyClick(entry->searchEdit(), Qt::Key_F5);
          }},
         GiveShare(QStringLiteral("6")),
@@ -115,7 +120,7 @@ TEST(SaleEntryWindow, TwoLineSaleSettledFromThePage) {
     });
     QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("addSaleButton")), Qt::LeftButton);
     EXPECT_TRUE(steps.done()) << steps.pending();
-    EXPECT_TRUE(t.prompter().shown().isEmpty()) << t.prompter().texts();
+    EXPECT_EQ(t.prompter().texts(), QStringList{QStringLiteral("现金付款59是否确定？")});
 
     ASSERT_EQ(t.count(QStringLiteral("xfxx")), 1);
     EXPECT_EQ(t.scalar(QStringLiteral("select xfje from xfxx")).toDouble(), 59);

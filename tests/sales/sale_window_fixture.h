@@ -59,7 +59,9 @@ private:
         for (const QPointer<QWidget>& handled : m_handled)
             if (handled == modal) return;
         m_handled << modal;
-        m_steps.takeFirst().second(modal);
+        // Run outside the poll: a step that opens a nested window blocks in
+        // it, and a timer does not fire again while its own slot runs.
+        QTimer::singleShot(0, modal, [modal, step = m_steps.takeFirst().second] { step(modal); });
     }
     QList<Step> m_steps;
     QList<QPointer<QWidget>> m_handled;
