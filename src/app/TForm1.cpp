@@ -28,6 +28,7 @@
 #include "core/prompter.h"
 #include "core/session.h"
 #include "maintenance/TFrmDataBackUp.h"
+#include "maintenance/TFrmXGMM.h"
 #include "members/TFrmHYGL.h"
 #include "reminders/TFrmMRTX.h"
 #include "reminders/TFrmSJTX.h"
@@ -102,12 +103,13 @@ void TForm1::buildActions() {
     connect(m_actBackup, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("0")); });
     connect(m_actRestore, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("1")); });
     connect(m_actCompact, &QAction::triggered, this, [this] { TFrmDataBackUp::CompactDatabase(m_ctx); });
+    connect(m_actPassword, &QAction::triggered, this, [this] { TFrmXGMM(m_ctx, this).exec(); });
 
     m_actMembers->setEnabled(pageAvailable(Page::Members));
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actReports, m_actShiftReport, m_actLog, m_actPassword}) {
+    for (QAction* action : {m_actReports, m_actShiftReport, m_actLog}) {
         action->setEnabled(false);
     }
 }
