@@ -23,6 +23,7 @@
 
 #include "bench/bench_support.h"
 #include "core/data_module.h"
+#include "core/formatting.h"
 #include "members/member_ops.h"
 #include "sales/consumption_page.h"
 #include "sales/goods_pricing.h"
@@ -156,7 +157,7 @@ struct Sale {
 
 Sale saleFor(TDataModule5& db, const QString& card, int i) {
     Sale s{{card, {}, QStringLiteral("10"), QStringLiteral("bench")}, threeLines(db, i)};
-    s.request.amountText = QString::number(s.entry.lineTotal());
+    s.request.amountText = FormatNumber(s.entry.lineTotal());
     return s;
 }
 
