@@ -29,11 +29,13 @@
 #include "core/session.h"
 #include "maintenance/TFrmDataBackUp.h"
 #include "maintenance/TFrmXGMM.h"
+#include "members/TFormTJHY.h"
 #include "members/TFrmHYGL.h"
 #include "reminders/TFrmMRTX.h"
 #include "reminders/TFrmSJTX.h"
 #include "reminders/reminder_evaluation.h"
 #include "sales/TFrmHYXF.h"
+#include "settings/TFrmPMCSZ_ADD.h"
 #include "settings/TFrmXTSZ.h"
 #include "core/shop_settings.h"
 
@@ -179,8 +181,19 @@ bool TForm1::pageAvailable(Page) const { return true; }
 
 Tmain* TForm1::createPage(Page page) {
     switch (page) {
-        case Page::Consumption:
-            return new TFrmHYXF(m_ctx, m_pageHost);
+        case Page::Consumption: {
+            // The page opens these windows of other folders through the shell.
+            ConsumptionPageOpeners openers;
+            openers.addMember = [this](QWidget* parent) {
+                TFormTJHY dialog(m_ctx, parent);
+                dialog.exec();
+            };
+            openers.addGoods = [this](QWidget* parent) {
+                TFrmPMCSZ_ADD dialog(m_ctx, parent);
+                dialog.exec();
+            };
+            return new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
+        }
         case Page::Members:
             return new TFrmHYGL(m_ctx, m_pageHost);
         case Page::Settings:
