@@ -177,28 +177,36 @@ double CpuMicroseconds() {
 
 void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& ours, RawQuery& raw,
                        const std::function<std::vector<std::string>(int)>& rawParams) {
+    // Each iteration runs ours, then the raw statement prepared per call, then
+    // prepared once, on the same sample: a change of load on the machine
+    // weighs on all three alike and cannot flip a ratio. Only our part is in
+    // the benchmark's own time.
     int i = 0;
     qint64 rows = 0;
-    const double started = CpuMicroseconds();
-    for (auto _ : state) rows += ours(i++);
-    const double oursUs = (CpuMicroseconds() - started) / i;
-
-    const auto rawPerCall = [&](bool once) {
-        const int calls = std::max(1, std::min<int>(i, int(1e6 / std::max(oursUs, 1.0))));
-        std::vector<std::vector<std::string>> params;
-        params.reserve(calls);
-        for (int k = 0; k < calls; ++k) params.push_back(rawParams(k));
-        const double start = CpuMicroseconds();
-        for (int k = 0; k < calls; ++k) raw.run(params[k], once);
-        return (CpuMicroseconds() - start) / calls;
-    };
-    const double rawUs = rawPerCall(false);
-    const double rawOnceUs = rawPerCall(true);
-    state.counters["rows"] = double(rows) / std::max(i, 1);
-    state.counters["raw_us"] = rawUs;
-    state.counters["raw_once_us"] = rawOnceUs;
-    state.counters["ratio"] = oursUs / rawUs;
-    state.counters["ratio_once"] = oursUs / rawOnceUs;
+    double oursUs = 0, rawUs = 0, rawOnceUs = 0;
+    for (auto _ : state) {
+        const double started = CpuMicroseconds();
+        rows += ours(i);
+        const double oursDone = CpuMicroseconds();
+        state.PauseTiming();
+        const std::vector<std::string> params = rawParams(i);
+        const double rawStarted = CpuMicroseconds();
+        raw.run(params, false);
+        const double rawDone = CpuMicroseconds();
+        raw.run(params, true);
+        rawOnceUs += CpuMicroseconds() - rawDone;
+        rawUs += rawDone - rawStarted;
+        oursUs += oursDone - started;
+        ++i;
+        state.ResumeTiming();
+    }
+    const int calls = std::max(i, 1);
+    state.counters["rows"] = double(rows) / calls;
+    state.counters["ours_us"] = oursUs / calls;
+    state.counters["raw_us"] = rawUs / calls;
+    state.counters["raw_once_us"] = rawOnceUs / calls;
+    state.counters["ratio"] = oursUs / std::max(rawUs, 1e-9);
+    state.counters["ratio_once"] = oursUs / std::max(rawOnceUs, 1e-9);
 }
 
 double VmHwmMb() {

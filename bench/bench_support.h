@@ -62,10 +62,10 @@ std::vector<std::string> Utf8(const QVariantList& params);
 // Processor time of this thread: other work on the machine does not count.
 double CpuMicroseconds();
 
-// Times `ours` in the benchmark loop and afterwards the same number of calls
-// (at most about a second) of the raw statement, and reports per call, in
-// processor time: raw_us (prepared each call), raw_once_us (prepared once),
-// and the ratios of our time over each.
+// Times `ours` in the benchmark loop and, interleaved with it in every
+// iteration on the same sample, the raw statement prepared each call and
+// prepared once; reports per call, in processor time: ours_us, raw_us,
+// raw_once_us, and the ratios of our time over each.
 void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& ours, RawQuery& raw,
                        const std::function<std::vector<std::string>(int)>& rawParams);
 

@@ -13,6 +13,8 @@ public:
     static Outcome ok() { return Outcome(Kind::Ok, {}); }
     static Outcome invalid(const QString& message) { return Outcome(Kind::Invalid, message); }
     static Outcome dbError(const QString& driverText) { return Outcome(Kind::DbError, driverText); }
+    // A change whose row is no longer there: nothing was saved.
+    static Outcome rowGone() { return invalid(QStringLiteral("没有找到要修改的记录，修改没有保存！")); }
 
     Kind kind() const { return m_kind; }
     bool isOk() const { return m_kind == Kind::Ok; }

@@ -144,6 +144,24 @@ bool insertStartingRows(TDataModule5& db) {
 }
 
 // The SMS gateway's address is kept with its account.
+// Employee numbers are never handed out again: a newcomer must not inherit
+// the commissions of someone deleted. The table is rebuilt with AUTOINCREMENT,
+// keeping every row and number, and its counter starts past every number that
+// commissions already name (employees deleted before this step included).
+bool numberEmployeesOnce(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("create table ygxx_new (id integer primary key autoincrement, ygmc text,"
+                                    " zw text, lxdh text, lxdz text, bz text)")) &&
+           db.RunSQL(QStringLiteral("insert into ygxx_new (id,ygmc,zw,lxdh,lxdz,bz)"
+                                    " select id,ygmc,zw,lxdh,lxdz,bz from ygxx")) &&
+           db.RunSQL(QStringLiteral("drop table ygxx")) &&
+           db.RunSQL(QStringLiteral("alter table ygxx_new rename to ygxx")) &&
+           db.RunSQL(QStringLiteral("delete from sqlite_sequence where name='ygxx'")) &&
+           db.RunSQL(QStringLiteral("insert into sqlite_sequence (name,seq) select 'ygxx',"
+                                    " max(coalesce((select max(id) from ygxx),0),"
+                                    " coalesce((select max(cast(yg as integer)) from ygtc),0),"
+                                    " coalesce((select max(cast(yg as integer)) from tempygtc),0))"));
+}
+
 bool addGatewayAddress(TDataModule5& db) {
     return db.RunSQL(QStringLiteral("alter table sms_pz add column wgdz text default ''"));
 }
@@ -181,6 +199,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     Transaction tx(db);
     // Each step brings the file from one version to the next.
     if (version < 1 && !createVersion1(db)) return Outcome::dbError(db.lastError());
+    if (version < 2 && !numberEmployeesOnce(db)) return Outcome::dbError(db.lastError());
     if (version < 3 && !addGatewayAddress(db)) return Outcome::dbError(db.lastError());
     if (version < 4 && !addReportIndexes(db)) return Outcome::dbError(db.lastError());
     if (version < 5 && !makeSaleIdsUnique(db)) return Outcome::dbError(db.lastError());

@@ -161,16 +161,6 @@ DepositPoints DepositPointsFor(TDataModule5& db, double amount, const QString& f
     return result;
 }
 
-SqlRows FindMembers(TDataModule5& db, const QString& text) {
-    const QString typed = text.trimmed();
-    if (typed.isEmpty()) return db.OpenSQL(QStringLiteral("select * from hyxx order by id"));
-    bool isNumber = false;
-    typed.toLongLong(&isNumber);
-    const QString column = isNumber ? QStringLiteral("hykh") : QStringLiteral("hyxm");
-    return db.OpenSQL(QStringLiteral("select * from hyxx where %1 like ? order by id").arg(column),
-                      {typed + QLatin1Char('%')});
-}
-
 namespace {
 
 NewMemberPlan refuse(const QString& message, const QString& caption = QStringLiteral("错误")) {

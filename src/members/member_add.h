@@ -128,10 +128,6 @@ struct DepositPoints {
 };
 DepositPoints DepositPointsFor(TDataModule5& db, double amount, const QString& fieldName);
 
-// Members for the introducer pick list: all for an empty text, card numbers
-// starting with a text that reads as a whole number, names otherwise.
-SqlRows FindMembers(TDataModule5& db, const QString& text);
-
 // Column = value pairs of one row; values are always bound.
 struct ColumnValues {
     QStringList columns;

@@ -19,6 +19,7 @@
 #include "core/formatting.h"
 #include "core/prompter.h"
 #include "members/Tfm_ShowPic.h"
+#include "members/member_ops.h"
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
 #include "widgets/field_keys.h"
@@ -490,6 +491,7 @@ IntroducerPicker::IntroducerPicker(AppContext& ctx, QWidget* parent) : QDialog(p
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     resize(560, 360);
+    search();  // the whole list at once, as the operator expects
 }
 
 bool IntroducerPicker::eventFilter(QObject* watched, QEvent* event) {
@@ -504,7 +506,8 @@ bool IntroducerPicker::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void IntroducerPicker::search() {
-    m_grid->setRows(FindMembers(m_ctx.db, m_search->text()));
+    const QString text = m_search->text();
+    m_grid->reload([this, &text] { return SearchMembers(m_ctx.db, text); });
 }
 
 void IntroducerPicker::choose() {

@@ -71,6 +71,23 @@ RechargePlan PlanRecharge(TDataModule5& db, const RechargeCard& card, const Rech
         plan.outcome = Outcome::invalid(QStringLiteral("请输入充值金额！"));
         return plan;
     }
+    if (card.kind == 3) {
+        // Whole packages only, as when the member was added: 实际充值 would
+        // otherwise still show the uses of an amount typed before.
+        const std::optional<qint64> a = WholeNumber(*paid);
+        const qint64 g = *WholeNumber(card.factor);
+        const QString paidText = FormatNumber(*paid);
+        if (a && *a != 0 && *a < g) {
+            plan.outcome =
+                Outcome::invalid(QStringLiteral("充值金额：%1必须大于%2元").arg(paidText, FormatNumber(card.factor)));
+            return plan;
+        }
+        if (!a || *a % g != 0) {
+            plan.outcome =
+                Outcome::invalid(QStringLiteral("充值金额：%1必须是%2的倍数").arg(paidText, FormatNumber(card.factor)));
+            return plan;
+        }
+    }
     const std::optional<double> credited = ParseNumber(request.creditedText);
     if (!credited) {
         plan.outcome = Outcome::invalid(QStringLiteral("实际充值不是有效的数字！"));

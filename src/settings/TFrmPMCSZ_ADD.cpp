@@ -43,7 +43,7 @@ TFrmPMCSZ_ADD::TFrmPMCSZ_ADD(AppContext& ctx, QWidget* parent) : QDialog(parent)
 }
 
 TFrmPMCSZ_ADD::TFrmPMCSZ_ADD(AppContext& ctx, const GoodsItem& item, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_modifying(true), m_originalId(item.id) {
+    : QDialog(parent), m_ctx(ctx), m_modifying(true), m_originalId(item.id), m_originalLbid(item.lbid) {
     build();
     m_category->setCurrentText(item.category.trimmed());
     m_id->setText(item.id);
@@ -126,6 +126,7 @@ void TFrmPMCSZ_ADD::chooseCommission(CommissionKind kind) {
 GoodsItem TFrmPMCSZ_ADD::typed() const {
     GoodsItem item;
     item.category = m_category->currentText();
+    item.lbid = m_originalLbid;
     item.id = m_id->text();
     item.spmc = m_name->text();
     item.dw = m_unit->text();

@@ -30,6 +30,7 @@ private:
     AppContext& m_ctx;
     bool m_modifying = false;
     QString m_originalId;
+    QString m_originalLbid;
     QComboBox* m_category;
     QLineEdit* m_id;
     QLineEdit* m_name;

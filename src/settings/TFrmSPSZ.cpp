@@ -156,9 +156,13 @@ void TFrmSPSZ::reloadAllGoods() {
 }
 
 void TFrmSPSZ::filterByCategory() {
+    {
+        // A category lists all its goods, whatever number was typed before.
+        const QSignalBlocker block(m_idFilter);
+        m_idFilter->clear();
+    }
     const int index = m_categoryFilter->currentIndex();
-    m_goods->setRows(
-        LoadGoods(m_ctx.db, index > 0 ? m_categoryFilter->currentText() : QString(), m_idFilter->text()));
+    m_goods->setRows(LoadGoods(m_ctx.db, index > 0 ? m_categoryFilter->currentText() : QString()));
 }
 
 void TFrmSPSZ::filterById() {
@@ -195,7 +199,7 @@ void TFrmSPSZ::deleteCategory() {
     if (!ConfirmDelete(m_ctx, 0, {})) return;
     ReportOutcome(m_ctx, DeleteCategory(m_ctx.db, row->text(QStringLiteral("id"))));
     reloadCategories();
-    // Its goods drop out of the (inner-joined) goods list.
+    // Its goods stay listed, now without a category.
     reloadAllGoods();
 }
 
@@ -235,6 +239,7 @@ void TFrmSPSZ::modifyGoods() {
     if (!row) return;
     GoodsItem item;
     item.category = row->text(QStringLiteral("lbmc"));
+    item.lbid = row->text(QStringLiteral("lbid"));
     item.id = row->text(QStringLiteral("id"));
     item.spmc = row->text(QStringLiteral("spmc"));
     item.dw = row->text(QStringLiteral("dw"));

@@ -98,19 +98,27 @@ Outcome AddDiscountLevel(TDataModule5& db, const DiscountLevel& level) {
     return Finish(
         db, tx,
         db.RunSQL(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values (?,?,?,?,?)"),
-                  {level.id, level.kmc, NumberOf(level.zkl), NumberOf(level.sx), NumberOf(level.xx)}));
+                  {id, level.kmc.trimmed(), NumberOf(level.zkl), NumberOf(level.sx), NumberOf(level.xx)}));
 }
 
 Outcome UpdateDiscountLevel(TDataModule5& db, const QString& originalId, const DiscountLevel& level) {
-    if (!db.RunSQL(
-            QStringLiteral("update zkk set id=?,kmc=?,zkl=?,sx=?,xx=? where id=?"),
-            {level.id, level.kmc, NumberOf(level.zkl), NumberOf(level.sx), NumberOf(level.xx), originalId}))
+    // Numbers are compared trimmed: rows stored with blanks by older versions
+    // are still found, and the number is stored trimmed from now on.
+    const QString id = level.id.trimmed();
+    Transaction tx(db);
+    if (!tx.active() ||
+        !db.RunSQL(QStringLiteral("update zkk set id=?,kmc=?,zkl=?,sx=?,xx=? where trim(id)=?"),
+                   {id, level.kmc.trimmed(), NumberOf(level.zkl), NumberOf(level.sx), NumberOf(level.xx),
+                    originalId.trimmed()}))
         return Failed(db);
-    return Outcome::ok();
+    if (db.rowsAffected() == 0) return Outcome::rowGone();
+    // The cards of the level follow its new number.
+    return Finish(db, tx,
+                  db.RunSQL(QStringLiteral("update hyzkk set kid=? where trim(kid)=?"), {id, originalId.trimmed()}));
 }
 
 Outcome DeleteDiscountLevel(TDataModule5& db, const QString& id) {
-    if (!db.RunSQL(QStringLiteral("delete from zkk where id=?"), {id})) return Failed(db);
+    if (!db.RunSQL(QStringLiteral("delete from zkk where trim(id)=?"), {id.trimmed()})) return Failed(db);
     return Outcome::ok();
 }
 
@@ -203,29 +211,37 @@ Outcome AddCardScheme(TDataModule5& db, const CardScheme& scheme) {
     bool done;
     if (scheme.kind == SchemeKind::Deposit)
         done = db.RunSQL(QStringLiteral("insert into czk (id,kmc,yhzl,yhl,yhzlid) values (?,?,?,?,1)"),
-                         {scheme.id, scheme.kmc, kindText, RateText(scheme)});
+                         {id, scheme.kmc.trimmed(), kindText, RateText(scheme)});
     else
         done =
             db.RunSQL(QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,ljxf,zhje) values (?,?,?,?,?,?)"),
-                      {scheme.id, scheme.kmc, kindText, int(scheme.kind), NumberOf(scheme.ljxf),
+                      {id, scheme.kmc.trimmed(), kindText, int(scheme.kind), NumberOf(scheme.ljxf),
                        NumberOf(scheme.zhje)});
     return Finish(db, tx, done);
 }
 
 Outcome UpdateCardScheme(TDataModule5& db, const QString& originalId, const CardScheme& scheme) {
     if (Outcome values = CheckSchemeValues(scheme); !values) return values;
+    const QString id = scheme.id.trimmed();
+    const QString kmc = scheme.kmc.trimmed();
+    Transaction tx(db);
+    if (!tx.active()) return Failed(db);
     bool done;
     if (scheme.kind == SchemeKind::Deposit)
-        done = db.RunSQL(QStringLiteral("update czk set id=?,kmc=?,yhl=? where id=?"),
-                         {scheme.id, scheme.kmc, RateText(scheme), originalId});
+        done = db.RunSQL(QStringLiteral("update czk set id=?,kmc=?,yhl=? where trim(id)=?"),
+                         {id, kmc, RateText(scheme), originalId.trimmed()});
     else
-        done = db.RunSQL(QStringLiteral("update czk set id=?,kmc=?,ljxf=?,zhje=? where id=?"),
-                         {scheme.id, scheme.kmc, NumberOf(scheme.ljxf), NumberOf(scheme.zhje), originalId});
-    return done ? Outcome::ok() : Failed(db);
+        done = db.RunSQL(QStringLiteral("update czk set id=?,kmc=?,ljxf=?,zhje=? where trim(id)=?"),
+                         {id, kmc, NumberOf(scheme.ljxf), NumberOf(scheme.zhje), originalId.trimmed()});
+    if (!done) return Failed(db);
+    if (db.rowsAffected() == 0) return Outcome::rowGone();
+    // The cards of the scheme follow its new number.
+    return Finish(db, tx,
+                  db.RunSQL(QStringLiteral("update hyczk set kid=? where trim(kid)=?"), {id, originalId.trimmed()}));
 }
 
 Outcome DeleteCardScheme(TDataModule5& db, const QString& id) {
-    if (!db.RunSQL(QStringLiteral("delete from czk where id=?"), {id})) return Failed(db);
+    if (!db.RunSQL(QStringLiteral("delete from czk where trim(id)=?"), {id.trimmed()})) return Failed(db);
     return Outcome::ok();
 }
 

@@ -23,9 +23,15 @@ Outcome Finish(TDataModule5& db, Transaction& tx, bool written) {
     return Outcome::ok();
 }
 
+// Goods whose category is gone (or was never known) are listed too, with an
+// empty category, so that they can be corrected or deleted.
 const char* const kGoodsSelect =
     "select a.id, a.spmc, a.jm, a.lbid, a.dw, a.dj, a.jhdj, a.sl, a.dzl, a.tcje, a.tclb, b.lbmc"
-    " from sp a, lb b where a.lbid=b.id";
+    " from sp a left join lb b on trim(b.id)=trim(a.lbid) where 1=1";
+
+Outcome UnknownCategory(const QString& name) {
+    return Outcome::invalid(QStringLiteral("没有名为“%1”的商品类别，请从列表中选择所属类别！").arg(name));
+}
 
 }  // namespace
 
@@ -43,19 +49,26 @@ Outcome AddCategory(TDataModule5& db, const GoodsCategory& category) {
     if (id.isEmpty()) return Outcome::invalid(QStringLiteral("商品类别编号不能为空"));
     if (category.lbmc.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("类别名称不能为空"));
     if (category.lbzk.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("类别折扣率不能为空"));
-    return Finish(
-        db, tx,
-        db.RunSQL(QStringLiteral("insert into lb (id,lbmc,lbzk,jm) values (?,?,?,?)"),
-                  {category.id, category.lbmc, NumberOf(category.lbzk), MakeShortCode(category.lbmc)}));
+    const QString name = category.lbmc.trimmed();
+    return Finish(db, tx,
+                  db.RunSQL(QStringLiteral("insert into lb (id,lbmc,lbzk,jm) values (?,?,?,?)"),
+                            {id, name, NumberOf(category.lbzk), MakeShortCode(name)}));
 }
 
 Outcome UpdateCategory(TDataModule5& db, const QString& originalId, const QString& id, const QString& lbzk) {
-    return Done(db, db.RunSQL(QStringLiteral("update lb set id=?,lbzk=? where id=?"),
-                              {id, NumberOf(lbzk), originalId}));
+    const QString oldId = originalId.trimmed();
+    const QString newId = id.trimmed();
+    Transaction tx(db);
+    if (!tx.active() ||
+        !db.RunSQL(QStringLiteral("update lb set id=?,lbzk=? where trim(id)=?"), {newId, NumberOf(lbzk), oldId}))
+        return Failed(db);
+    if (db.rowsAffected() == 0) return Outcome::rowGone();
+    // The goods of the category follow its new number.
+    return Finish(db, tx, db.RunSQL(QStringLiteral("update sp set lbid=? where trim(lbid)=?"), {newId, oldId}));
 }
 
 Outcome DeleteCategory(TDataModule5& db, const QString& id) {
-    return Done(db, db.RunSQL(QStringLiteral("delete from lb where id=?"), {id}));
+    return Done(db, db.RunSQL(QStringLiteral("delete from lb where trim(id)=?"), {id.trimmed()}));
 }
 
 CategoryChoices LoadCategoryChoices(TDataModule5& db) {
@@ -75,8 +88,8 @@ SqlRows LoadGoods(TDataModule5& db, const QString& categoryName, const QString& 
     QString sql = QString::fromLatin1(kGoodsSelect);
     QVariantList params;
     if (!categoryName.isEmpty()) {
-        sql += QStringLiteral(" and b.lbmc=?");
-        params << categoryName;
+        sql += QStringLiteral(" and trim(b.lbmc)=?");
+        params << categoryName.trimmed();
     }
     const QString prefix = idPrefix.trimmed();
     if (!prefix.isEmpty()) {
@@ -108,12 +121,15 @@ Outcome AddGoods(TDataModule5& db, const GoodsItem& item) {
     for (const auto& field : required)
         if (field.text.trimmed().isEmpty()) return Outcome::invalid(QString::fromUtf8(field.message));
 
-    const QString lbid = LoadCategoryChoices(db).idByName.value(item.category.trimmed());
+    const CategoryChoices choices = LoadCategoryChoices(db);
+    const QString category = item.category.trimmed();
+    if (!choices.idByName.contains(category)) return UnknownCategory(category);
+    const QString lbid = choices.idByName.value(category);
     return Finish(
         db, tx,
         db.RunSQL(QStringLiteral("insert into sp (id,spmc,jm,lbid,dw,dj,jhdj,sl,dzl,tcje,tclb) "
                                  "values (?,?,?,?,?,?,?,?,0,?,?)"),
-                  {item.id, item.spmc, MakeShortCode(item.spmc.trimmed()), lbid, item.dw, NumberOf(item.dj),
+                  {item.id.trimmed(), item.spmc, MakeShortCode(item.spmc.trimmed()), lbid, item.dw, NumberOf(item.dj),
                    NumberOf(item.jhdj), NumberOf(item.sl), NumberOf(item.tcje), int(item.tclb)}));
 }
 
@@ -122,12 +138,17 @@ Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item) 
     if (!tx.active()) return Failed(db);
     const CategoryChoices choices = LoadCategoryChoices(db);
     const QString category = item.category.trimmed();
-    bool done = db.RunSQL(QStringLiteral("update sp set dw=?,dj=?,jhdj=?,sl=?,tclb=?,tcje=? where id=?"),
-                          {item.dw, NumberOf(item.dj), NumberOf(item.jhdj), NumberOf(item.sl), int(item.tclb),
-                           NumberOf(item.tcje), id});
-    if (done && choices.idByName.contains(category))
-        done = db.RunSQL(QStringLiteral("update sp set lbid=? where id=?"),
-                         {choices.idByName.value(category), id});
+    // Two categories may share a name: the goods stay in theirs unless the
+    // operator chose another name.
+    const bool moved = !category.isEmpty() && category != choices.nameById.value(item.lbid.trimmed());
+    if (moved && !choices.idByName.contains(category)) return UnknownCategory(category);
+    if (!db.RunSQL(QStringLiteral("update sp set dw=?,dj=?,jhdj=?,sl=?,tclb=?,tcje=? where id=?"),
+                   {item.dw, NumberOf(item.dj), NumberOf(item.jhdj), NumberOf(item.sl), int(item.tclb),
+                    NumberOf(item.tcje), id}))
+        return Failed(db);
+    if (db.rowsAffected() == 0) return Outcome::rowGone();
+    const bool done =
+        !moved || db.RunSQL(QStringLiteral("update sp set lbid=? where id=?"), {choices.idByName.value(category), id});
     return Finish(db, tx, done);
 }
 

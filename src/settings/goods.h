@@ -37,9 +37,9 @@ struct CategoryChoices {
 };
 CategoryChoices LoadCategoryChoices(TDataModule5& db);
 
-// Goods with their category name (goods of no known category are not
-// listed). An empty category name lists every category; a number prefix
-// lists the goods whose number starts with it.
+// Goods with their category name (empty for goods whose category is gone).
+// An empty category name lists every category; a number prefix lists the
+// goods whose number starts with it.
 SqlRows LoadGoods(TDataModule5& db, const QString& categoryName = {}, const QString& idPrefix = {});
 // One goods item with its category name, or an empty result.
 SqlRows LoadGoodsItem(TDataModule5& db, const QString& id);
@@ -48,6 +48,7 @@ enum class CommissionKind { Percentage = 1, Amount = 2 };
 
 struct GoodsItem {
     QString category;  // 所属类别 as chosen or typed
+    QString lbid;      // the category number stored with the goods (when modifying)
     QString id;        // 商品编号
     QString spmc;      // 商品名称
     QString dw;        // 单位
@@ -58,11 +59,11 @@ struct GoodsItem {
     QString tcje;  // 提成比例 (%) or 提成金额
 };
 
-// Checks (duplicate number first, then the empty fields) and inserts with
-// the short code of the name; a category text that names no category gives
-// an empty lbid.
+// Checks (duplicate number first, then the empty fields, then that the
+// category exists) and inserts with the short code of the name.
 Outcome AddGoods(TDataModule5& db, const GoodsItem& item);
 // Number and name are fixed; unit, prices, quantity and commission change,
-// and the category when the text names a known one.
+// and the category only when the operator chose another category name (an
+// unknown name is refused).
 Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item);
 Outcome DeleteGoods(TDataModule5& db, const QString& id);

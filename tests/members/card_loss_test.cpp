@@ -77,6 +77,23 @@ TEST(CardLoss, ReportAndCancelKeepCardAndMemberStateTogether) {
     }
 }
 
+TEST(CardLoss, CancellingNeverRevivesAnExpiredCard) {
+    for (const auto& [klxmc, table] : {std::pair{"折扣卡", "hyzkk"}, {"储值卡", "hyczk"}}) {
+        TestDatabase t;
+        AddMember(t, {"8001", "王", klxmc, "pw"});
+        const QString card = QStringLiteral("8001");
+        t.exec(QStringLiteral("update %1 set jzzt=1, jzrq='2024-03-01'").arg(QLatin1String(table)));
+        ASSERT_TRUE(ApplyCardLoss(t.db(), card, CardLossAction::Report, QDate(2024, 2, 1)));
+        // Still within its date: the report can be taken back.
+        EXPECT_TRUE(CardLossAllowed(t.db(), card, CardLossAction::Cancel, QDate(2024, 3, 1)));
+        const QString expired = QStringLiteral("此卡已过有效期，解除挂失后也不能使用！请先在修改会员中更改有效期。");
+        EXPECT_EQ(CardLossAllowed(t.db(), card, CardLossAction::Cancel, QDate(2024, 3, 2)).message(), expired);
+        EXPECT_EQ(ApplyCardLoss(t.db(), card, CardLossAction::Cancel, QDate(2024, 3, 2)).message(), expired);
+        EXPECT_EQ(StateOf(t, card, QLatin1String(table)).kzt, QStringLiteral("不可用")) << klxmc;
+        EXPECT_EQ(StateOf(t, card, QLatin1String(table)).zxzt, QStringLiteral("1")) << klxmc;
+    }
+}
+
 TEST(CardLoss, DiscountCardAsksTheQuestion) {
     TestDatabase t;
     AddMember(t, {"8001", "王", "折扣卡"});

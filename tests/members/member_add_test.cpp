@@ -292,7 +292,7 @@ TEST(AddMember, AFailingWriteLeavesNoPartOfTheMember) {
         EXPECT_EQ(t.count(QString::fromLatin1(table)), 0);
 }
 
-TEST(AddMember, SchemeDescriptionsAndMemberSearch) {
+TEST(AddMember, SchemeDescriptions) {
     TestDatabase t;
     AddTestSchemes(t);
     const QList<SchemeOption> schemes = LoadSchemes(t.db());
@@ -303,14 +303,4 @@ TEST(AddMember, SchemeDescriptionsAndMemberSearch) {
     EXPECT_EQ(SchemesFor(schemes, CardKind::StoredValue).size(), 2);
     EXPECT_EQ(SchemesFor(schemes, CardKind::Count).size(), 1);
     EXPECT_EQ(LevelRateText(0.98), QStringLiteral("0.98折"));
-
-    for (const auto& [card, name] : {std::pair{"1231", "张三"}, {"1240", "张四"}, {"888", "李四"}}) {
-        NewMember m = TestMember(CardKind::Discount, QString::fromUtf8(card));
-        m.details.name = QString::fromUtf8(name);
-        ASSERT_TRUE(AddMember(t.db(), m, CashPayment(), QStringLiteral("admin"), TestMoment()));
-    }
-    EXPECT_EQ(FindMembers(t.db(), QString()).size(), 3);
-    EXPECT_EQ(FindMembers(t.db(), QStringLiteral("123")).size(), 1);
-    EXPECT_EQ(FindMembers(t.db(), QStringLiteral("张")).size(), 2);
-    EXPECT_EQ(FindMembers(t.db(), QStringLiteral("12a")).size(), 0);  // a name prefix, not a card number
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "members/TFormTJHY.h"
 #include "members/member_add_fixture.h"
@@ -120,16 +121,27 @@ TEST(AddMemberWindow, DiscountMemberNeedsNoPayment) {
 
 TEST(AddMemberWindow, IntroducerPickListFillsTheField) {
     AddWindow w;
-    NewMember introducer = TestMember(CardKind::Discount, QStringLiteral("777"));
-    ASSERT_TRUE(AddMember(w.t.db(), introducer, CashPayment(), QStringLiteral("admin"), TestMoment()));
-    IntroducerPicker picker(w.t.ctx());
-    picker.searchField()->setText(QStringLiteral("77"));
-    QTest::keyClick(picker.searchField(), Qt::Key_Return);
-    ASSERT_EQ(picker.grid()->rowCount(), 1);
-    picker.grid()->selectRow(0);
-    picker.choose();
-    EXPECT_EQ(picker.chosenCardNo(), QStringLiteral("777"));
-    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    for (const char* card : {"777", "778", "1%"}) {
+        NewMember member = TestMember(CardKind::Discount, QString::fromLatin1(card));
+        ASSERT_TRUE(AddMember(w.t.db(), member, CashPayment(), QStringLiteral("admin"), TestMoment()));
+    }
+    int listedAtOnce = -1, listedForPercent = -1;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<IntroducerPicker*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        listedAtOnce = picker->grid()->rowCount();
+        picker->searchField()->setText(QStringLiteral("%"));  // a character, not a wildcard
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        listedForPercent = picker->grid()->rowCount();
+        picker->searchField()->setText(QStringLiteral("778"));
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        ASSERT_EQ(picker->grid()->rowCount(), 1);
+        QTest::mouseClick(picker->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    w.click("findIntroducer");
+    EXPECT_EQ(listedAtOnce, 3);
+    EXPECT_EQ(listedForPercent, 0);
+    EXPECT_EQ(w.find<QLineEdit>("introducer")->text(), QStringLiteral("778"));
 }
 
 TEST(AddMemberWindow, TypedDatesAreStoredOrRefused) {

@@ -121,6 +121,11 @@ TEST(Recharge, UnusableInputsAreRefusedBeforeThePayment) {
          [](TestDatabase& t) { t.exec(QStringLiteral("update czk set yhl='' where id='01'")); }, "100", "100",
          "优惠方式“存100送10”的存款优惠率不是有效的数字，请先在卡类型设置中修改！"},
         {"blank credit", "消费返现", [](TestDatabase&) {}, "100", "", "实际充值不是有效的数字！"},
+        // 实际充值 still shows the uses of the 100 typed before.
+        {"count amount corrected to no whole package", "十次卡", [](TestDatabase&) {}, "120", "10",
+         "充值金额：120必须是100的倍数"},
+        {"count amount with cents", "十次卡", [](TestDatabase&) {}, "100.5", "10", "充值金额：100.5必须是100的倍数"},
+        {"count amount below one package", "十次卡", [](TestDatabase&) {}, "50", "10", "充值金额：50必须大于100元"},
         {"blank amount", "消费返现", [](TestDatabase&) {}, "", "5", "请输入充值金额！"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "settings/card_types.h"
 #include "support/test_db.h"
 
@@ -155,6 +157,35 @@ TEST(CardSchemes, UpdateKeepsTheKindAndChecksTheValues) {
     ASSERT_TRUE(
         UpdateCardScheme(t.db(), QStringLiteral("A"), {"A", "存", SchemeKind::Deposit, "150", "", ""}));
     EXPECT_EQ(t.scalar(QStringLiteral("select yhl from czk where id='A'")).toString(), QStringLiteral("1.5"));
+}
+
+TEST(CardSchemes, NumbersAreStoredTrimmedAndAnUpdateOfNothingIsRefused) {
+    TestDatabase t;
+    ASSERT_TRUE(AddCardScheme(t.db(), {" 01 ", " 十次 ", SchemeKind::CountCard, "", "100", "10"}));
+    ASSERT_TRUE(AddDiscountLevel(t.db(), {" 09 ", " 金卡 ", "0.8", "0", "100"}));
+    EXPECT_EQ(t.scalar(QStringLiteral("select id||'|'||kmc from czk")).toString(), QStringLiteral("01|十次"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select id||'|'||kmc from zkk where id='09'")).toString(),
+              QStringLiteral("09|金卡"));
+
+    // A scheme an older version stored with blanks is found by its trimmed
+    // number, and its cards follow a new number.
+    t.exec(QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid,ljxf,zhje) values ('02 ','五次','计次卡',3,50,5)"));
+    AddMemberOnLevel(t, "1", "2", "五次", "hyczk", "02 ");
+    const CardScheme five = SchemeFromRow(LoadCardSchemes(t.db()).row(1));
+    ASSERT_TRUE(UpdateCardScheme(t.db(), five.id, {"03", "五次", SchemeKind::CountCard, "", "60", "5"}));
+    EXPECT_EQ(t.scalar(QStringLiteral("select ljxf from czk where id='03'")).toDouble(), 60);
+    EXPECT_EQ(t.scalar(QStringLiteral("select kid from hyczk where hykh='1'")).toString(), QStringLiteral("03"));
+
+    const struct {
+        const char* what;
+        std::function<Outcome()> update;
+    } gone[] = {
+        {"scheme", [&] { return UpdateCardScheme(t.db(), "02", {"02", "x", SchemeKind::CountCard, "", "5", "1"}); }},
+        {"level", [&] { return UpdateDiscountLevel(t.db(), "77", {"77", "x", "1", "0", "1"}); }},
+    };
+    for (const auto& g : gone)
+        EXPECT_EQ(g.update().message(), QStringLiteral("没有找到要修改的记录，修改没有保存！")) << g.what;
+    EXPECT_EQ(t.count(QStringLiteral("czk")), 2);
 }
 
 TEST(CardSchemes, MembersOnASchemeAreCounted) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/employees.h"
+#include "db/schema.h"
 #include "support/test_db.h"
 
 TEST(Employees, ChecksOfAddAndModify) {
@@ -32,4 +33,29 @@ TEST(Employees, ChecksOfAddAndModify) {
     ASSERT_TRUE(DeleteEmployee(t.db(), 1));
     EXPECT_EQ(t.count(QStringLiteral("ygxx")), 1);
     EXPECT_EQ(t.count(QStringLiteral("ygtc")), 1) << "commission rows stay";
+}
+
+TEST(Employees, NumbersAreNeverHandedOutAgain) {
+    // A file of the first layout: employee numbers without AUTOINCREMENT;
+    // employee 3 was deleted after earning commissions.
+    TestDatabase t;
+    t.exec(QStringLiteral("drop table ygxx"));
+    t.exec(QStringLiteral("create table ygxx (id integer primary key, ygmc text, zw text, lxdh text, lxdz text, bz text)"));
+    t.exec(QStringLiteral("insert into ygxx (id,ygmc) values (1,'张三'),(2,'李四')"));
+    t.exec(QStringLiteral("insert into ygtc (yg,xsid,tcje) values (2,'s1',5),(3,'s2',7)"));
+    t.exec(QStringLiteral("alter table sms_pz drop column wgdz"));  // added by a later step
+    t.exec(QStringLiteral("pragma user_version=1"));
+    ASSERT_TRUE(UpgradeSchema(t.db()));
+    EXPECT_EQ(t.scalar(QStringLiteral("select group_concat(id||ygmc, ',') from ygxx")).toString(),
+              QStringLiteral("1张三,2李四"));
+
+    ASSERT_TRUE(AddEmployee(t.db(), {"王五", "", "", "", ""}));
+    EXPECT_EQ(t.scalar(QStringLiteral("select id from ygxx where ygmc='王五'")).toInt(), 4)
+        << "past every number a commission names";
+    ASSERT_TRUE(DeleteEmployee(t.db(), 2));
+    ASSERT_TRUE(AddEmployee(t.db(), {"赵六", "", "", "", ""}));
+    ASSERT_TRUE(DeleteEmployee(t.db(), 5));
+    ASSERT_TRUE(AddEmployee(t.db(), {"钱七", "", "", "", ""}));
+    EXPECT_EQ(t.scalar(QStringLiteral("select id from ygxx where ygmc='钱七'")).toInt(), 6);
+    EXPECT_EQ(t.count(QStringLiteral("ygtc"), QStringLiteral("yg=2")), 1) << "the commissions stay with their owner";
 }

@@ -111,9 +111,10 @@ TEST(Goods, AddModifyAndList) {
 
     for (const char* id : {"120", "12A", "312", "1%"})
         ASSERT_TRUE(AddGoods(t.db(), Item(QString::fromLatin1(id))));
-    // Unknown category text: stored with an empty lbid and so never listed.
-    ASSERT_TRUE(AddGoods(t.db(), Item(QStringLiteral("13"), QStringLiteral("不存在"))));
-    EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='13'")).toString(), QString());
+    // A category text that names no category is refused before anything is stored.
+    EXPECT_EQ(AddGoods(t.db(), Item(QStringLiteral("13"), QStringLiteral("不存在"))).message(),
+              QStringLiteral("没有名为“不存在”的商品类别，请从列表中选择所属类别！"));
+    EXPECT_EQ(t.count(QStringLiteral("sp")), 5);
 
     EXPECT_EQ(LoadGoods(t.db()).size(), 5);
     EXPECT_EQ(Ids(LoadGoods(t.db(), {}, QStringLiteral("12"))),
@@ -132,15 +133,64 @@ TEST(Goods, AddModifyAndList) {
                            "select spmc||'|'||lbid||'|'||dj||'|'||tcje||'|'||tclb from sp where id='12'"))
                   .toString(),
               QStringLiteral(" 足疗 |1|88.0|10.0|1.0"));
-    // A category text that names no category leaves the category alone.
+    // A category text that names no category is refused and changes nothing.
+    changed.lbid = QStringLiteral("1");
     changed.category = QStringLiteral("不存在");
-    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed));
-    EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='12'")).toString(), QStringLiteral("1"));
+    changed.dj = QStringLiteral("99");
+    EXPECT_FALSE(UpdateGoods(t.db(), QStringLiteral("12"), changed));
+    EXPECT_EQ(t.scalar(QStringLiteral("select lbid||'|'||dj from sp where id='12'")).toString(),
+              QStringLiteral("1|88.0"));
+    // So is a change of goods that are no longer there.
+    changed.category = QStringLiteral("饮料");
+    EXPECT_EQ(UpdateGoods(t.db(), QStringLiteral("gone"), changed).message(),
+              QStringLiteral("没有找到要修改的记录，修改没有保存！"));
 
-    // Deleting a category leaves its goods, which drop out of the list.
+    // Deleting a category leaves its goods, listed without a category, so
+    // they can still be corrected or deleted.
     ASSERT_TRUE(DeleteCategory(t.db(), QStringLiteral("1")));
-    EXPECT_EQ(t.count(QStringLiteral("sp")), 6);
-    EXPECT_EQ(LoadGoods(t.db()).size(), 0);
-    ASSERT_TRUE(DeleteGoods(t.db(), QStringLiteral("12")));
     EXPECT_EQ(t.count(QStringLiteral("sp")), 5);
+    const SqlRows orphans = LoadGoods(t.db());
+    EXPECT_EQ(orphans.size(), 5);
+    EXPECT_TRUE(orphans.first().text(QStringLiteral("lbmc")).isEmpty());
+    EXPECT_EQ(Ids(LoadGoods(t.db(), {}, QStringLiteral("31"))), QStringList{QStringLiteral("312")});
+    ASSERT_TRUE(DeleteGoods(t.db(), QStringLiteral("12")));
+    EXPECT_EQ(t.count(QStringLiteral("sp")), 4);
+}
+
+TEST(Goods, StayInTheirCategoryWhenTwoShareAName) {
+    TestDatabase t;
+    AddCategories(t);
+    ASSERT_TRUE(AddCategory(t.db(), {"5", "饮料", "1"}));
+    t.exec(QStringLiteral("insert into sp (id,spmc,lbid,dj,jhdj,sl) values ('77','茶','5',1,1,1)"));
+    GoodsItem tea = Item(QStringLiteral("77"), QStringLiteral("饮料"));
+    tea.lbid = QStringLiteral("5");
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), tea));
+    EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='77'")).toString(), QStringLiteral("5"));
+    // The filter by name lists every goods item of that name's categories.
+    ASSERT_TRUE(AddGoods(t.db(), Item(QStringLiteral("10"))));
+    EXPECT_EQ(Ids(LoadGoods(t.db(), QStringLiteral("饮料"))).size(), 2);
+    // Choosing another category moves it.
+    tea.category = QStringLiteral("服务项目");
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), tea));
+    EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='77'")).toString(), QStringLiteral("2"));
+}
+
+TEST(GoodsCategories, NumbersAreStoredTrimmedAndOlderBlanksStillMatch) {
+    TestDatabase t;
+    ASSERT_TRUE(AddCategory(t.db(), {" 7 ", " 茶 ", "1"}));
+    EXPECT_EQ(t.scalar(QStringLiteral("select id||'|'||lbmc||'|'||jm from lb")).toString(),
+              QStringLiteral("7|茶|C"));
+    ASSERT_TRUE(AddGoods(t.db(), Item(QStringLiteral(" 71 "), QStringLiteral("茶"))));
+    EXPECT_EQ(Ids(LoadGoods(t.db(), QStringLiteral("茶"))), QStringList{QStringLiteral("71")});
+
+    // A category stored with blanks by an older version joins and can be changed.
+    t.exec(QStringLiteral("insert into lb (id,lbmc,lbzk) values (' 8','果 ',1)"));
+    t.exec(QStringLiteral("insert into sp (id,spmc,lbid) values ('81','橙','8 ')"));
+    EXPECT_EQ(Ids(LoadGoods(t.db(), QStringLiteral("果"))), QStringList{QStringLiteral("81")});
+    ASSERT_TRUE(UpdateCategory(t.db(), QStringLiteral("8"), QStringLiteral(" 9"), QStringLiteral("0.5")));
+    EXPECT_EQ(t.scalar(QStringLiteral("select id||'|'||lbzk from lb where lbmc='果 '")).toString(),
+              QStringLiteral("9|0.5"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='81'")).toString(), QStringLiteral("9"));
+    EXPECT_EQ(UpdateCategory(t.db(), QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("1")).message(),
+              QStringLiteral("没有找到要修改的记录，修改没有保存！"));
 }
