@@ -142,6 +142,13 @@ bool insertStartingRows(TDataModule5& db) {
            db.RunSQL(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('01','普通会员',1,0,999999)"));
 }
 
+// The reports look a member's latest sale up by card and date, and list the
+// stock movements of a period.
+bool addReportIndexes(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("create index if not exists xfxx_hykh_xfrq on xfxx (hykh, xfrq)")) &&
+           db.RunSQL(QStringLiteral("create index if not exists spjh_rq on spjh (rq)"));
+}
+
 int userVersion(TDataModule5& db) { return db.OpenSQL(QStringLiteral("pragma user_version")).scalar().toInt(); }
 
 }  // namespace
@@ -152,6 +159,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     Transaction tx(db);
     // Each step brings the file from one version to the next.
     if (version < 1 && !createVersion1(db)) return Outcome::dbError(db.lastError());
+    if (version < 4 && !addReportIndexes(db)) return Outcome::dbError(db.lastError());
     if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <utility>
+
+#include "core/outcome.h"
+#include "core/sql_rows.h"
+
+class TDataModule5;
+
+// The "all" entries of the report drop-downs: left at one of them, a filter
+// adds no condition.
+inline const QString kAllCardTypes = QStringLiteral("所有类型");
+inline const QString kAllOperators = QStringLiteral("所有操作员");
+inline const QString kAllCategories = QStringLiteral("所有类别");
+
+// The conditions of one report query, each value bound. What the operator
+// types never becomes SQL text.
+class ReportConditions final {
+public:
+    // column = value, when the trimmed text is not empty.
+    void addText(const QString& column, const QString& text);
+    // column = value, when the choice is not the drop-down's "all" entry.
+    void addChoice(const QString& column, const QString& choice, const QString& allEntry);
+    // A whole-day period of a date or date/time column: from the start day to
+    // the midnight after the end day, that midnight included.
+    void addPeriod(const QString& column, const QDate& start, const QDate& end);
+    // The same days selected by sale number (yyyymmdd + a daily serial).
+    void addSaleNumberPeriod(const QString& column, const QDate& start, const QDate& end);
+    void add(const QString& condition, const QVariantList& params = {});
+
+    // The conditions joined by " and "; "1=1" when there are none.
+    QString text() const;
+    const QVariantList& params() const { return m_params; }
+
+private:
+    QStringList m_conditions;
+    QVariantList m_params;
+};
+
+// A printable column: its caption and the expression that yields it.
+struct ReportColumn {
+    QString caption;
+    QString expression;
+};
+
+// What a report hands its print layout, made by the report's own tab from its
+// own column table and its own bound filter. The print query is
+// "select <expression> as <caption>, … from ReportFrom where ReportWhere".
+struct ReportPrint {
+    QString ReportFrom;
+    QString ReportWhere;   // conditions, then any grouping
+    QVariantList params;   // the values of ReportFrom's and then ReportWhere's placeholders
+    QString ReportTitle;
+    QString ReportSubtitle;
+    QString ReportFooter;
+    QList<ReportColumn> ReportColumns;  // every column the layout may print, in report order
+    QStringList printed;                // captions printed at first; the others are offered
+
+    QStringList available() const;
+    QString expression(const QString& caption) const;
+};
+
+// The select of one report tab and what its print hands on.
+struct ReportRun {
+    QString sql;
+    QVariantList params;
+    ReportPrint print;
+};
+
+// The print query for the captions in their order; empty when there are none.
+QString PrintQueryText(const ReportPrint& print, const QStringList& captions);
+SqlRows OpenPrintQuery(TDataModule5& db, const ReportPrint& print, const QStringList& captions);
+
+// A period the reports can use: both dates readable and the start not after
+// the end. Refused with the operator's message otherwise.
+Outcome CheckPeriod(const QDate& start, const QDate& end);
+
+// The date shortcuts of the report period fields, in menu order.
+enum class DateShortcut { Today, Yesterday, DayBeforeYesterday, Last7Days, LastMonth, ThisMonth, PreviousMonth };
+QString ShortcutText(DateShortcut shortcut);
+std::pair<QDate, QDate> ShortcutPeriod(DateShortcut shortcut, const QDate& today);
+
+// First and last day of the month before the one of the date.
+QDate FDOM(const QDate& date);
+QDate LDOM(const QDate& date);
+
+// The values of a report's filter controls; each report reads the ones it
+// has. Drop-downs hand over their text, "all" entries included.
+struct ReportFilters {
+    QString cardType = kAllCardTypes;
+    QString operatorName = kAllOperators;
+    QString category = kAllCategories;
+    QString cardNo;
+    QString goodsName;
+    QDate start;
+    QDate end;
+};
+
+// The trimmed names of a drop-down's entries after its "all" entry.
+QStringList OperatorNames(TDataModule5& db, bool* ok = nullptr);
+QStringList CategoryNames(TDataModule5& db, bool* ok = nullptr);

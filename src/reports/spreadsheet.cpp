@@ -1,0 +1,147 @@
+#include "reports/spreadsheet.h"
+
+#include <QFile>
+
+#include <xlsxwriter.h>
+
+#include <memory>
+
+namespace {
+
+struct WorkbookCloser {
+    void operator()(lxw_workbook* workbook) const {
+        if (workbook) workbook_close(workbook);
+    }
+};
+
+// Sheet names are at most 31 characters and never hold []:*?/\ .
+QString sheetName(const QString& title) {
+    QString name = title;
+    for (QChar& c : name)
+        if (QStringLiteral("[]:*?/\\").contains(c)) c = QLatin1Char('_');
+    name = name.left(31).trimmed();
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
+QByteArray utf8(const QString& text) { return text.toUtf8(); }
+
+bool isNumber(const QVariant& value) {
+    switch (value.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
+}
+
+class SheetWriter {
+public:
+    SheetWriter(lxw_worksheet* sheet, lxw_format* centred) : m_sheet(sheet), m_centred(centred) {}
+
+    void text(int row, int column, const QString& value, lxw_format* format = nullptr) {
+        if (value.isEmpty() && !format) return;
+        check(worksheet_write_string(m_sheet, row, column, utf8(value).constData(), format));
+    }
+    void number(int row, int column, double value) {
+        check(worksheet_write_number(m_sheet, row, column, value, nullptr));
+    }
+    // A merged, centred cell; a single cell is only centred.
+    void merged(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& value) {
+        if (firstRow == lastRow && firstColumn == lastColumn) {
+            text(firstRow, firstColumn, value, m_centred);
+            return;
+        }
+        check(worksheet_merge_range(m_sheet, firstRow, firstColumn, lastRow, lastColumn, utf8(value).constData(),
+                                    m_centred));
+    }
+    lxw_error error() const { return m_error; }
+
+private:
+    void check(lxw_error error) {
+        if (error != LXW_NO_ERROR && m_error == LXW_NO_ERROR) m_error = error;
+    }
+    lxw_worksheet* m_sheet;
+    lxw_format* m_centred;
+    lxw_error m_error = LXW_NO_ERROR;
+};
+
+// Rows 1 and 2 (zero-based) hold the titles; returns the first data row.
+int writeHeaders(SheetWriter& out, const QStringList& headers) {
+    bool twoLevels = false;
+    for (const QString& h : headers) twoLevels = twoLevels || h.contains(QLatin1Char('|'));
+    if (!twoLevels) {
+        for (int c = 0; c < headers.size(); ++c) out.text(1, c, headers[c]);
+        return 2;
+    }
+    int c = 0;
+    while (c < headers.size()) {
+        const int bar = int(headers[c].indexOf(QLatin1Char('|')));
+        if (bar < 0) {
+            out.merged(1, c, 2, c, headers[c]);
+            ++c;
+            continue;
+        }
+        // Neighbours with the same upper part share one merged upper cell.
+        const QString upper = headers[c].left(bar);
+        int last = c;
+        while (last + 1 < headers.size() && headers[last + 1].startsWith(upper + QLatin1Char('|'))) ++last;
+        out.merged(1, c, 1, last, upper);
+        for (int k = c; k <= last; ++k) out.merged(2, k, 2, k, headers[k].mid(upper.size() + 1));
+        c = last + 1;
+    }
+    return 3;
+}
+
+}  // namespace
+
+QString ProposedSpreadsheetName(const QString& title, const QDateTime& now) {
+    return title + QLatin1Char('_') + now.toString(QStringLiteral("yyMMddHHmmss")) + QStringLiteral(".xlsx");
+}
+
+Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
+                         const std::function<void(int row)>& progress) {
+    const QByteArray file = QFile::encodeName(path);
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(file.constData()));
+    if (!workbook) return Outcome::invalid(QStringLiteral("无法创建文件：%1").arg(path));
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), utf8(sheetName(table.title)).constData());
+    lxw_format* centred = workbook_add_format(workbook.get());
+    format_set_align(centred, LXW_ALIGN_CENTER);
+    format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
+    if (!sheet || !centred) return Outcome::invalid(QStringLiteral("无法创建文件：%1").arg(path));
+
+    SheetWriter out(sheet, centred);
+    const int columns = std::max<int>(1, int(table.headers.size()));
+    out.merged(0, 0, 0, columns - 1, table.title);
+    int row = writeHeaders(out, table.headers);
+    for (int r = 0; r < table.rowCount; ++r, ++row) {
+        for (int c = 0; c < table.headers.size(); ++c) {
+            const QVariant value = table.cell(r, c);
+            if (isNumber(value))
+                out.number(row, c, value.toDouble());
+            else
+                out.text(row, c, value.toString());
+        }
+        if (progress && (r % 200 == 0 || r + 1 == table.rowCount)) progress(r + 1);
+    }
+    for (const QStringList& footer : table.footers) {
+        for (int c = 0; c < footer.size(); ++c) out.text(row, c, footer[c]);
+        ++row;
+    }
+    if (out.error() != LXW_NO_ERROR) {
+        const QString reason = QString::fromUtf8(lxw_strerror(out.error()));
+        workbook.reset();
+        QFile::remove(path);
+        return Outcome::invalid(QStringLiteral("导出失败：%1").arg(reason));
+    }
+    const lxw_error closed = workbook_close(workbook.release());
+    if (closed != LXW_NO_ERROR) {
+        QFile::remove(path);
+        return Outcome::invalid(QStringLiteral("导出失败：%1").arg(QString::fromUtf8(lxw_strerror(closed))));
+    }
+    return Outcome::ok();
+}

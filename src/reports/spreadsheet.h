@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+#include "core/outcome.h"
+
+// A list as it goes into a workbook: a title row merged over every column,
+// the column titles (a title "上|下" takes two title rows, neighbours with
+// the same upper part share one merged cell), the rows and the footer rows.
+struct SpreadsheetTable {
+    QString title;
+    QStringList headers;
+    int rowCount = 0;
+    // A number (int, double …) is written as a number, anything else as text.
+    std::function<QVariant(int row, int column)> cell;
+    QList<QStringList> footers;
+};
+
+// Writes the table as an .xlsx file whose one sheet is named after the
+// title. progress(row) is called while the rows are written.
+Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
+                         const std::function<void(int row)>& progress = {});
+
+// title + "_" + yyMMddHHmmss + ".xlsx"
+QString ProposedSpreadsheetName(const QString& title, const QDateTime& now);
