@@ -29,6 +29,9 @@
 #include "core/session.h"
 #include "maintenance/TFrmDataBackUp.h"
 #include "members/TFrmHYGL.h"
+#include "reminders/TFrmMRTX.h"
+#include "reminders/TFrmSJTX.h"
+#include "reminders/reminder_evaluation.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmXTSZ.h"
 #include "core/shop_settings.h"
@@ -95,6 +98,7 @@ void TForm1::buildActions() {
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
+    connect(m_actDailyReminder, &QAction::triggered, this, &TForm1::showDailyReminders);
     connect(m_actBackup, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("0")); });
     connect(m_actRestore, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("1")); });
     connect(m_actCompact, &QAction::triggered, this, [this] { TFrmDataBackUp::CompactDatabase(m_ctx); });
@@ -103,7 +107,7 @@ void TForm1::buildActions() {
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actReports, m_actShiftReport, m_actLog, m_actPassword, m_actDailyReminder}) {
+    for (QAction* action : {m_actReports, m_actShiftReport, m_actLog, m_actPassword}) {
         action->setEnabled(false);
     }
 }
@@ -169,7 +173,7 @@ void TForm1::buildToolBar() {
     bar->addAction(m_actExit);
 }
 
-bool TForm1::pageAvailable(Page page) const { return page != Page::Reminders; }
+bool TForm1::pageAvailable(Page) const { return true; }
 
 Tmain* TForm1::createPage(Page page) {
     switch (page) {
@@ -180,7 +184,7 @@ Tmain* TForm1::createPage(Page page) {
         case Page::Settings:
             return new TFrmXTSZ(m_ctx, m_pageHost);
         case Page::Reminders:
-            break;
+            return new TFrmSJTX(m_ctx, m_pageHost);
     }
     return nullptr;
 }
@@ -238,14 +242,23 @@ void TForm1::timerTick() {
         setWindowTitle(QStringLiteral("星澜会员管理系统") + QString(kTitleBlanks[m_ticks - 1], QLatin1Char(' ')) +
                        QStringLiteral("V.6"));
     } else if (m_ticks == 8) {
-        if (LoadReminderSettings(m_ctx.db).dailyWindow) {
-            // The daily reminder window is shown from here once reminders exist.
-        }
+        if (LoadReminderSettings(m_ctx.db).dailyWindow) showDailyReminders();
     } else if (m_ticks == 10) {
         ExpireCards(m_ctx.db, QDate::currentDate());
     } else if (m_ticks > 12) {
         m_timer->stop();
     }
+}
+
+void TForm1::showDailyReminders() {
+    const DueReminders due = mrcx(m_ctx.db, QDate::currentDate());
+    if (!due.ok) {
+        ReportOutcome(m_ctx, Outcome::dbError(due.rows.error()));
+        return;
+    }
+    if (!due.any()) return;
+    TFrmMRTX window(m_ctx, due.rows, this);
+    window.exec();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

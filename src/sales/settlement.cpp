@@ -349,7 +349,7 @@ SalePlan PlanSale(TDataModule5& db, const SaleRequest& request, const SaleEntry&
     plan.amount = f.amount;
     plan.balance = f.member.knje;
     plan.showPayment = f.options.showPayment;
-    if (!plan.showPayment) plan.shortBalanceQuestion = shortBalanceQuestion(f);
+    plan.shortBalanceQuestion = shortBalanceQuestion(f);
     return plan;
 }
 

@@ -28,8 +28,9 @@ struct SalePlan {
     double amount = 0;
     double balance = 0;        // the card balance before the sale (stored-value cards)
     bool showPayment = false;  // the payment dialog is to be shown
-    // Without the payment dialog, a stored-value card short of the amount:
-    // "储值卡付款：100元，现金付款：20元？" (caption "提示"); empty otherwise.
+    // A stored-value card short of the amount: "储值卡付款：100元，现金付款：20元？"
+    // (caption "提示"), asked when the payment dialog is not shown; empty
+    // otherwise.
     QString shortBalanceQuestion;
 };
 

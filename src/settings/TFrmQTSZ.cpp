@@ -127,13 +127,16 @@ QWidget* TFrmQTSZ::buildSmsTab() {
     m_smsPassword = MakeEdit(QStringLiteral("edtSmsPassword"), page);
     m_smsPassword->setEchoMode(QLineEdit::Password);
     m_smsCode = MakeEdit(QStringLiteral("edtSmsCode"), page);
+    m_smsGateway = MakeEdit(QStringLiteral("edtSmsGateway"), page);
+    m_smsGateway->setPlaceholderText(QStringLiteral("http://主机:端口"));
     auto* ok = MakeButton(QStringLiteral("确定"), QStringLiteral("btnSaveSms"), page);
     connect(ok, &QPushButton::clicked, this, &TFrmQTSZ::saveSmsAccount);
     auto* grid = new QGridLayout;
     AddFieldRows(grid, {{QStringLiteral("用户名"), m_smsUser},
                         {QStringLiteral("密码"), m_smsPassword},
-                        {QStringLiteral("业务代码"), m_smsCode}});
-    new EnterChain({m_smsUser, m_smsPassword, m_smsCode, ok}, page);
+                        {QStringLiteral("业务代码"), m_smsCode},
+                        {QStringLiteral("网关地址"), m_smsGateway}});
+    new EnterChain({m_smsUser, m_smsPassword, m_smsCode, m_smsGateway, ok}, page);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
     layout->addStretch();
@@ -267,6 +270,7 @@ void TFrmQTSZ::load() {
     m_smsUser->setText(sms.user);
     m_smsPassword->setText(sms.password);
     m_smsCode->setText(sms.businessCode);
+    m_smsGateway->setText(sms.gateway);
 
     reloadOperators();
 
@@ -293,7 +297,7 @@ void TFrmQTSZ::saveSaleOptions() {
 }
 
 void TFrmQTSZ::saveSmsAccount() {
-    const SmsAccount a{m_smsUser->text(), m_smsPassword->text(), m_smsCode->text()};
+    const SmsAccount a{m_smsUser->text(), m_smsPassword->text(), m_smsCode->text(), m_smsGateway->text()};
     if (ReportOutcome(m_ctx, SaveSmsAccount(m_ctx.db, a))) showSaved(m_ctx);
 }
 

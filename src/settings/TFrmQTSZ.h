@@ -49,6 +49,7 @@ private:
     QLineEdit* m_smsUser;
     QLineEdit* m_smsPassword;
     QLineEdit* m_smsCode;
+    QLineEdit* m_smsGateway;
     // 清除数据库设置
     QCheckBox* m_clearSales;
     QDateEdit* m_salesFrom;

@@ -387,6 +387,22 @@ bool DataGrid::selectWhere(const QString& field, const QVariant& wanted) {
     return row >= 0;
 }
 
+bool DataGrid::isTicked(int sourceRow, const QString& field) const {
+    return m_model->ticked(sourceRow, m_model->columnIndex(field));
+}
+
+void DataGrid::setTicked(int sourceRow, const QString& field, bool ticked) {
+    const int column = m_model->columnIndex(field);
+    if (column < 0) return;
+    m_model->setData(m_model->index(m_model->viewRow(sourceRow), column), ticked ? Qt::Checked : Qt::Unchecked,
+                     Qt::CheckStateRole);
+}
+
+void DataGrid::setRowColor(std::function<QColor(const SqlRow&)> color) {
+    m_model->setRowColor(std::move(color));
+    m_table->viewport()->update();
+}
+
 QVariant DataGrid::value(int sourceRow, const QString& field) const {
     const SqlRows& rows = m_model->rows();
     const int c = fieldColumn(rows, field);

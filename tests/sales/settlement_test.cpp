@@ -1,6 +1,7 @@
 #include <tuple>
 
 #include "sale_fixture.h"
+#include "db/schema.h"
 #include "sales/commission.h"
 
 namespace {
@@ -126,14 +127,15 @@ TEST_F(Settlement, StoredValueCardPaysWhatItHoldsTheRestInCash) {
         const char* name;
         double balance;
         std::optional<Payment> payment;
-        QString question;  // asked before anything is written
+        QString question;  // asked before anything is written, unless the dialog is shown
         QString expected;  // xj/czk/xyk/djq of the sale, then knje and dqje
     };
     const QList<Case> cases = {
         {"short balance", 100, std::nullopt, "储值卡付款：100元，现金付款：20元？", "20/100/0/0 0/0"},
         {"enough balance", 150, std::nullopt, "", "0/120/0/0 30/30"},
         {"cash through the dialog", 150, paidBy(PaymentMethods::Cash), "", "120/0/0/0 150/150"},
-        {"card and cash through the dialog", 50, paidBy(PaymentMethods::Combined, 70, 50), "", "70/50/0/0 0/0"},
+        {"card and cash through the dialog", 50, paidBy(PaymentMethods::Combined, 70, 50),
+         "储值卡付款：50元，现金付款：70元？", "70/50/0/0 0/0"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -387,4 +389,19 @@ TEST_F(Settlement, DeletingASaleReversesIt) {
     t.exec(QStringLiteral("insert into hyxx (hykh,klx) values ('8003','2')"));
     t.exec(QStringLiteral("insert into xfxx (id,hykh,xfje) values ('2024030410001','8003',1)"));
     EXPECT_EQ(DeleteSale(t.db(), QStringLiteral("2024030410001")).message(), QStringLiteral("计次卡不能删除消费！"));
+}
+
+TEST(SaleNumbers, UpgradeMakesThemUniqueUnlessTheFileHoldsOneTwice) {
+    for (const bool twice : {false, true}) {
+        TestDatabase t;
+        t.exec(QStringLiteral("drop index xfxx_id"));
+        t.exec(QStringLiteral("create index xfxx_id on xfxx (id)"));
+        t.exec(QStringLiteral("insert into xfxx (id,hykh) values ('2024030110001','8001')"));
+        if (twice) t.exec(QStringLiteral("insert into xfxx (id,hykh) values ('2024030110001','8002')"));
+        t.exec(QStringLiteral("pragma user_version=4"));
+        ASSERT_TRUE(UpgradeSchema(t.db())) << twice;
+        EXPECT_EQ(t.scalar(QStringLiteral("pragma user_version")).toInt(), kSchemaVersion);
+        EXPECT_EQ(t.db().RunSQL(QStringLiteral("insert into xfxx (id,hykh) values ('2024030110001','8003')")), twice)
+            << twice;
+    }
 }
