@@ -28,11 +28,14 @@
 #include "core/prompter.h"
 #include "core/session.h"
 #include "maintenance/TFrmDataBackUp.h"
+#include "maintenance/TFrmXGMM.h"
+#include "members/TFormTJHY.h"
 #include "members/TFrmHYGL.h"
 #include "reminders/TFrmMRTX.h"
 #include "reminders/TFrmSJTX.h"
 #include "reminders/reminder_evaluation.h"
 #include "sales/TFrmHYXF.h"
+#include "settings/TFrmPMCSZ_ADD.h"
 #include "settings/TFrmXTSZ.h"
 #include "core/shop_settings.h"
 
@@ -102,12 +105,13 @@ void TForm1::buildActions() {
     connect(m_actBackup, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("0")); });
     connect(m_actRestore, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("1")); });
     connect(m_actCompact, &QAction::triggered, this, [this] { TFrmDataBackUp::CompactDatabase(m_ctx); });
+    connect(m_actPassword, &QAction::triggered, this, [this] { TFrmXGMM(m_ctx, this).exec(); });
 
     m_actMembers->setEnabled(pageAvailable(Page::Members));
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actReports, m_actShiftReport, m_actLog, m_actPassword}) {
+    for (QAction* action : {m_actReports, m_actShiftReport, m_actLog}) {
         action->setEnabled(false);
     }
 }
@@ -177,8 +181,19 @@ bool TForm1::pageAvailable(Page) const { return true; }
 
 Tmain* TForm1::createPage(Page page) {
     switch (page) {
-        case Page::Consumption:
-            return new TFrmHYXF(m_ctx, m_pageHost);
+        case Page::Consumption: {
+            // The page opens these windows of other folders through the shell.
+            ConsumptionPageOpeners openers;
+            openers.addMember = [this](QWidget* parent) {
+                TFormTJHY dialog(m_ctx, parent);
+                dialog.exec();
+            };
+            openers.addGoods = [this](QWidget* parent) {
+                TFrmPMCSZ_ADD dialog(m_ctx, parent);
+                dialog.exec();
+            };
+            return new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
+        }
         case Page::Members:
             return new TFrmHYGL(m_ctx, m_pageHost);
         case Page::Settings:
