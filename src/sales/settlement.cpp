@@ -1,6 +1,7 @@
 #include "sales/settlement.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -81,10 +82,18 @@ Outcome readMember(TDataModule5& db, const QString& cardNo, MemberFigures& m) {
     return Outcome::ok();
 }
 
+// The amount as the amount field holds it: digits with at most one decimal
+// point (no sign, no exponent); blank is 0.
+std::optional<double> plainAmount(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (text.isEmpty()) return 0.0;
+    if (!plain.match(text).hasMatch()) return std::nullopt;
+    return ParseNumber(text);
+}
+
 Outcome readAmountAndRate(const SaleRequest& request, SaleFacts& f) {
-    const QString amountText = request.amountText.trimmed();
-    const std::optional<double> amount = amountText.isEmpty() ? 0.0 : ParseNumber(amountText);
-    if (!amount || *amount < 0 || *amount > kLargestSaleAmount)
+    const std::optional<double> amount = plainAmount(request.amountText.trimmed());
+    if (!amount || *amount > kLargestSaleAmount)
         return Outcome::invalid(
             QStringLiteral("消费金额必须是0到%1之间的数字！").arg(FormatNumber(kLargestSaleAmount)));
     f.amount = Rounded(*amount);
