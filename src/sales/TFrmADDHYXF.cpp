@@ -320,7 +320,6 @@ void TFrmADDHYXF::linesChanged() {
 }
 
 void TFrmADDHYXF::settleClicked() {
-    if (!isVisible()) return;
     const SaleRequest request{m_member.hykh, m_amount->text(), m_rate->currentText(), m_note->text()};
     // Every check and every question comes before the sale is written.
     const SalePlan plan = PlanSale(m_ctx.db, request, m_entry);
@@ -340,7 +339,6 @@ void TFrmADDHYXF::settleClicked() {
     if (!ReportOutcome(m_ctx, result.outcome)) return;
     m_ctx.session.ConsumptionSaved = 1;
     if (m_print->isChecked()) printReceipt(result, payment.has_value());
-    m_closing = true;
     accept();
 }
 
@@ -368,9 +366,8 @@ void TFrmADDHYXF::closeClicked() { reject(); }
 
 void TFrmADDHYXF::reject() {
     // Goods already entered are not dropped by a stray key without asking.
-    if (!m_closing && !m_entry.isEmpty() &&
+    if (!m_entry.isEmpty() &&
         !m_ctx.prompter.question(QStringLiteral("已录入的商品尚未收费，确定要关闭吗？"), QStringLiteral("提示")))
         return;
-    m_closing = true;
     QDialog::reject();
 }

@@ -67,7 +67,6 @@ private:
     SaleEntryMember m_member;
     std::function<void(QWidget*)> m_addGoods;
     SaleEntry m_entry;
-    bool m_closing = false;
 
     QLineEdit* m_amount;
     QComboBox* m_rate;

@@ -528,13 +528,19 @@ void TFrmHYXF::addSaleClicked() {
     // Count cards record their uses in a window of their own, which this
     // program does not offer yet (增加消费 is disabled for them).
     if (m_member->klx == QLatin1String("2")) return;
-    // The member is read again: the entry shows the figures as they are now.
+    // The member is read again: the entry shows the figures as they are now,
+    // and a card locked at another till meanwhile is refused here.
+    const QString hykh = m_member->hykh;
     QString error;
-    const std::optional<ConsumptionMember> fresh = FindMemberByCard(m_ctx.db, m_member->hykh, &error);
+    const std::optional<ConsumptionMember> fresh = FindMemberByCard(m_ctx.db, hykh, &error);
     if (!reportRead(error)) return;
     if (fresh) showMember(*fresh);
+    if (!m_member->usable()) {
+        m_ctx.prompter.information(QStringLiteral("该卡会员不可用，不能消费！"), QStringLiteral("提示"));
+        return;
+    }
     if (openSaleEntry) openSaleEntry(SaleEntryMember::from(*m_member), this);
-    if (s.ConsumptionSaved == 1) CxHuiyuanXinXi(m_member->hykh);
+    if (s.ConsumptionSaved == 1) CxHuiyuanXinXi(hykh);
     m_search->setFocus();
     m_search->selectAll();
 }
@@ -552,7 +558,8 @@ void TFrmHYXF::deleteSaleClicked() {
         return;
     }
     ReportOutcome(m_ctx, DeleteSale(m_ctx.db, saleId));
-    CxHuiyuanXinXi(m_member->hykh);
+    const QString hykh = m_member->hykh;
+    CxHuiyuanXinXi(hykh);
 }
 
 void TFrmHYXF::showConsumptionArea() {

@@ -21,23 +21,23 @@ namespace {
 
 QList<GridColumn> GoodsColumns() {
     return {
-        GridColumn(QStringLiteral("id"), QStringLiteral("编号"), 70),
-        GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 120),
-        GridColumn(QStringLiteral("dw"), QStringLiteral("单位"), 50),
-        GridColumn(QStringLiteral("dj"), QStringLiteral("单价"), 60).number(),
-        GridColumn(QStringLiteral("sl"), QStringLiteral("库存数量"), 70).number(),
-        GridColumn(QStringLiteral("dzl"), QStringLiteral("最低折扣"), 70).number(),
+        GridColumn(QStringLiteral("id"), QStringLiteral("编号"), 60),
+        GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 110),
+        GridColumn(QStringLiteral("dw"), QStringLiteral("单位"), 40),
+        GridColumn(QStringLiteral("dj"), QStringLiteral("单价"), 55).number(),
+        GridColumn(QStringLiteral("sl"), QStringLiteral("库存数量"), 65).number(),
+        GridColumn(QStringLiteral("dzl"), QStringLiteral("最低折扣"), 65).number(),
     };
 }
 
 QList<GridColumn> PickedColumns() {
     return {
-        GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 120),
-        GridColumn(QStringLiteral("dj"), QStringLiteral("原价"), 60).number(),
-        GridColumn(QStringLiteral("sl"), QStringLiteral("消费数量"), 70).number().sum(),
-        GridColumn(QStringLiteral("dzl"), QStringLiteral("折扣率"), 60),
-        GridColumn(QStringLiteral("zhje"), QStringLiteral("折后价"), 60).number(),
-        GridColumn(QStringLiteral("hjje"), QStringLiteral("合计金额"), 80).number().sum(),
+        GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 110),
+        GridColumn(QStringLiteral("dj"), QStringLiteral("原价"), 55).number(),
+        GridColumn(QStringLiteral("sl"), QStringLiteral("消费数量"), 65).number().sum(),
+        GridColumn(QStringLiteral("dzl"), QStringLiteral("折扣率"), 55),
+        GridColumn(QStringLiteral("zhje"), QStringLiteral("折后价"), 55).number(),
+        GridColumn(QStringLiteral("hjje"), QStringLiteral("合计金额"), 70).number().sum(),
     };
 }
 
@@ -51,7 +51,7 @@ TFrmXZXFSP::TFrmXZXFSP(AppContext& ctx, SaleEntry& sale, const QString& cardNo, 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(buildGoodsGroup(), 1);
     layout->addWidget(buildPickedGroup(), 1);
-    resize(980, 520);
+    resize(1000, 520);
 
     AddKey(this, QKeySequence(Qt::Key_F3), [this] { addClicked(); });
     AddKey(this, QKeySequence(Qt::CTRL | Qt::Key_D), [this] { removeClicked(); });

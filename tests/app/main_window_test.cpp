@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include "app/TForm1.h"
 #include "widgets/Tmain.h"
 #include "core/login.h"
 #include "widgets/page_host.h"
+#include "reminders/modal_closer.h"
 #include "support/test_db.h"
 
 namespace {
@@ -39,6 +41,19 @@ TEST(MainWindow, LoginHostsTheConsumptionPageAndShowsTheOperator) {
     EXPECT_TRUE(window.pageHost()->hostedPage()->embedded());
     EXPECT_EQ(window.statusText(), QStringLiteral("操作员：admin"));
     EXPECT_TRUE(window.timerActive());
+}
+
+TEST(MainWindow, ConsumptionPageOpensTheAddMemberDialogThroughTheShell) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    ASSERT_TRUE(window.startSession());
+    auto* add = window.pageHost()->hostedPage()->findChild<QPushButton*>(QStringLiteral("addMemberButton"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isEnabled());
+    ModalWatcher watcher;
+    add->click();
+    EXPECT_EQ(watcher.seen(), QStringList{QStringLiteral("TFormTJHY")});
 }
 
 TEST(MainWindow, StartupTicksAnimateTheTitleExpireCardsAndStop) {
