@@ -177,6 +177,7 @@ QWidget* TFrmADDHYXF::buildSaleGroup() {
     noteLayout->addLayout(ButtonRow({noteOk, noteClose}));
 
     m_saleStack = new QStackedWidget(group);
+    m_saleStack->setObjectName(QStringLiteral("saleStack"));
     m_saleStack->addWidget(fields);
     m_saleStack->addWidget(notePanel);
     auto* layout = new QVBoxLayout(group);
