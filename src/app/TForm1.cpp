@@ -22,6 +22,7 @@
 #include "core/app_context.h"
 #include "members/card_expiry.h"
 #include "core/data_module.h"
+#include "core/integrity_check.h"
 #include "core/login.h"
 #include "widgets/page_host.h"
 #include "widgets/permission_check.h"
@@ -58,6 +59,13 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ct
     m_operatorLabel->setObjectName(QStringLiteral("operatorStatus"));
     statusBar()->addWidget(m_operatorLabel, 1);
 
+    // A damaged file can open and show lists for a long time before a read
+    // trips over the damage; the check reads it all, beside the operator's work.
+    m_integrity = new IntegrityCheck(this);
+    connect(m_integrity, &IntegrityCheck::finished, this, [this](const QString& problem) {
+        if (!problem.isEmpty())
+            m_ctx.prompter.information(IntegrityCheck::failureMessage(problem), QStringLiteral("错误"));
+    });
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &TForm1::timerTick);
@@ -231,6 +239,7 @@ bool TForm1::startSession() {
     showPage(Page::Consumption);
     m_ticks = 0;
     m_timer->start();
+    m_integrity->start(m_ctx.db.databasePath());
     updateStatus();
     return true;
 }
