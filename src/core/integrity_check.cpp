@@ -48,23 +48,36 @@ IntegrityCheck::~IntegrityCheck() {
     }
 }
 
+namespace {
+
+class CheckThread final : public QThread {
+public:
+    explicit CheckThread(QString path) : m_path(std::move(path)) {}
+    QString problem;
+
+protected:
+    void run() override { problem = QuickCheckFile(m_path); }
+
+private:
+    QString m_path;
+};
+
+}  // namespace
+
 void IntegrityCheck::start(const QString& path) {
     if (m_thread) return;
-    // The destructor waits for the thread, so this outlives it; a result
-    // that arrives after this is gone is dropped by Qt with its context.
-    m_thread = QThread::create([this, path] {
-        const QString problem = QuickCheckFile(path);
-        QMetaObject::invokeMethod(
-            this,
-            [this, problem] {
-                m_thread->wait();
-                delete m_thread;
-                m_thread = nullptr;
-                emit finished(problem);
-            },
-            Qt::QueuedConnection);
+    auto* thread = new CheckThread(path);
+    m_thread = thread;
+    // Queued to this object's thread; the destructor waits for the check, and
+    // a result arriving after this is gone is dropped with its context.
+    connect(thread, &QThread::finished, this, [this, thread] {
+        thread->wait();
+        const QString problem = thread->problem;
+        delete thread;
+        m_thread = nullptr;
+        emit finished(problem);
     });
-    m_thread->start();
+    thread->start();
 }
 
 QString IntegrityCheck::failureMessage(const QString& problem) {
