@@ -17,8 +17,8 @@ TFrmTXNRGL::TFrmTXNRGL(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
 
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("cmbKind"));
-    m_kind->addItems({QStringLiteral("全部"), QStringLiteral("一次性"), QStringLiteral("每周"), QStringLiteral("每月"),
-                      QStringLiteral("每年"), QStringLiteral("生日提醒")});
+    m_kind->addItems({QStringLiteral("全部"), QStringLiteral("一次性"), QStringLiteral("每周"),
+                      QStringLiteral("每月"), QStringLiteral("每年"), QStringLiteral("生日提醒")});
     m_state = new QComboBox(this);
     m_state->setObjectName(QStringLiteral("cmbState"));
     m_state->addItems({QStringLiteral("全部"), QStringLiteral("未联系"), QStringLiteral("已联系")});

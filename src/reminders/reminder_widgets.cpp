@@ -83,7 +83,7 @@ QWidget* ScheduleEditor::onceGroup() {
 QWidget* ScheduleEditor::weeklyGroup() {
     QGroupBox* box = group(QStringLiteral("每周提醒"), "groupWeekly");
     auto* row = new QHBoxLayout(box);
-    static const char* const names[] = {"chkMonday", "chkTuesday", "chkWednesday", "chkThursday",
+    static const char* const names[] = {"chkMonday", "chkTuesday",  "chkWednesday", "chkThursday",
                                         "chkFriday", "chkSaturday", "chkSunday"};
     const QString days = QStringLiteral("一二三四五六天");
     for (int i = 0; i < 7; ++i) {

@@ -21,7 +21,9 @@
 
 namespace {
 
-QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+QString Today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 // The page with two members: 1001 has a reminder due every day of this
 // month's day, 1002 one that is not due.
@@ -75,8 +77,8 @@ TEST(ReminderPage, EachButtonIsRefusedByItsKey) {
     const struct {
         const char* button;
         const char* key;
-    } guarded[] = {{"btnDue", "txcx"},    {"btnAll", "txcx"},    {"btnSearch", "txcx"}, {"btnFilter", "txcx"},
-                   {"btnSms", "txcx"},    {"btnAdd", "zjtx"},    {"btnModify", "xgtx"}, {"btnDelete", "sctx"}};
+    } guarded[] = {{"btnDue", "txcx"}, {"btnAll", "txcx"}, {"btnSearch", "txcx"}, {"btnFilter", "txcx"},
+                   {"btnSms", "txcx"}, {"btnAdd", "zjtx"}, {"btnModify", "xgtx"}, {"btnDelete", "sctx"}};
     for (const auto& g : guarded) {
         ReminderPage p;
         p.click("btnAll");
@@ -149,9 +151,11 @@ TEST(ReminderPage, SchedulesAsStoredAndShown) {
     }
     TestDatabase t;
     AddReminderMember(t, QStringLiteral("1001"), QStringLiteral("张三"));
-    EXPECT_FALSE(AddReminder(t.db(), {QStringLiteral("1001"), {4, {}, {}, 1, 2, 30}, {}}, QDate::currentDate()))
+    EXPECT_FALSE(
+        AddReminder(t.db(), {QStringLiteral("1001"), {4, {}, {}, 1, 2, 30}, {}}, QDate::currentDate()))
         << "30 February";
-    EXPECT_TRUE(AddReminder(t.db(), {QStringLiteral("1001"), {4, {}, {}, 1, 2, 29}, {}}, QDate::currentDate()));
+    EXPECT_TRUE(
+        AddReminder(t.db(), {QStringLiteral("1001"), {4, {}, {}, 1, 2, 29}, {}}, QDate::currentDate()));
 }
 
 TEST(ReminderPage, MemberSearchTakesCardNumbersThatFitAndNamesOtherwise) {
