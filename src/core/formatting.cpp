@@ -1,5 +1,7 @@
 #include "core/formatting.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -9,6 +11,16 @@ QString FormatNumber(double value) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
     return QString::fromLatin1(buffer);
+}
+
+double NormalizeMoney(double value) {
+    if (!std::isfinite(value)) return 0.0;
+    // Beyond this the six decimals no longer fit a double's 53 bits; the
+    // shortest text alone does the rounding there.
+    constexpr double kMicroLimit = 1e9;
+    if (std::fabs(value) < kMicroLimit) value = std::round(value * 1e6) / 1e6;
+    const double shortest = FormatNumber(value).toDouble();
+    return shortest == 0.0 ? 0.0 : shortest;
 }
 
 QString FormatMoney(double value) {
@@ -45,4 +57,15 @@ QDate ParseDate(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.size() < 10) return {};
     return QDate::fromString(trimmed.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate ParseTypedDate(const QString& text) {
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression separated(QStringLiteral("^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})$"));
+    const QString trimmed = text.trimmed();
+    if (const QRegularExpressionMatch m = compact.match(trimmed); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (const QRegularExpressionMatch m = separated.match(trimmed); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    return {};
 }

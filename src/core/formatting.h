@@ -12,6 +12,16 @@
 // zeros ("100", "100.5", "0.98").
 QString FormatNumber(double value);
 
+// The one rule for every money figure written, as a new value or as a change
+// of a stored one: rounded to six decimals (float noise such as 0.1 + 0.2 or a
+// 5.55e-17 rest is gone), then to the shortest decimal text, so that what is
+// stored is what FormatNumber shows; a figure back at zero is stored as 0,
+// never -0. Non-finite values give 0; the amount checks refuse them earlier.
+// Relative updates run the same rule inside SQL through the function the data
+// module registers on its connection:
+//   update hyxx set knje=normalize_money(coalesce(knje,0)+?) where hykh=?
+double NormalizeMoney(double value);
+
 // Amount with two decimals, as the windows show money.
 QString FormatMoney(double value);
 
@@ -34,3 +44,8 @@ QString MonthDayText(const QDate& date);
 // Reads a stored date or date/time text back ("yyyy-MM-dd" or
 // "yyyy-MM-dd HH:mm:ss"); anything else is an invalid date.
 QDate ParseDate(const QString& text);
+
+// A date as the operator types it: 2011-11-10, 20111110, 2011/11/10 or with
+// one-digit month and day (2011-1-9, 2011/1/9). Anything else, or a day the
+// calendar does not have, is an invalid date.
+QDate ParseTypedDate(const QString& text);

@@ -355,8 +355,8 @@ void TFrmADDHYXF::printReceipt(const SaleResult& result, bool paidThroughDialog)
     data.discount = result.discount;
     data.paidThroughDialog = paidThroughDialog;
     if (paidThroughDialog) {
-        data.paidAmount = FormatNumber(m_ctx.session.PaidAmount);
-        data.changeAmount = FormatNumber(m_ctx.session.ChangeAmount);
+        data.paidAmount = m_ctx.session.PaidAmount;
+        data.changeAmount = m_ctx.session.ChangeAmount;
     }
     data.operatorName = m_ctx.session.CurrentOperator;
     data.printedAt = QDateTime::currentDateTime();

@@ -2,6 +2,8 @@
 
 #include "widgets/rows_model.h"
 
+#include "core/outcome.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +28,8 @@ public:
     }
 
     QSize sizeHint() const override { return {0, fontMetrics().height() + 8}; }
+    // Width a column needs for its footer figure to show whole.
+    int figureWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text) + 10; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -72,7 +76,9 @@ void GridFooter::paintEvent(QPaintEvent*) {
             }
             const QRect textRect =
                 QRect(QPoint(left(i), 1), QPoint(right(last), height() - 2)).adjusted(4, 0, -4, 0);
-            const QString shownText = fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
+            // A count or a sum is never cut: its column was widened to hold it.
+            const QString shownText =
+                label ? fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()) : text;
             // the span ends where the text does, so the next separators stay in place
             if (label)
                 while (last > i &&
@@ -185,9 +191,19 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     findLayout->addWidget(closeButton);
     m_findBar->hide();
 
+    // A list whose read failed says so above its (empty) rows: a damaged file
+    // must never pass for a shop without members.
+    m_readFailure = new QLabel(this);
+    m_readFailure->setObjectName(QStringLiteral("readFailure"));
+    m_readFailure->setAccessibleName(QStringLiteral("读取失败"));
+    m_readFailure->setWordWrap(true);
+    m_readFailure->setStyleSheet(QStringLiteral("QLabel { color: #b00000; padding: 4px; }"));
+    m_readFailure->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_readFailure);
     layout->addWidget(m_table, 1);
     layout->addWidget(m_footer);
     layout->addWidget(m_hScroll);
@@ -253,6 +269,7 @@ void DataGrid::applyColumnLayout() {
         header->resizeSection(c, column.width > 0 ? column.width : fit);
         header->setSectionHidden(c, column.hidden);
     }
+    fitFooterFigures();
     m_footer->update();
 }
 
@@ -275,6 +292,9 @@ void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst
     m_reloading = true;
     if (dropFirst) m_model->clearRows();
     SqlRows rows = fetch();
+    const QString failure = rows.ok() ? QString() : ReadFailureText(rows.error());
+    m_readFailure->setText(failure);
+    m_readFailure->setVisible(!failure.isEmpty());
     const bool columnsChange = !m_model->hasDeclaredColumns() && rows.columns() != columnsBefore;
     if (columnsChange) m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_model->setRows(std::move(rows));
@@ -282,8 +302,25 @@ void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst
     m_table->doItemsLayout();
     restoreCurrent(key, currentScreenRow, scroll);
     m_reloading = false;
+    fitFooterFigures();
     m_footer->update();
     reportCurrent(true);
+    if (!failure.isEmpty()) emit readFailed(failure);
+}
+
+QString DataGrid::readFailure() const {
+    return m_readFailure->text();
+}
+
+void DataGrid::fitFooterFigures() {
+    QHeaderView* header = m_table->horizontalHeader();
+    const QList<GridColumn>& columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        const FooterKind kind = columns[c].footerKind;
+        if (kind != FooterKind::Count && kind != FooterKind::Sum) continue;
+        const int needed = m_footer->figureWidth(m_model->footerText(c));
+        if (header->sectionSize(c) < needed) header->resizeSection(c, needed);
+    }
 }
 
 void DataGrid::restoreCurrent(const QVariant& key, int screenRow, int scrollPosition) {
