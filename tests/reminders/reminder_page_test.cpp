@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,6 +17,7 @@
 #include "reminders/reminder_widgets.h"
 #include "support/window_driver.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 
 namespace {
 
@@ -230,8 +230,8 @@ TEST(ReminderPage, FilterByKindStateAndEntryDays) {
         ModalWatcher watcher([=](QDialog* d) {
             ReminderPage::in<QComboBox>(d, "cmbKind")->setCurrentIndex(kind);
             ReminderPage::in<QComboBox>(d, "cmbState")->setCurrentIndex(state);
-            ReminderPage::in<QDateEdit>(d, "dateFrom")->setDate(from);
-            ReminderPage::in<QDateEdit>(d, "dateTo")->setDate(to);
+            ReminderPage::in<DateField>(d, "dateFrom")->setDate(from);
+            ReminderPage::in<DateField>(d, "dateTo")->setDate(to);
             ReminderPage::in<QPushButton>(d, "btnSave")->click();
         });
         p.click("btnFilter");
