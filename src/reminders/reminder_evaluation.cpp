@@ -27,28 +27,35 @@ QStringList birthdaysAhead(const QDate& today, int days) {
 
 }  // namespace
 
-bool MarkDueReminders(TDataModule5& db, const QDate& today) {
-    const ReminderSettings settings = LoadReminderSettings(db);
-    const QStringList birthdays = birthdaysAhead(today, settings.birthdayDays);
-    // ltrim(...,'0') reads a stored whole number without its leading zeros;
-    // a text that is no number of its kind matches nothing and is not due.
-    const QString sql = QStringLiteral(
+// ltrim(...,'0') reads a stored whole number without its leading zeros; a
+// text that is no number of its kind matches nothing and is not due.
+QString MarkDueSql() {
+    return QStringLiteral(
         "update tx set richtime=1 where"
         " (txfs=1 and trim(txsj)=?)"
         " or (txfs=2 and substr(trim(txsj),?,1)='1')"
         " or (txfs=3 and ltrim(trim(txsj),'0')=?)"
         " or (txfs=4 and ltrim(trim(txsj),'0')=?)"
-        " or (txfs=5 and ?=1 and ltrim(trim(txsj),'0') in (?,?))");
-    const QVariantList params{DateText(today),
-                              today.dayOfWeek(),  // 1 Monday … 7 Sunday, as the mask runs
-                              QString::number(today.day()),
-                              withoutLeadingZeros(MonthDayText(today)),
-                              settings.birthdayOn ? 1 : 0,
-                              birthdays[0],
-                              birthdays[1]};
+        " or (txfs=5 and ?='1' and ltrim(trim(txsj),'0') in (?,?))");
+}
+
+QVariantList MarkDueParams(TDataModule5& db, const QDate& today) {
+    const ReminderSettings settings = LoadReminderSettings(db);
+    const QStringList birthdays = birthdaysAhead(today, settings.birthdayDays);
+    return {DateText(today),
+            today.dayOfWeek(),  // 1 Monday … 7 Sunday, as the mask runs
+            QString::number(today.day()),
+            withoutLeadingZeros(MonthDayText(today)),
+            settings.birthdayOn ? QStringLiteral("1") : QStringLiteral("0"),
+            birthdays[0],
+            birthdays[1]};
+}
+
+bool MarkDueReminders(TDataModule5& db, const QDate& today) {
+    const QVariantList params = MarkDueParams(db, today);
     Transaction tx(db);
-    return tx.active() && db.RunSQL(QStringLiteral("update tx set richtime=0 where richtime is null or richtime<>0")) &&
-           db.RunSQL(sql, params) && tx.commit();
+    return tx.active() && db.RunSQL(QLatin1String(kClearDueSql)) && db.RunSQL(MarkDueSql(), params) &&
+           tx.commit();
 }
 
 SqlRows LoadDueReminders(TDataModule5& db) {

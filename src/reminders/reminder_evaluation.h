@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QVariantList>
 
 #include "core/sql_rows.h"
 
@@ -28,3 +29,10 @@ bool MarkDueReminders(TDataModule5& db, const QDate& today);
 
 // The reminders the last evaluation marked, with their members.
 SqlRows LoadDueReminders(TDataModule5& db);
+
+// The statements of the marking, after "update tx set richtime=0 …": the
+// update of the reminders due and its values for a day (the benchmark runs
+// them through the engine directly for comparison).
+QString MarkDueSql();
+QVariantList MarkDueParams(TDataModule5& db, const QDate& today);
+inline const char kClearDueSql[] = "update tx set richtime=0 where richtime is null or richtime<>0";

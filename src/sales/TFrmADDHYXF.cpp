@@ -177,6 +177,7 @@ QWidget* TFrmADDHYXF::buildSaleGroup() {
     noteLayout->addLayout(ButtonRow({noteOk, noteClose}));
 
     m_saleStack = new QStackedWidget(group);
+    m_saleStack->setObjectName(QStringLiteral("saleStack"));
     m_saleStack->addWidget(fields);
     m_saleStack->addWidget(notePanel);
     auto* layout = new QVBoxLayout(group);
@@ -354,8 +355,8 @@ void TFrmADDHYXF::printReceipt(const SaleResult& result, bool paidThroughDialog)
     data.discount = result.discount;
     data.paidThroughDialog = paidThroughDialog;
     if (paidThroughDialog) {
-        data.paidAmount = FormatNumber(m_ctx.session.PaidAmount);
-        data.changeAmount = FormatNumber(m_ctx.session.ChangeAmount);
+        data.paidAmount = m_ctx.session.PaidAmount;
+        data.changeAmount = m_ctx.session.ChangeAmount;
     }
     data.operatorName = m_ctx.session.CurrentOperator;
     data.printedAt = QDateTime::currentDateTime();

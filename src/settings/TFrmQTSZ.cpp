@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include "settings/other_settings.h"
 #include "core/printer_settings.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"
 
@@ -35,12 +35,8 @@ QCheckBox* makeCheck(const QString& text, const char* name, QWidget* parent) {
     return c;
 }
 
-QDateEdit* makeDate(const char* name, QWidget* parent) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2000-00-00")) + 48);
+DateField* makeDate(const char* name, QWidget* parent) {
+    auto* d = new DateField(QLatin1String(name), parent);
     d->setEnabled(false);
     return d;
 }
@@ -165,7 +161,7 @@ QWidget* TFrmQTSZ::buildClearTab() {
     connect(ok, &QPushButton::clicked, this, &TFrmQTSZ::clearData);
 
     auto* grid = new QGridLayout;
-    auto addRange = [&](int row, QCheckBox* box, QDateEdit* from, QDateEdit* to, const QString& what) {
+    auto addRange = [&](int row, QCheckBox* box, DateField* from, DateField* to, const QString& what) {
         grid->addWidget(box, row, 0);
         grid->addWidget(BuddyLabel(QStringLiteral("从"), from, page), row, 1, Qt::AlignRight);
         grid->addWidget(from, row, 2);
@@ -315,6 +311,9 @@ void TFrmQTSZ::savePrinter() {
 }
 
 void TFrmQTSZ::clearData() {
+    if (m_clearSales->isChecked() && !ReportOutcome(m_ctx, CheckDates({m_salesFrom, m_salesTo}))) return;
+    if (m_clearExchanges->isChecked() && !ReportOutcome(m_ctx, CheckDates({m_exchangesFrom, m_exchangesTo})))
+        return;
     if (!m_ctx.prompter.question(QStringLiteral("是否确定要清除您选中的？"), QStringLiteral("提示"))) return;
     ClearOptions o;
     o.sales = m_clearSales->isChecked();

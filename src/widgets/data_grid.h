@@ -89,6 +89,7 @@ protected:
 
 private:
     void applyColumnLayout();
+    void fitFooterFigures();
     void replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst);
     void restoreCurrent(const QVariant& key, int viewRow, int scrollPosition);
     void selectViewRow(int viewRow);

@@ -51,7 +51,9 @@ TEST(DailyWindow, ShowsTheDueListAndStoresItsBoxAtOnce) {
     EXPECT_EQ(StoredDailySwitch(t), 1);
     window.showAtStart()->click();
     EXPECT_EQ(StoredDailySwitch(t), 0) << "stored before the window closes";
-    QTest::keyClick(&window, Qt::Key_F4);
+    window.show();
+    window.findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+    EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(StoredDailySwitch(t), 0);
     EXPECT_TRUE(t.prompter().shown().isEmpty());
 }

@@ -36,7 +36,9 @@ public:
     }
 
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    void answer(const QByteArray& target, Reply reply) { m_replies[target] = std::move(reply); }
+    // Replies to a path in turn; the last one is repeated.
+    void answer(const QByteArray& target, Reply reply) { m_replies[target] = {std::move(reply)}; }
+    void answerInTurn(const QByteArray& target, QList<Reply> replies) { m_replies[target] = std::move(replies); }
     void answerXml(const QByteArray& target, const QString& xml) { answer(target, {200, xml.toUtf8(), {}, false}); }
     const QList<Request>& requests() const { return m_requests; }
 
@@ -61,7 +63,10 @@ private:
         m_buffers.remove(socket);
         m_requests.append(r);
 
-        const Reply reply = m_replies.value(r.target, Reply{404, "no such service", {}, false});
+        QList<Reply>& replies = m_replies[r.target];
+        const Reply reply = replies.isEmpty()       ? Reply{404, "no such service", {}, false}
+                            : replies.size() == 1 ? replies.first()
+                                                  : replies.takeFirst();
         if (reply.silent) return;
         QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
         if (!reply.location.isEmpty()) response += "Location: " + reply.location + "\r\n";
@@ -73,7 +78,7 @@ private:
     }
 
     QTcpServer m_server;
-    QHash<QByteArray, Reply> m_replies;
+    QHash<QByteArray, QList<Reply>> m_replies;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<Request> m_requests;
 };

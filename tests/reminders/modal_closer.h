@@ -22,13 +22,23 @@ public:
 private:
     void poll() {
         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!modal || modal == m_last) return;
+        if (!modal) return;
+        if (modal == m_last) {
+            // A step that left its window open would hang the test.
+            if (++m_polls > 400) {
+                m_seen << QStringLiteral("left open: ") + modal->objectName();
+                modal->reject();
+            }
+            return;
+        }
         m_last = modal;
+        m_polls = 0;
         m_seen << modal->objectName();
         m_step(modal);
     }
     std::function<void(QDialog*)> m_step;
     QStringList m_seen;
     QPointer<QDialog> m_last;
+    int m_polls = 0;
     QTimer m_timer;
 };

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -196,6 +197,15 @@ TEST(SaleEntryWindow, GoodsSelectionHandsLinesOverOnlyWhenSaved) {
     {
         TFrmXZXFSP d(e.t.ctx(), sale, QStringLiteral("123"), QStringLiteral("0.8"));
         d.show();
+        // A Chinese name typed through the input method searches by name, digits by number.
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("护"));
+        QApplication::sendEvent(d.searchEdit(), &typed);
+        ASSERT_EQ(d.goodsGrid()->rowCount(), 1);
+        EXPECT_EQ(d.goodsGrid()->value(0, QStringLiteral("id")).toString(), QStringLiteral("1002"));
+        d.searchEdit()->clear();
+        QTest::keyClicks(d.searchEdit(), QStringLiteral("100"));
+        EXPECT_EQ(d.goodsGrid()->rowCount(), 2);
         pick(d, "1002", 1, GiveShare(QStringLiteral("20")));
         pick(d, "1002", 2, NoShare());
         EXPECT_EQ(d.pickedGrid()->footerText(QStringLiteral("hjje")), QStringLiteral("48"));
