@@ -398,6 +398,7 @@ void TFrmHYXF::CxHuiyuanXinXi(const QString& card) {
 
 void TFrmHYXF::showMember(const ConsumptionMember& m) {
     m_member = m;
+    m_body->setCurrentIndex(0);  // a member found while browsing is shown at once
     Session& s = m_ctx.session;
     s.CurrentCardKind = m.klx;
     s.CurrentMemberPoints = m.hyjf.toDouble();
@@ -485,7 +486,6 @@ void TFrmHYXF::browseChosen() {
     const std::optional<SqlRow> row = m_browse->currentRecord();
     if (!row) return;
     const QString hykh = row->text(QStringLiteral("hykh"));
-    m_body->setCurrentIndex(0);
     CxHuiyuanXinXi(hykh);
 }
 
