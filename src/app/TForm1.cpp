@@ -27,6 +27,7 @@
 #include "widgets/permission_check.h"
 #include "core/prompter.h"
 #include "core/session.h"
+#include "maintenance/TFrmCKRZ.h"
 #include "maintenance/TFrmDataBackUp.h"
 #include "maintenance/TFrmXGMM.h"
 #include "members/TFormTJHY.h"
@@ -106,12 +107,13 @@ void TForm1::buildActions() {
     connect(m_actRestore, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("1")); });
     connect(m_actCompact, &QAction::triggered, this, [this] { TFrmDataBackUp::CompactDatabase(m_ctx); });
     connect(m_actPassword, &QAction::triggered, this, [this] { TFrmXGMM(m_ctx, this).exec(); });
+    connect(m_actLog, &QAction::triggered, this, [this] { TFrmCKRZ(m_ctx, this).exec(); });
 
     m_actMembers->setEnabled(pageAvailable(Page::Members));
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actReports, m_actShiftReport, m_actLog}) {
+    for (QAction* action : {m_actReports, m_actShiftReport}) {
         action->setEnabled(false);
     }
 }

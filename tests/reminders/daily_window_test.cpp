@@ -7,15 +7,17 @@
 
 #include "app/TForm1.h"
 #include "core/login.h"
+#include "modal_closer.h"
+#include "reminder_fixture.h"
 #include "reminders/TFrmMRTX.h"
 #include "reminders/reminder_evaluation.h"
 #include "widgets/data_grid.h"
-#include "modal_closer.h"
-#include "reminder_fixture.h"
 
 namespace {
 
-int StoredDailySwitch(TestDatabase& t) { return t.scalar(QStringLiteral("select mrtx from mrtx")).toInt(); }
+int StoredDailySwitch(TestDatabase& t) {
+    return t.scalar(QStringLiteral("select mrtx from mrtx")).toInt();
+}
 
 void LogIn(TForm1& window, TestDatabase& t) {
     window.runLogin = [&t] {
@@ -31,7 +33,8 @@ void LogIn(TForm1& window, TestDatabase& t) {
 TEST(DailyWindow, ShowsTheDueListAndStoresItsBoxAtOnce) {
     TestDatabase t;
     AddReminderMember(t, QStringLiteral("1001"), QStringLiteral("张三"), QString());
-    AddTx(t, QStringLiteral("1001"), 3, QString::number(QDate::currentDate().day()), QStringLiteral("回访护理"));
+    AddTx(t, QStringLiteral("1001"), 3, QString::number(QDate::currentDate().day()),
+          QStringLiteral("回访护理"));
     t.exec(QStringLiteral("update mrtx set mrtx=0"));
     const DueReminders due = mrcx(t.db(), QDate::currentDate());
     TFrmMRTX window(t.ctx(), due.rows);
