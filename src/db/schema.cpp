@@ -143,9 +143,12 @@ bool insertStartingRows(TDataModule5& db) {
            db.RunSQL(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('01','普通会员',1,0,999999)"));
 }
 
-// The SMS gateway's address is kept with its account.
+// The SMS gateway's address is kept with its account; the daily reminder
+// evaluation clears yesterday's marks and lists today's through an index
+// instead of reading every reminder twice more.
 bool addGatewayAddress(TDataModule5& db) {
-    return db.RunSQL(QStringLiteral("alter table sms_pz add column wgdz text default ''"));
+    return db.RunSQL(QStringLiteral("alter table sms_pz add column wgdz text default ''")) &&
+           db.RunSQL(QStringLiteral("create index if not exists tx_richtime on tx (richtime)"));
 }
 
 // The reports look a member's latest sale up by card and date, and list the
