@@ -325,9 +325,7 @@ Compaction CompactDatabase(TDataModule5& db) {
         result.outcome = Outcome::invalid(QStringLiteral("有未完成的数据库操作，现在不能整理数据库"));
         return result;
     }
-    // In WAL mode the rewritten pages reach Member.dat, and it shrinks, only
-    // at a checkpoint; with a rollback journal the checkpoint does nothing.
-    if (!db.RunSQL(QStringLiteral("vacuum")) || !db.RunSQL(QStringLiteral("pragma wal_checkpoint(truncate)"))) {
+    if (!db.RunSQL(QStringLiteral("vacuum"))) {
         result.outcome = Outcome::dbError(db.lastError());
         return result;
     }

@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "app/TForm1.h"
+#include "widgets/page_host.h"
+#include "widgets/Tmain.h"
 #include "core/login.h"
 #include "modal_closer.h"
 #include "reminder_fixture.h"
@@ -93,5 +95,19 @@ TEST(DailyWindow, OpensFromTheMainWindowOnlyWhenSomethingIsDue) {
         ModalWatcher watcher;
         for (int tick = 1; tick <= 8; ++tick) again.timerTick();
         EXPECT_EQ(watcher.seen().size(), stored) << "mrtx " << stored;
+    }
+}
+
+TEST(DailyWindow, TheReminderButtonHostsTheEventReminderPage) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    LogIn(window, t);
+    for (const char* name : {"actReminders", "actEvents"}) {
+        QAction* action = window.findChild<QAction*>(QLatin1String(name));
+        ASSERT_TRUE(action && action->isEnabled()) << name;
+        window.showPage(TForm1::Page::Consumption);
+        action->trigger();
+        ASSERT_NE(window.pageHost()->hostedPage(), nullptr) << name;
+        EXPECT_EQ(window.pageHost()->hostedPage()->objectName(), QStringLiteral("TFrmSJTX")) << name;
     }
 }
