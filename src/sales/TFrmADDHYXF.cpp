@@ -262,10 +262,7 @@ QWidget* TFrmADDHYXF::buildSearchPanel() {
 void TFrmADDHYXF::fillRates() {
     // The rules come with the one in force first; it is chosen.
     const SqlRows rules = LoadPointsRules(m_ctx.db);
-    if (!rules.ok()) {
-        m_ctx.prompter.information(QStringLiteral("数据库读取失败：") + rules.error(), QStringLiteral("错误"));
-        return;
-    }
+    if (!ReportReadFailure(m_ctx, rules)) return;
     for (const SqlRow rule : rules) m_rate->addItem(FormatNumber(rule.number(QStringLiteral("jf"))));
     m_rate->setCurrentIndex(0);
 }

@@ -1,5 +1,7 @@
 #include "settings/goods.h"
 
+#include "core/shown_figures.h"
+
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "core/short_code.h"
@@ -133,22 +135,31 @@ Outcome AddGoods(TDataModule5& db, const GoodsItem& item) {
                    NumberOf(item.jhdj), NumberOf(item.sl), NumberOf(item.tcje), int(item.tclb)}));
 }
 
-Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item) {
+Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item, const QString& shownQuantity) {
     Transaction tx(db);
     if (!tx.active()) return Failed(db);
+    const SqlRows stored = db.OpenSQL(QStringLiteral("select sl from sp where id=?"), {id});
+    if (!stored.ok()) return Outcome::readError(stored.error());
+    bool writeQuantity = false;
+    if (!stored.isEmpty()) {
+        const FiguresToSave figures = SelectFiguresToSave(
+            stored.first(), {{QStringLiteral("sl"), QStringLiteral("商品数量"), NumberOf(shownQuantity), NumberOf(item.sl)}});
+        if (!figures.outcome) return figures.outcome;
+        writeQuantity = !figures.changed.isEmpty();
+    }
     const CategoryChoices choices = LoadCategoryChoices(db);
     const QString category = item.category.trimmed();
     // Two categories may share a name: the goods stay in theirs unless the
     // operator chose another name.
     const bool moved = !category.isEmpty() && category != choices.nameById.value(item.lbid.trimmed());
     if (moved && !choices.idByName.contains(category)) return UnknownCategory(category);
-    if (!db.RunSQL(QStringLiteral("update sp set dw=?,dj=?,jhdj=?,sl=?,tclb=?,tcje=? where id=?"),
-                   {item.dw, NumberOf(item.dj), NumberOf(item.jhdj), NumberOf(item.sl), int(item.tclb),
-                    NumberOf(item.tcje), id}))
+    if (!db.RunSQL(QStringLiteral("update sp set dw=?,dj=?,jhdj=?,tclb=?,tcje=? where id=?"),
+                   {item.dw, NumberOf(item.dj), NumberOf(item.jhdj), int(item.tclb), NumberOf(item.tcje), id}))
         return Failed(db);
     if (db.rowsAffected() == 0) return Outcome::rowGone();
-    const bool done =
-        !moved || db.RunSQL(QStringLiteral("update sp set lbid=? where id=?"), {choices.idByName.value(category), id});
+    bool done = !writeQuantity || db.RunSQL(QStringLiteral("update sp set sl=? where id=?"), {NumberOf(item.sl), id});
+    if (done && moved)
+        done = db.RunSQL(QStringLiteral("update sp set lbid=? where id=?"), {choices.idByName.value(category), id});
     return Finish(db, tx, done);
 }
 

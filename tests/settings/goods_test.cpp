@@ -128,7 +128,7 @@ TEST(Goods, AddModifyAndList) {
     changed.dj = QStringLiteral("88");
     changed.tclb = CommissionKind::Percentage;
     changed.tcje = QStringLiteral("10");
-    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed));
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed, changed.sl));
     EXPECT_EQ(t.scalar(QStringLiteral(
                            "select spmc||'|'||lbid||'|'||dj||'|'||tcje||'|'||tclb from sp where id='12'"))
                   .toString(),
@@ -137,12 +137,12 @@ TEST(Goods, AddModifyAndList) {
     changed.lbid = QStringLiteral("1");
     changed.category = QStringLiteral("不存在");
     changed.dj = QStringLiteral("99");
-    EXPECT_FALSE(UpdateGoods(t.db(), QStringLiteral("12"), changed));
+    EXPECT_FALSE(UpdateGoods(t.db(), QStringLiteral("12"), changed, changed.sl));
     EXPECT_EQ(t.scalar(QStringLiteral("select lbid||'|'||dj from sp where id='12'")).toString(),
               QStringLiteral("1|88.0"));
     // So is a change of goods that are no longer there.
     changed.category = QStringLiteral("饮料");
-    EXPECT_EQ(UpdateGoods(t.db(), QStringLiteral("gone"), changed).message(),
+    EXPECT_EQ(UpdateGoods(t.db(), QStringLiteral("gone"), changed, changed.sl).message(),
               QStringLiteral("没有找到要修改的记录，修改没有保存！"));
 
     // Deleting a category leaves its goods, listed without a category, so
@@ -164,14 +164,14 @@ TEST(Goods, StayInTheirCategoryWhenTwoShareAName) {
     t.exec(QStringLiteral("insert into sp (id,spmc,lbid,dj,jhdj,sl) values ('77','茶','5',1,1,1)"));
     GoodsItem tea = Item(QStringLiteral("77"), QStringLiteral("饮料"));
     tea.lbid = QStringLiteral("5");
-    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), tea));
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), tea, tea.sl));
     EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='77'")).toString(), QStringLiteral("5"));
     // The filter by name lists every goods item of that name's categories.
     ASSERT_TRUE(AddGoods(t.db(), Item(QStringLiteral("10"))));
     EXPECT_EQ(Ids(LoadGoods(t.db(), QStringLiteral("饮料"))).size(), 2);
     // Choosing another category moves it.
     tea.category = QStringLiteral("服务项目");
-    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), tea));
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), tea, tea.sl));
     EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='77'")).toString(), QStringLiteral("2"));
 }
 
@@ -193,4 +193,30 @@ TEST(GoodsCategories, NumbersAreStoredTrimmedAndOlderBlanksStillMatch) {
     EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='81'")).toString(), QStringLiteral("9"));
     EXPECT_EQ(UpdateCategory(t.db(), QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("1")).message(),
               QStringLiteral("没有找到要修改的记录，修改没有保存！"));
+}
+
+// A sale on another till lowers the stock while 修改商品 is open.
+TEST(Goods, ASaveKeepsTheStockAnotherTillChangedMeanwhile) {
+    TestDatabase t;
+    GoodsItem item = Item(QStringLiteral("77"));
+    item.sl = QStringLiteral("10");
+    ASSERT_TRUE(AddGoods(t.db(), item));
+    t.exec(QStringLiteral("update sp set sl=sl-3 where id='77'"));
+
+    GoodsItem price = item;
+    price.dj = QStringLiteral("99");
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), price, item.sl));
+    EXPECT_EQ(t.scalar(QStringLiteral("select dj||'/'||sl from sp where id='77'")).toString(),
+              QStringLiteral("99.0/7.0"));
+
+    GoodsItem stock = item;
+    stock.sl = QStringLiteral("20");
+    stock.dj = QStringLiteral("1");
+    EXPECT_EQ(UpdateGoods(t.db(), QStringLiteral("77"), stock, item.sl).message(),
+              QStringLiteral("商品数量已被其他操作修改，请重新打开后再修改！"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select dj||'/'||sl from sp where id='77'")).toString(),
+              QStringLiteral("99.0/7.0"));
+    stock.sl = QStringLiteral("20");
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), stock, QStringLiteral("7")));
+    EXPECT_EQ(t.scalar(QStringLiteral("select sl from sp where id='77'")).toDouble(), 20);
 }
