@@ -198,6 +198,7 @@ TEST(GoodsCategories, NumbersAreStoredTrimmedAndOlderBlanksStillMatch) {
 // A sale on another till lowers the stock while 修改商品 is open.
 TEST(Goods, ASaveKeepsTheStockAnotherTillChangedMeanwhile) {
     TestDatabase t;
+    AddCategories(t);
     GoodsItem item = Item(QStringLiteral("77"));
     item.sl = QStringLiteral("10");
     ASSERT_TRUE(AddGoods(t.db(), item));
