@@ -27,6 +27,7 @@
 #include "core/prompter.h"
 #include "core/session.h"
 #include "members/TFrmHYGL.h"
+#include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmXTSZ.h"
 #include "core/shop_settings.h"
@@ -90,6 +91,10 @@ void TForm1::buildActions() {
     connect(m_actMembers, &QAction::triggered, this, [this] { showPage(Page::Members); });
     connect(m_actReminders, &QAction::triggered, this, [this] { showPage(Page::Reminders); });
     connect(m_actSettings, &QAction::triggered, this, [this] { showPage(Page::Settings); });
+    connect(m_actReports, &QAction::triggered, this, [this] {
+        TFrmTJBB hub(m_ctx, this);
+        hub.exec();
+    });
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
@@ -98,7 +103,7 @@ void TForm1::buildActions() {
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actReports, m_actShiftReport, m_actLog, m_actPassword, m_actBackup, m_actRestore,
+    for (QAction* action : {m_actShiftReport, m_actLog, m_actPassword, m_actBackup, m_actRestore,
                             m_actCompact, m_actDailyReminder}) {
         action->setEnabled(false);
     }
