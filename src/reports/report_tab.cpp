@@ -72,6 +72,8 @@ QWidget* ReportTab::field(QWidget* control, const QString& label) {
     }
     control->setParent(box);
     layout->addWidget(control);
+    // Each label stays next to its control; the row's stretch takes the rest.
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     return box;
 }
 
