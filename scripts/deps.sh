@@ -8,6 +8,7 @@ XINGLAN_PACKAGES=(
   libxlsxwriter-dev libsodium-dev libsqlite3-dev
   libgtest-dev libbenchmark-dev python3-openpyxl poppler-utils
   fonts-wqy-microhei libgl-dev
+  dpkg-dev desktop-file-utils librsvg2-bin binutils
 )
 
 xinglan_install_deps() {

@@ -24,8 +24,10 @@
 #include "core/data_module.h"
 #include "core/login.h"
 #include "widgets/page_host.h"
+#include "widgets/permission_check.h"
 #include "core/prompter.h"
 #include "core/session.h"
+#include "maintenance/TFrmDataBackUp.h"
 #include "members/TFrmHYGL.h"
 #include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
@@ -98,13 +100,15 @@ void TForm1::buildActions() {
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
+    connect(m_actBackup, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("0")); });
+    connect(m_actRestore, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("1")); });
+    connect(m_actCompact, &QAction::triggered, this, [this] { TFrmDataBackUp::CompactDatabase(m_ctx); });
 
     m_actMembers->setEnabled(pageAvailable(Page::Members));
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actShiftReport, m_actLog, m_actPassword, m_actBackup, m_actRestore,
-                            m_actCompact, m_actDailyReminder}) {
+    for (QAction* action : {m_actShiftReport, m_actLog, m_actPassword, m_actDailyReminder}) {
         action->setEnabled(false);
     }
 }
@@ -262,6 +266,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
         m_pageHost->clear();
     }
     event->accept();
+}
+
+void TForm1::openBackupWindow(const QString& mode) {
+    if (!CheckPermission(m_ctx, QStringLiteral("sjbfhf"))) return;
+    m_ctx.session.BackupMode = mode;
+    TFrmDataBackUp window(m_ctx, this);
+    window.exec();
+    // The restored file is open now, but the pages still show the old one's rows.
+    if (window.restored()) terminate();
 }
 
 void TForm1::showAbout() {

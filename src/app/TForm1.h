@@ -55,6 +55,8 @@ private:
     void buildToolBar();
     void updateStatus();
     void showAbout();
+    // 数据备份 ("0") and 数据恢复 ("1").
+    void openBackupWindow(const QString& mode);
     bool pageAvailable(Page page) const;
     Tmain* createPage(Page page);
     bool defaultRunLogin();

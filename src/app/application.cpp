@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "app/TForm1.h"
+#include "app/first_start.h"
 #include "core/app_context.h"
 #include "core/data_location.h"
 #include "core/data_module.h"
@@ -100,9 +102,14 @@ int RunApplication(int argc, char** argv) {
     QApplication app(argc, argv);
     setIdentity();
     QApplication::setApplicationDisplayName(QStringLiteral("星澜会员管理系统"));
+    // The menu entry and icon an installed copy brings; a build tree has none.
+    QGuiApplication::setDesktopFileName(QStringLiteral("xinglan"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("xinglan")));
     loadChineseTranslations(app);
     const Options options = parseOptions(app);
     const QString dir = dataDirFor(options);
+    MessagePrompter prompter;
+    if (!OfferNewDatabase(dir, prompter)) return 1;
 
     TDataModule5 db(dir);
     Outcome ready = db.open() ? UpgradeSchema(db) : Outcome::dbError(db.lastError());
@@ -115,7 +122,6 @@ int RunApplication(int argc, char** argv) {
 
     Session session;
     session.AppDir = db.appDir();
-    MessagePrompter prompter;
     AppContext ctx{db, session, prompter};
 
     TForm1 window(ctx);

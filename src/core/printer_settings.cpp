@@ -101,6 +101,8 @@ PrinterSettings LoadPrinterSettings(const QString& appDir) {
     s.footer2 = ini.value(QStringLiteral("jz2"), QStringLiteral("jz2_name"));
     const int copies = ini.value(QStringLiteral("sl"), QStringLiteral("sl")).trimmed().toInt(&ok);
     s.copies = ok && copies >= 1 && copies <= 10000 ? copies : 1;
+    const QString device = ini.value(QStringLiteral("dyj"), QStringLiteral("dyj_device")).trimmed();
+    if (!device.isEmpty()) s.device = device;
     return s;
 }
 
@@ -116,6 +118,7 @@ Outcome SavePrinterSettings(const QString& appDir, const PrinterSettings& s) {
     ini.setValue(QStringLiteral("jz1"), QStringLiteral("jz1_name"), s.footer1);
     ini.setValue(QStringLiteral("jz2"), QStringLiteral("jz2_name"), s.footer2);
     ini.setValue(QStringLiteral("sl"), QStringLiteral("sl"), QString::number(s.copies));
+    ini.setValue(QStringLiteral("dyj"), QStringLiteral("dyj_device"), s.device.trimmed());
     if (!ini.save(path))
         return Outcome::invalid(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path));
     return Outcome::ok();

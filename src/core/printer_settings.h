@@ -26,6 +26,9 @@ private:
     QList<Section> m_sections;
 };
 
+// The USB receipt printer of a Linux machine (/dev/lp0 for a parallel port).
+inline QString DefaultReceiptDevice() { return QStringLiteral("/dev/usb/lp0"); }
+
 // The receipt settings of printer.ini in AppDir.
 struct PrinterSettings {
     bool printReceipt = false;  // [qydyj] qydyj_YN "Y"/"N"
@@ -35,10 +38,14 @@ struct PrinterSettings {
     QString footer1;            // [jz1] jz1_name
     QString footer2;            // [jz2] jz2_name
     int copies = 1;             // [sl] sl, 1 to 10000
+    // [dyj] dyj_device: where POS receipts go; a device file, a plain file or
+    // "tcp://host:port" (a network receipt printer's raw port).
+    QString device = DefaultReceiptDevice();
 };
 
 QString PrinterIniPath(const QString& appDir);
 // A missing file, or values that are not what they should be, read as the
-// defaults: no printing, the first method, empty texts, one copy.
+// defaults: no printing, the first method, empty texts, one copy, the USB
+// receipt printer.
 PrinterSettings LoadPrinterSettings(const QString& appDir);
 Outcome SavePrinterSettings(const QString& appDir, const PrinterSettings& settings);

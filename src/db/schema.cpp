@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QtDebug>
 
 #include "core/data_module.h"
 #include "core/passwords.h"
@@ -149,6 +150,22 @@ bool addReportIndexes(TDataModule5& db) {
            db.RunSQL(QStringLiteral("create index if not exists spjh_rq on spjh (rq)"));
 }
 
+// Sale numbers identify a sale's lines and commissions: the index makes a
+// second sale under a number already taken fail instead of mixing the two.
+// A file that already holds a number twice keeps its plain index (it still
+// opens); the settlement numbers its sales inside its write transaction.
+bool makeSaleIdsUnique(TDataModule5& db) {
+    const SqlRows twice = db.OpenSQL(QStringLiteral("select id from xfxx group by id having count(*)>1 limit 1"));
+    if (!twice.ok()) return false;
+    if (!twice.isEmpty()) {
+        qWarning() << "sale number" << twice.first().text(QStringLiteral("id"))
+                   << "is used more than once; sale numbers stay without a unique index";
+        return true;
+    }
+    return db.RunSQL(QStringLiteral("drop index if exists xfxx_id")) &&
+           db.RunSQL(QStringLiteral("create unique index xfxx_id on xfxx (id)"));
+}
+
 int userVersion(TDataModule5& db) { return db.OpenSQL(QStringLiteral("pragma user_version")).scalar().toInt(); }
 
 }  // namespace
@@ -160,6 +177,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     // Each step brings the file from one version to the next.
     if (version < 1 && !createVersion1(db)) return Outcome::dbError(db.lastError());
     if (version < 4 && !addReportIndexes(db)) return Outcome::dbError(db.lastError());
+    if (version < 5 && !makeSaleIdsUnique(db)) return Outcome::dbError(db.lastError());
     if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }

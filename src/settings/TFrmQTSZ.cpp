@@ -196,6 +196,10 @@ QWidget* TFrmQTSZ::buildPrinterGroup() {
     m_title2 = MakeEdit(QStringLiteral("edtTitle2"), group);
     m_footer1 = MakeEdit(QStringLiteral("edtFooter1"), group);
     m_footer2 = MakeEdit(QStringLiteral("edtFooter2"), group);
+    m_device = MakeEdit(QStringLiteral("edtReceiptDevice"), group);
+    m_device->setPlaceholderText(DefaultReceiptDevice());
+    m_device->setToolTip(QStringLiteral("USB打印机 /dev/usb/lp0，并口打印机 /dev/lp0，网络打印机 tcp://地址:9100，"
+                                        "也可以是一个文件"));
     m_copies = new QSpinBox(group);
     m_copies->setObjectName(QStringLiteral("spnCopies"));
     m_copies->setRange(1, 10000);
@@ -209,14 +213,15 @@ QWidget* TFrmQTSZ::buildPrinterGroup() {
     AddFieldRow(grid, 1, QStringLiteral("小票标题2"), m_title2, 2);
     AddFieldRow(grid, 2, QStringLiteral("小票脚注1"), m_footer1);
     AddFieldRow(grid, 2, QStringLiteral("小票脚注2"), m_footer2, 2);
+    AddFieldRow(grid, 3, QStringLiteral("小票打印机"), m_device);
     auto* copiesRow = new QHBoxLayout;
     copiesRow->addWidget(BuddyLabel(QStringLiteral("小票同时打印"), m_copies, group));
     copiesRow->addWidget(m_copies);
     copiesRow->addWidget(new QLabel(QStringLiteral("份"), group));
     copiesRow->addStretch();
     copiesRow->addWidget(save);
-    grid->addLayout(copiesRow, 3, 0, 1, 4);
-    new EnterChain({m_title1, m_title2, m_footer1, m_footer2, m_copies, save}, group);
+    grid->addLayout(copiesRow, 4, 0, 1, 4);
+    new EnterChain({m_title1, m_title2, m_footer1, m_footer2, m_device, m_copies, save}, group);
     return group;
 }
 
@@ -272,6 +277,7 @@ void TFrmQTSZ::load() {
     m_title2->setText(printer.title2);
     m_footer1->setText(printer.footer1);
     m_footer2->setText(printer.footer2);
+    m_device->setText(printer.device);
     m_copies->setValue(printer.copies);
 }
 
@@ -300,6 +306,7 @@ void TFrmQTSZ::savePrinter() {
     s.footer1 = m_footer1->text();
     s.footer2 = m_footer2->text();
     s.copies = m_copies->value();
+    s.device = m_device->text().trimmed();
     if (ReportOutcome(m_ctx, SavePrinterSettings(m_ctx.db.appDir(), s))) showSaved(m_ctx);
 }
 

@@ -66,6 +66,7 @@ private:
     QLineEdit* m_title2;
     QLineEdit* m_footer1;
     QLineEdit* m_footer2;
+    QLineEdit* m_device;
     QSpinBox* m_copies;
     // 管理员设置
     DataGrid* m_operators;

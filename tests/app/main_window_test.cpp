@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include "app/TForm1.h"
 #include "widgets/Tmain.h"
@@ -137,4 +140,34 @@ TEST(MainWindow, LeavingTheMemberPageLeavesNoMemberWindowBehind) {
         EXPECT_FALSE(page->objectName().startsWith(QStringLiteral("TFrmHYGL"))) << page->objectName();
     }
     EXPECT_EQ(window.pageHost()->currentPage(), window.pageHost()->hostedPage());
+}
+
+TEST(MainWindow, BackupAndRestoreNeedTheirPermissionCompactionNone) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    ASSERT_TRUE(window.startSession());
+    auto trigger = [&window](const char* name) {
+        QAction* action = window.findChild<QAction*>(QLatin1String(name));
+        ASSERT_TRUE(action && action->isEnabled()) << name;
+        action->trigger();
+    };
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->windowTitle();
+            modal->close();
+        }
+    });
+    trigger("actRestore");
+    EXPECT_EQ(opened, QStringLiteral("数据库恢复"));
+    EXPECT_EQ(t.session().BackupMode, QStringLiteral("1"));
+
+    t.session().Permissions[QStringLiteral("sjbfhf")] = QStringLiteral("0");
+    trigger("actBackup");
+    trigger("actRestore");
+    EXPECT_EQ(t.prompter().texts(), QStringList(2, QStringLiteral("对不起，您没有该权限！")));
+    trigger("actCompact");
+    EXPECT_TRUE(t.prompter().lastText().startsWith(QStringLiteral("数据整理完毕!")));
 }

@@ -41,6 +41,7 @@ TEST(PrinterSettings, RoundTripKeepsTheFileLayoutAndOtherKeys) {
     s.footer1 = QStringLiteral("谢谢惠顾");
     s.footer2 = QString();
     s.copies = 3;
+    s.device = QStringLiteral("tcp://192.168.1.50:9100");
     ASSERT_TRUE(SavePrinterSettings(dir, s));
 
     const PrinterSettings back = LoadPrinterSettings(dir);
@@ -51,11 +52,13 @@ TEST(PrinterSettings, RoundTripKeepsTheFileLayoutAndOtherKeys) {
     EXPECT_EQ(back.footer1, s.footer1);
     EXPECT_EQ(back.footer2, QString());
     EXPECT_EQ(back.copies, 3);
+    EXPECT_EQ(back.device, s.device);
 
     const QString text = readFile(PrinterIniPath(dir));
     for (const char* line :
          {"[device]", "port=/dev/usb/lp0", "[qydyj]", "qydyj_YN=Y", "[dyfs]", "dyfs=1", "[bt1]", "[bt2]",
-          "[jz1]", "jz1_name=谢谢惠顾", "[jz2]", "jz2_name=", "[sl]", "sl=3"})
+          "[jz1]", "jz1_name=谢谢惠顾", "[jz2]", "jz2_name=", "[sl]", "sl=3", "[dyj]",
+          "dyj_device=tcp://192.168.1.50:9100"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
 }
 
@@ -68,6 +71,7 @@ TEST(PrinterSettings, MissingOrOddFileReadsAsDefaults) {
     EXPECT_TRUE(missing.title1.isEmpty() && missing.title2.isEmpty() && missing.footer1.isEmpty() &&
                 missing.footer2.isEmpty());
     EXPECT_EQ(missing.copies, 1);
+    EXPECT_EQ(missing.device, QStringLiteral("/dev/usb/lp0"));
 
     // An older file in GBK with values out of range.
     QStringEncoder gbk("GB18030");
@@ -89,7 +93,9 @@ TEST(PrinterSettings, PageShowsAndSavesTheFile) {
         auto* method = page.findChild<QComboBox*>(QStringLiteral("cmbPrintMethod"));
         auto* print = page.findChild<QCheckBox*>(QStringLiteral("chkPrintReceipt"));
         auto* copies = page.findChild<QSpinBox*>(QStringLiteral("spnCopies"));
-        ASSERT_TRUE(title1 && method && print && copies);
+        auto* device = page.findChild<QLineEdit*>(QStringLiteral("edtReceiptDevice"));
+        ASSERT_TRUE(title1 && method && print && copies && device);
+        EXPECT_EQ(device->text(), QStringLiteral("/dev/usb/lp0"));
         EXPECT_TRUE(title1->text().isEmpty());
         EXPECT_EQ(method->currentIndex(), 0);
         EXPECT_FALSE(print->isChecked());
@@ -97,6 +103,7 @@ TEST(PrinterSettings, PageShowsAndSavesTheFile) {
         method->setCurrentIndex(1);
         print->setChecked(true);
         copies->setValue(2);
+        device->setText(QStringLiteral(" /dev/lp0 "));
         page.savePrinter();
         EXPECT_EQ(t.prompter().lastText(), QStringLiteral("修改成功"));
     }
@@ -104,4 +111,5 @@ TEST(PrinterSettings, PageShowsAndSavesTheFile) {
     EXPECT_EQ(again.findChild<QLineEdit*>(QStringLiteral("edtTitle1"))->text(), QStringLiteral("星澜"));
     EXPECT_EQ(again.findChild<QComboBox*>(QStringLiteral("cmbPrintMethod"))->currentIndex(), 1);
     EXPECT_EQ(again.findChild<QSpinBox*>(QStringLiteral("spnCopies"))->value(), 2);
+    EXPECT_EQ(again.findChild<QLineEdit*>(QStringLiteral("edtReceiptDevice"))->text(), QStringLiteral("/dev/lp0"));
 }

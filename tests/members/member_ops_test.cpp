@@ -94,8 +94,9 @@ TEST(MemberDelete, RemovesExactlyTheMembersRowsInOneGo) {
     AddMember(t, {"A10", "丙"});  // its card number starts with A1
     const QStringList history = {
         "insert into hyjf (hykh,jfje) values (?,100)",
-        "insert into xfxx (id,hykh,xfje) values ('2026010110001',?,20)",
-        "insert into xfsp (xfid,hykh,spid) values ('2026010110001',?,'01')",
+        // Each member's own sale: sale numbers are unique.
+        "insert into xfxx (id,hykh,xfje) values ('2026010110001'||?1,?1,20)",
+        "insert into xfsp (xfid,hykh,spid) values ('2026010110001'||?1,?1,'01')",
         "insert into tx (hykh,txlx) values (?,'0')",
         "insert into ygtc (yg,hykh,xfje) values (1,?,20)",
         "insert into dhspjl (hykh,spbh) values (?,'01')",

@@ -1,0 +1,248 @@
+// The cashier's sale: finding goods, settling a three-line sale and deleting
+// one, on a shop's years of data. The settlement and the deletion write to
+// the file: run them on a copy. Each write is measured against the very
+// statements it ran (recorded from our connection, values in place), replayed
+// through the raw engine in the same iteration on the same data; times are
+// wall-clock, since a commit waits for the disk.
+
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+
+#include "bench/bench_support.h"
+#include "core/data_module.h"
+#include "members/member_ops.h"
+#include "sales/goods_pricing.h"
+#include "sales/sale_entry.h"
+#include "sales/settlement.h"
+
+namespace {
+
+const QString& cycle(const QStringList& values, int i) {
+    return values[i % values.size()];
+}
+
+std::string goodsSelect(const QString& where) {
+    return "select id,spmc,jm,dw,dj,sl,dzl,tclb,tcje from sp where " + where.toStdString() + " order by id";
+}
+
+QStringList column(const QString& sql) {
+    QStringList values;
+    for (const SqlRow row : BenchDb().OpenSQL(sql)) values << row.value(0).toString();
+    return values;
+}
+
+// The goods search of the sale windows, by short code (one or two letters of
+// jm, either case) or by the first character of a name.
+void BM_Goods_SearchShortCode(benchmark::State& state) {
+    TDataModule5& db = BenchDb();
+    QStringList codes;
+    for (const QString& code : column(QStringLiteral("select jm from sp where jm<>'' order by id")))
+        codes << code.left(1 + codes.size() % 2).toLower();
+    const PrefixCondition id = StartsWith(QStringLiteral("id"), codes.first());
+    const PrefixCondition jm = StartsWith(QStringLiteral("jm"), codes.first());
+    RawQuery raw(RawDb(), goodsSelect(QStringLiteral("(%1) or (%2)").arg(id.sql, jm.sql)));
+    MeasureAgainstRaw(
+        state, [&](int i) { return SearchSaleGoods(db, cycle(codes, i), false).size(); }, raw,
+        [&](int i) {
+            return Utf8(StartsWith(QStringLiteral("id"), cycle(codes, i)).params +
+                        StartsWith(QStringLiteral("jm"), cycle(codes, i)).params);
+        });
+}
+
+void BM_Goods_SearchName(benchmark::State& state) {
+    TDataModule5& db = BenchDb();
+    QStringList names;
+    for (const QString& name : column(QStringLiteral("select spmc from sp order by id"))) names << name.left(1);
+    RawQuery raw(RawDb(), goodsSelect(StartsWith(QStringLiteral("spmc"), names.first()).sql));
+    MeasureAgainstRaw(
+        state, [&](int i) { return SearchSaleGoods(db, cycle(names, i), true).size(); }, raw,
+        [&](int i) { return Utf8(StartsWith(QStringLiteral("spmc"), cycle(names, i)).params); });
+}
+
+// Every statement our connection runs while recording, with its values.
+class Recorder final {
+public:
+    explicit Recorder(TDataModule5& db)
+        : m_handle(static_cast<sqlite3*>(*static_cast<sqlite3**>(db.connection().driver()->handle().data()))) {}
+
+    void start() {
+        m_statements.clear();
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &Recorder::trace, this);
+    }
+    void stop() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    const std::vector<std::string>& statements() const { return m_statements; }
+
+private:
+    static int trace(unsigned, void* self, void* statement, void*) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && std::strncmp(sql, "--", 2) != 0) static_cast<Recorder*>(self)->m_statements.emplace_back(sql);
+        sqlite3_free(sql);
+        return 0;
+    }
+
+    sqlite3* m_handle;
+    std::vector<std::string> m_statements;
+};
+
+// The recorded statements through the raw engine, each prepared, stepped to
+// the end with every column read, and finalised.
+void replay(sqlite3* db, const std::vector<std::string>& statements) {
+    for (const std::string& sql : statements) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) sqlite3_column_text(statement, c);
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db) + (": " + sql));
+    }
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Members who may buy: usable discount and stored-value cards.
+QStringList buyers() {
+    QStringList cards = column(QStringLiteral(
+        "select a.hykh from hyxx a join hyzkk b on b.hykh=a.hykh where a.klx='0' and b.kzt='可用' and a.id % 97 = 0"));
+    cards += column(QStringLiteral(
+        "select a.hykh from hyxx a join hyczk b on b.hykh=a.hykh where a.klx='1' and b.kzt='可用' and a.id % 97 = 0"));
+    std::shuffle(cards.begin(), cards.end(), std::mt19937(20111228));
+    return cards;
+}
+
+// Three lines of retail goods with a commission share each.
+SaleEntry threeLines(TDataModule5& db, int i) {
+    static const QStringList goods = column(QStringLiteral("select id from sp order by id"));
+    SaleEntry entry;
+    for (int k = 0; k < 3; ++k) {
+        SaleLine line;
+        PriceLine(SaleGoodsFromRow(SearchSaleGoods(db, cycle(goods, i * 3 + k), false).first()), 1 + k,
+                  QStringLiteral("0.9"), &line);
+        PendingCommission c;
+        c.lineId = entry.addLine(line);
+        c.yg = 1;
+        c.tcje = 5;
+        c.spid = line.spid;
+        c.sl = line.sl;
+        c.xfje = line.zhje;
+        c.rq = QDate::currentDate();
+        entry.addCommission(c);
+    }
+    return entry;
+}
+
+struct Sale {
+    SaleRequest request;
+    SaleEntry entry;
+};
+
+Sale saleFor(TDataModule5& db, const QString& card, int i) {
+    Sale s{{card, {}, QStringLiteral("10"), QStringLiteral("bench")}, threeLines(db, i)};
+    s.request.amountText = QString::number(s.entry.lineTotal());
+    return s;
+}
+
+// The day after the file's newest sale, so that numbering starts a new day.
+QDateTime saleMoment() {
+    const QString newest = BenchDb().OpenSQL(QStringLiteral("select max(id) from xfxx")).scalar().toString();
+    return QDateTime(QDate::fromString(newest.left(8), QStringLiteral("yyyyMMdd")).addDays(1), QTime(10, 0));
+}
+
+QString settle(TDataModule5& db, const Sale& s, const QDateTime& now) {
+    const SaleResult r = SettleSale(db, s.request, s.entry, PlanSale(db, s.request, s.entry), std::nullopt,
+                                    QStringLiteral("bench"), now);
+    if (!r.outcome) throw std::runtime_error(r.outcome.displayText().toStdString());
+    return r.saleId;
+}
+
+void removeSale(TDataModule5& db, const QString& id) {
+    const Outcome removed = DeleteSale(db, id);
+    if (!removed) throw std::runtime_error(removed.displayText().toStdString());
+}
+
+// The raw engine commits the way our connection does.
+void matchDurability() {
+    const QString synchronous = BenchDb().OpenSQL(QStringLiteral("pragma synchronous")).scalar().toString();
+    sqlite3_exec(RawDb(), ("pragma synchronous=" + synchronous.toStdString()).c_str(), nullptr, nullptr, nullptr);
+}
+
+void reportAgainstRaw(benchmark::State& state, double ours, double raw, int n) {
+    state.counters["raw_us"] = raw / n * 1e6;
+    state.counters["ratio"] = ours / raw;
+}
+
+void BM_Sales_Settle3Lines(benchmark::State& state) {
+    TDataModule5& db = BenchDb();
+    matchDurability();
+    const QStringList cards = buyers();
+    const QDateTime now = saleMoment();
+    Recorder recorder(db);
+    double ours = 0, raw = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const Sale sale = saleFor(db, cycle(cards, i), i);
+        recorder.start();
+        auto start = std::chrono::steady_clock::now();
+        const QString id = settle(db, sale, now);
+        const double o = secondsSince(start);
+        recorder.stop();
+        state.SetIterationTime(o);
+        ours += o;
+        removeSale(db, id);
+        start = std::chrono::steady_clock::now();
+        replay(RawDb(), recorder.statements());
+        raw += secondsSince(start);
+        removeSale(db, id);
+        ++i;
+    }
+    reportAgainstRaw(state, ours, raw, i);
+}
+
+void BM_Sales_DeleteSale(benchmark::State& state) {
+    TDataModule5& db = BenchDb();
+    matchDurability();
+    const QStringList cards = buyers();
+    const QDateTime now = saleMoment();
+    Recorder recorder(db);
+    double ours = 0, raw = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const Sale sale = saleFor(db, cycle(cards, i), i);
+        const QString id = settle(db, sale, now);
+        recorder.start();
+        auto start = std::chrono::steady_clock::now();
+        removeSale(db, id);
+        const double o = secondsSince(start);
+        recorder.stop();
+        state.SetIterationTime(o);
+        ours += o;
+        settle(db, sale, now);
+        start = std::chrono::steady_clock::now();
+        replay(RawDb(), recorder.statements());
+        raw += secondsSince(start);
+        ++i;
+    }
+    reportAgainstRaw(state, ours, raw, i);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Goods_SearchShortCode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Goods_SearchName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sales_Settle3Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Sales_DeleteSale)->Unit(benchmark::kMillisecond)->UseManualTime();

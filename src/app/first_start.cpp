@@ -1,0 +1,33 @@
+#include "app/first_start.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/data_module.h"
+#include "core/prompter.h"
+#include "db/schema.h"
+
+bool OfferNewDatabase(const QString& dataDir, Prompter& prompter) {
+    const QString dir = QDir::cleanPath(QDir(dataDir).absolutePath());
+    if (QFileInfo::exists(dir)) return true;
+    const QString native = QDir::toNativeSeparators(dir);
+    if (!prompter.question(
+            QStringLiteral("数据文件夹 %1 还不存在。\n要在这里新建一个数据库吗？").arg(native))) {
+        return false;
+    }
+    // The folder holds members' phone and identity numbers: the owner's only.
+    const bool made =
+        QDir().mkpath(dir) &&
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const Outcome created = made ? CreateDatabase(QDir(dir).filePath(TDataModule5::databaseFileName()))
+                                 : Outcome::invalid(QStringLiteral("无法创建文件夹：%1").arg(native));
+    if (!created) {
+        // Leave no empty folder behind, or the next start would take it for
+        // a shop whose database went missing.
+        QDir().rmdir(dir);
+        prompter.information(created.displayText(), QStringLiteral("错误"));
+        return false;
+    }
+    return true;
+}

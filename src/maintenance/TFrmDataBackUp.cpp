@@ -1,0 +1,228 @@
+#include "maintenance/TFrmDataBackUp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "core/app_context.h"
+#include "core/data_module.h"
+#include "core/prompter.h"
+#include "core/session.h"
+#include "maintenance/backup.h"
+#include "widgets/entry_dialog.h"
+#include "widgets/field_keys.h"
+
+namespace {
+
+// A failure's first line is the fixed message; the reason, when there is
+// one, follows on the next.
+QString withReason(const QString& message, const QString& reason) {
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
+}  // namespace
+
+TFrmDataBackUp::TFrmDataBackUp(AppContext& ctx, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_backupMode(ctx.session.BackupMode != QLatin1String("1")) {
+    setObjectName(QStringLiteral("TFrmDataBackUp"));
+    setWindowTitle(m_backupMode ? QStringLiteral("数据库备份") : QStringLiteral("数据库恢复"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(640, 440);
+
+    auto* prompt = new QLabel(m_backupMode ? QStringLiteral("请选择数据备份的目录")
+                                           : QStringLiteral("请选择要进行数据恢复的目录及文件"),
+                              this);
+    prompt->setObjectName(QStringLiteral("promptLabel"));
+
+    m_folderModel = new QFileSystemModel(this);
+    m_folderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    m_folderModel->setRootPath(QDir::rootPath());
+    m_folders = new QTreeView(this);
+    m_folders->setObjectName(QStringLiteral("folderTree"));
+    m_folders->setAccessibleName(QStringLiteral("目录"));
+    m_folders->setModel(m_folderModel);
+    for (int column = 1; column < m_folderModel->columnCount(); ++column) m_folders->hideColumn(column);
+    m_folders->header()->hide();
+    connect(m_folders->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) setFolder(m_folderModel->filePath(current));
+            });
+
+    m_files = new QListWidget(this);
+    m_files->setObjectName(QStringLiteral("fileList"));
+    m_files->setAccessibleName(QStringLiteral("数据库文件"));
+    m_folderEdit = ReadOnlyField(QStringLiteral("folderEdit"), QString(), this);
+    m_lastBackup = new QLabel(this);
+    m_lastBackup->setObjectName(QStringLiteral("lastBackupLabel"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
+    m_progress->setAccessibleName(QStringLiteral("进度"));
+    m_progress->setVisible(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(prompt, 0, 0, 1, 2);
+    grid->addWidget(m_folders, 1, 0);
+    grid->addWidget(m_files, 1, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(BuddyLabel(QStringLiteral("当前目录："), m_folderEdit, this));
+    folderRow->addWidget(m_folderEdit, 1);
+    grid->addLayout(folderRow, 2, 0, 1, 2);
+    grid->addWidget(m_lastBackup, 3, 0, 1, 2);
+    grid->addWidget(m_progress, 4, 0, 1, 2);
+
+    m_ok = MakeButton(QStringLiteral("确定"), QStringLiteral("okButton"), this);
+    m_cancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cancelButton"), this);
+    connect(m_ok, &QPushButton::clicked, this, &TFrmDataBackUp::okClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid, 1);
+    layout->addLayout(ButtonRow({m_ok, m_cancel}));
+
+    // Start in the backup folder; when it cannot be made, at the data folder.
+    const QString backups = BackupFolder(ctx.session.AppDir);
+    setFolder(QDir().mkpath(backups) ? backups : ctx.session.AppDir);
+}
+
+void TFrmDataBackUp::setFolder(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    if (clean == m_folder) return;
+    m_folder = clean;
+    m_folderEdit->setText(QDir::toNativeSeparators(clean));
+    const QModelIndex index = m_folderModel->index(clean);
+    if (index.isValid() && m_folders->currentIndex() != index) {
+        m_folders->setCurrentIndex(index);
+        m_folders->scrollTo(index);
+    }
+    fillFiles();
+}
+
+void TFrmDataBackUp::fillFiles() {
+    m_files->clear();
+    // Backups are named by their time: the newest first.
+    const QStringList names = QDir(m_folder).entryList({QStringLiteral("*.dat")}, QDir::Files,
+                                                       QDir::Name | QDir::IgnoreCase | QDir::Reversed);
+    m_files->addItems(names);
+    const QDateTime last = LastBackupTime(m_folder);
+    m_lastBackup->setText(QStringLiteral("最近一次备份：") +
+                          (last.isValid() ? last.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("无")));
+}
+
+bool TFrmDataBackUp::selectFile(const QString& fileName) {
+    const QList<QListWidgetItem*> found = m_files->findItems(fileName, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    m_files->setCurrentItem(found.first());
+    return true;
+}
+
+QString TFrmDataBackUp::chosenFile() const {
+    const QListWidgetItem* item = m_files->currentItem();
+    return item && item->isSelected() ? QDir(m_folder).filePath(item->text()) : QString();
+}
+
+void TFrmDataBackUp::okClicked() {
+    m_reason.clear();
+    if (m_backupMode) {
+        if (SaveDatabaseAsDateTime(m_folder)) {
+            fillFiles();
+            m_ctx.prompter.information(QStringLiteral("数据备份成功！"), QStringLiteral("提示"));
+        } else {
+            m_ctx.prompter.information(withReason(QStringLiteral("数据备份失败！"), m_reason), QStringLiteral("错误"));
+        }
+        return;
+    }
+    if (BackDatabaseByDateTime()) {
+        m_restored = true;
+        fillFiles();
+        m_ctx.prompter.information(QStringLiteral("数据恢复成功\n请重新运行程序!"), QStringLiteral("提示"));
+        accept();
+    } else {
+        m_ctx.prompter.information(withReason(QStringLiteral("数据恢复失败!"), m_reason), QStringLiteral("错误"));
+    }
+}
+
+bool TFrmDataBackUp::SaveDatabaseAsDateTime(const QString& folder) {
+    const QString name = BackupFileName(now());
+    const QString target = QDir(folder).filePath(name);
+    if (QFileInfo::exists(target) &&
+        !m_ctx.prompter.question(QStringLiteral("发现相同文件名的数据库文件(") + name + QStringLiteral(")\n是否覆盖?"),
+                                 QStringLiteral("警告"))) {
+        return false;
+    }
+    setWorking(true);
+    const Outcome done = BackupDatabase(m_ctx.db.databasePath(), target,
+                                        [this](qint64 d, qint64 total) { showProgress(d, total); });
+    setWorking(false);
+    m_reason = done.displayText();
+    return done.isOk();
+}
+
+bool TFrmDataBackUp::BackDatabaseByDateTime() {
+    const QString file = chosenFile();
+    if (file.isEmpty()) {
+        m_ctx.prompter.information(QStringLiteral("请选择一个可以恢复的数据库"), QStringLiteral("提示"));
+        return false;
+    }
+    setWorking(true);
+    const Outcome done = RestoreDatabase(m_ctx.db, file, now(),
+                                         [this](qint64 d, qint64 total) { showProgress(d, total); });
+    setWorking(false);
+    m_reason = done.displayText();
+    return done.isOk();
+}
+
+void TFrmDataBackUp::CompactDatabase(AppContext& ctx) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Compaction done = ::CompactDatabase(ctx.db);
+    QApplication::restoreOverrideCursor();
+    if (done.outcome) {
+        ctx.prompter.information(QStringLiteral("数据整理完毕!\n整理前 %1，整理后 %2")
+                                     .arg(FileSizeText(done.sizeBefore), FileSizeText(done.sizeAfter)),
+                                 QStringLiteral("提示"));
+    } else if (done.outcome.kind() == Outcome::Kind::Invalid) {
+        ctx.prompter.information(done.outcome.message(), QStringLiteral("提示"));
+    } else {
+        ctx.prompter.information(
+            withReason(QStringLiteral("数据整理出现异常,请重新启动软件!"), done.outcome.displayText()),
+            QStringLiteral("提示"));
+    }
+}
+
+void TFrmDataBackUp::setWorking(bool working) {
+    m_ok->setEnabled(!working);
+    m_cancel->setEnabled(!working);
+    m_folders->setEnabled(!working);
+    m_files->setEnabled(!working);
+    m_progress->setVisible(working);
+    if (working) {
+        m_progress->setRange(0, 100);
+        m_progress->setValue(0);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TFrmDataBackUp::showProgress(qint64 done, qint64 total) {
+    if (total <= 0) {
+        m_progress->setRange(0, 0);  // checking the copy: no measure of how far
+        m_progress->setFormat(QStringLiteral("正在检查…"));
+    } else {
+        m_progress->setRange(0, 100);
+        m_progress->setValue(int(done * 100 / total));
+        m_progress->setFormat(QStringLiteral("%p%"));
+    }
+    // Keep the window painted; the operator's input waits until the copy is done.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

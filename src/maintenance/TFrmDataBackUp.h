@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <functional>
+
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTreeView;
+struct AppContext;
+
+// 数据库备份 and 数据库恢复 in one window; BackupMode ("0" backup, "1"
+// restore) is set before it is made. A folder tree on the left, the database
+// files (*.dat) of the chosen folder on the right; it starts in AppDir +
+// "BACKUP", made when missing. After a restore the program must end: the
+// window closes accepted and restored() is true.
+class TFrmDataBackUp final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmDataBackUp(AppContext& ctx, QWidget* parent = nullptr);
+
+    bool backupMode() const { return m_backupMode; }
+    QString folder() const { return m_folder; }
+    // Shows folder in the tree and its database files in the list.
+    void setFolder(const QString& folder);
+    // Selects a file of the list by name; false when it is not there.
+    bool selectFile(const QString& fileName);
+
+    // 确定: the backup or the restore, with its messages.
+    void okClicked();
+    // Backs the database up into folder under the name of this minute,
+    // asking before it replaces a backup of the same minute.
+    bool SaveDatabaseAsDateTime(const QString& folder);
+    // Restores the database from the file selected in the list.
+    bool BackDatabaseByDateTime();
+    bool restored() const { return m_restored; }
+
+    // Compacts the open database and says how it went; needs no window.
+    static void CompactDatabase(AppContext& ctx);
+
+    // The clock the backup name is taken from (tests set it).
+    std::function<QDateTime()> now = &QDateTime::currentDateTime;
+
+private:
+    void fillFiles();
+    void showProgress(qint64 done, qint64 total);
+    void setWorking(bool working);
+    QString chosenFile() const;
+
+    AppContext& m_ctx;
+    bool m_backupMode;
+    bool m_restored = false;
+    QString m_folder;
+    QString m_reason;  // why the last backup or restore failed, when known
+    QFileSystemModel* m_folderModel;
+    QTreeView* m_folders;
+    QLineEdit* m_folderEdit;
+    QListWidget* m_files;
+    QLabel* m_lastBackup;
+    QProgressBar* m_progress;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+#include "core/outcome.h"
+
+class TDataModule5;
+
+// Copies of Member.dat: a backup into a folder, the restore from one, and the
+// compaction of the file in place.
+
+// How far a copy has come, in pages; a total of 0 while the copy is checked.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
+
+// AppDir + "BACKUP": where backups go unless the operator picks another folder.
+QString BackupFolder(const QString& appDir);
+// "yyyyMMddHHmm_Member.dat": two backups in the same minute share a name.
+QString BackupFileName(const QDateTime& now);
+// When the newest backup in folder was written; invalid when there is none.
+QDateTime LastBackupTime(const QString& folder);
+
+// Writes a consistent snapshot of the database at source (committed rows only,
+// whatever another program is writing) to target, checks it and makes it
+// readable by its owner only. The copy is written beside target and renamed
+// when it is complete and sound, so a failure leaves nothing new under
+// target's name and an older file there as it was. A missing folder is made.
+Outcome BackupDatabase(const QString& source, const QString& target, const CopyProgress& progress = {});
+
+// Replaces the open database with the backup in file. The backup must be a
+// sound member database of this program's layout or an older one (it is
+// upgraded); the data as it was is kept beside Member.dat as
+// "Member.dat.before-restore-<date and time>". The connection is open again
+// afterwards, on the restored data. A refused file changes nothing.
+Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& now,
+                        const CopyProgress& progress = {});
+
+// Rewrites the database without its free space. Refused while a transaction
+// is open; the connection stays open either way.
+struct Compaction {
+    Outcome outcome = Outcome::ok();
+    qint64 sizeBefore = 0;  // bytes of Member.dat
+    qint64 sizeAfter = 0;
+};
+Compaction CompactDatabase(TDataModule5& db);
+
+// "845.2 KB", "12.6 MB": a file size as the operator reads it.
+QString FileSizeText(qint64 bytes);

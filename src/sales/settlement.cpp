@@ -1,0 +1,481 @@
+#include "sales/settlement.h"
+
+#include <QHash>
+
+#include <cmath>
+
+#include "core/data_module.h"
+#include "core/formatting.h"
+#include "core/shop_settings.h"
+#include "members/member_add.h"
+#include "points/special_goods.h"
+#include "sales/commission.h"
+#include "sales/sale_entry.h"
+#include "sales/sale_number.h"
+
+namespace {
+
+// Larger amounts are typing mistakes, not sales.
+constexpr double kLargestSaleAmount = 100000000;
+
+// The member and card figures a sale reads and changes.
+struct MemberFigures {
+    QString klx;
+    QString kmc;
+    double hyjf = 0;
+    double hyje = 0;
+    double knje = 0;
+    double syje = 0;
+    QString cardState;  // kzt of the card row
+    QString cardLevel;  // kid of the card row
+    bool followsPoints = false;  // zdsj "1"
+    bool hasCard = false;
+};
+
+// A stored-value scheme that turns consumption into cash (kind 2).
+struct ConsumptionBonus {
+    qint64 every = 0;   // ljxf: whole yuan per bonus
+    double bonus = 0;   // zhje
+    double carried = 0; // the card's zhlj
+};
+
+// Everything a sale decides on, read afresh for the plan and again inside
+// the settlement's transaction.
+struct SaleFacts {
+    Outcome outcome = Outcome::ok();
+    bool storedValue = false;
+    double amount = 0;
+    qint64 rate = 1;
+    MemberFigures member;
+    PointsSettings points;
+    SaleOptions options;
+    double threshold = 0;
+    std::optional<ConsumptionBonus> bonus;
+    QHash<QString, qint64> specialPoints;  // goods number -> points per piece
+};
+
+SaleFacts refuse(SaleFacts facts, const QString& message) {
+    facts.outcome = Outcome::invalid(message);
+    return facts;
+}
+
+SaleFacts failed(SaleFacts facts, const QString& driverText) {
+    facts.outcome = Outcome::dbError(driverText);
+    return facts;
+}
+
+bool readMember(TDataModule5& db, const QString& cardNo, MemberFigures& m, QString* error) {
+    const SqlRows rows = db.OpenSQL(
+        QStringLiteral("select klx,kmc,hyjf,hyje,knje,syje from hyxx where hykh=?"), {cardNo});
+    if (!rows.ok()) {
+        *error = rows.error();
+        return false;
+    }
+    if (rows.isEmpty()) return true;
+    const SqlRow row = rows.first();
+    m.klx = row.text(QStringLiteral("klx")).trimmed();
+    m.kmc = row.text(QStringLiteral("kmc")).trimmed();
+    m.hyjf = row.number(QStringLiteral("hyjf"));
+    m.hyje = row.number(QStringLiteral("hyje"));
+    m.knje = row.number(QStringLiteral("knje"));
+    m.syje = row.number(QStringLiteral("syje"));
+    const QString card = m.klx == QLatin1String("0") ? QStringLiteral("hyzkk") : QStringLiteral("hyczk");
+    const SqlRows cards =
+        db.OpenSQL(QStringLiteral("select kzt,kid,zdsj from %1 where hykh=?").arg(card), {cardNo});
+    if (!cards.ok()) {
+        *error = cards.error();
+        return false;
+    }
+    if (!cards.isEmpty()) {
+        const SqlRow c = cards.first();
+        m.hasCard = true;
+        m.cardState = c.text(QStringLiteral("kzt")).trimmed();
+        m.cardLevel = c.text(QStringLiteral("kid")).trimmed();
+        m.followsPoints = c.text(QStringLiteral("zdsj")).trimmed() == QLatin1String("1");
+    }
+    return true;
+}
+
+SaleFacts gatherFacts(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry) {
+    SaleFacts f;
+    const QString cardNo = request.cardNo.trimmed();
+    QString error;
+    if (!readMember(db, cardNo, f.member, &error)) return failed(f, error);
+    if (f.member.klx.isEmpty())
+        return refuse(f, QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
+    if (f.member.klx == QLatin1String("2"))
+        return refuse(f, QStringLiteral("计次卡会员请使用计次消费，不能在此增加消费！"));
+    if (f.member.cardState == QStringLiteral("不可用"))
+        return refuse(f, QStringLiteral("该卡会员不可用，不能消费！"));
+    f.storedValue = f.member.klx == QLatin1String("1");
+
+    const QString amountText = request.amountText.trimmed();
+    const std::optional<double> amount = amountText.isEmpty() ? 0.0 : ParseNumber(amountText);
+    if (!amount || *amount < 0 || *amount > kLargestSaleAmount)
+        return refuse(f, QStringLiteral("消费金额必须是0到%1之间的数字！").arg(FormatNumber(kLargestSaleAmount)));
+    f.amount = Rounded(*amount);
+
+    if (auto message = CheckRate(request.rateText))
+        return refuse(f, QStringLiteral("积分比率：") + *message + QStringLiteral("！"));
+    f.rate = qint64(*ParseNumber(request.rateText.trimmed()));
+
+    f.points = LoadPointsSettings(db);
+    f.options = LoadSaleOptions(db);
+    f.threshold = ParseNumber(f.points.threshold).value_or(0.0);
+
+    if (f.storedValue) {
+        const SqlRows scheme = db.OpenSQL(
+            QStringLiteral("select b.kmc,b.yhzlid,b.ljxf,b.zhje,a.zhlj from hyczk a join czk b on b.id=a.kid"
+                           " where a.hykh=?"),
+            {cardNo});
+        if (!scheme.ok()) return failed(f, scheme.error());
+        if (!scheme.isEmpty() && scheme.first().text(QStringLiteral("yhzlid")).trimmed() == QLatin1String("2")) {
+            const SqlRow s = scheme.first();
+            const std::optional<qint64> every = WholeNumber(s.number(QStringLiteral("ljxf")));
+            if (!every || *every <= 0)
+                return refuse(f, QStringLiteral("优惠方式“%1”的累计消费金额为%2元，请先在卡类型设置中改为大于0的整数！")
+                                     .arg(s.text(QStringLiteral("kmc")).trimmed(),
+                                          FormatNumber(s.number(QStringLiteral("ljxf")))));
+            f.bonus = ConsumptionBonus{*every, s.number(QStringLiteral("zhje")), s.number(QStringLiteral("zhlj"))};
+        }
+    }
+
+    for (const SaleLine& line : entry.lines()) {
+        if (f.specialPoints.contains(line.spid)) continue;
+        const SqlRows special = db.OpenSQL(QStringLiteral("select jf from tssp where spid=?"), {line.spid});
+        if (!special.ok()) return failed(f, special.error());
+        if (special.isEmpty()) continue;
+        const double points = special.first().number(QStringLiteral("jf"));
+        if (CheckSpecialPoints(FormatNumber(points)))
+            return refuse(f, QStringLiteral("特殊商品“%1”的积分%2不是整数，请先在积分设置中修改！")
+                                 .arg(line.spmc, FormatNumber(points)));
+        f.specialPoints.insert(line.spid, qint64(points));
+    }
+
+    if (!f.options.sellWithoutStock) {
+        QHash<QString, bool> checked;
+        for (const SaleLine& line : entry.lines()) {
+            if (checked.contains(line.spid)) continue;
+            checked.insert(line.spid, true);
+            const SqlRows stock = db.OpenSQL(QStringLiteral("select sl from sp where id=?"), {line.spid});
+            if (!stock.ok()) return failed(f, stock.error());
+            const double pieces = stock.isEmpty() ? 0.0 : stock.first().number(QStringLiteral("sl"));
+            if (pieces < double(entry.quantityOf(line.spid)))
+                return refuse(f, QStringLiteral("商品“%1”：消费数量大于库存数量，不能消费！").arg(line.spmc));
+        }
+    }
+    return f;
+}
+
+QString shortBalanceQuestion(const SaleFacts& f) {
+    if (!f.storedValue || f.member.knje >= f.amount) return {};
+    return QStringLiteral("储值卡付款：%1元，现金付款：%2元？")
+        .arg(FormatNumber(f.member.knje), FormatNumber(Rounded(f.amount - f.member.knje)));
+}
+
+// What the lines contribute: special points, the amount that earns points by
+// amount, the discount on list prices.
+struct LineFigures {
+    qint64 special = 0;
+    double eligible = 0;
+    double discount = 0;
+};
+
+LineFigures lineFigures(const SaleFacts& f, const SaleEntry& entry) {
+    LineFigures lf;
+    for (const SaleLine& line : entry.lines()) {
+        lf.discount += line.dj * double(line.sl) - line.hjje;
+        const auto special = f.specialPoints.constFind(line.spid);
+        if (special != f.specialPoints.constEnd())
+            lf.special += *special * line.sl;
+        else
+            lf.eligible += line.hjje;
+    }
+    lf.eligible = Rounded(lf.eligible);
+    lf.discount = std::round(lf.discount * 100.0) / 100.0;
+    return lf;
+}
+
+// The member's figures after the sale, worked out from what was read inside
+// the transaction and written back as absolute values.
+struct NewFigures {
+    qint64 points = 0;  // P, the sale's sdjf
+    double hyjf = 0;
+    double hyje = 0;
+    double knje = 0;
+    double syje = 0;
+    double zhlj = 0;
+};
+
+// Points by amount: whole yuan only; with the carry-over the yuan short of a
+// point wait for the next sale.
+void earnByAmount(const SaleFacts& f, double eligible, NewFigures& n) {
+    if (f.options.carryRemainder) {
+        const qint64 whole = qint64(std::floor(Rounded(f.member.syje + eligible)));
+        n.points += whole / f.rate;
+        n.syje = double(whole % f.rate);
+    } else {
+        n.points += qint64(std::floor(eligible)) / f.rate;
+    }
+    n.hyjf = Rounded(f.member.hyjf + double(n.points));
+    n.hyje = Rounded(f.member.hyje + f.amount);
+}
+
+NewFigures newFigures(const SaleFacts& f, const LineFigures& lf, double cardPart) {
+    NewFigures n;
+    n.points = lf.special;
+    n.hyjf = f.member.hyjf;
+    n.hyje = f.member.hyje;
+    n.knje = f.member.knje;
+    n.syje = f.member.syje;
+    if (!f.storedValue) {
+        if (f.points.goodsPoints) {
+            // Below the threshold the amount still counts towards it, but earns nothing.
+            if (f.threshold >= f.amount + f.member.hyje)
+                n.hyje = Rounded(f.member.hyje + f.amount);
+            else
+                earnByAmount(f, lf.eligible, n);
+        }
+        return n;
+    }
+    if (f.points.storedValueMode == 0) earnByAmount(f, lf.eligible, n);
+    if (f.bonus) {
+        const double total = Rounded(f.amount + f.bonus->carried);
+        const qint64 times = qint64(std::floor(total)) / f.bonus->every;
+        n.zhlj = Rounded(total - double(f.bonus->every * times));
+        n.knje = Rounded(n.knje + f.bonus->bonus * double(times));
+    }
+    n.knje = Rounded(n.knje - cardPart);
+    return n;
+}
+
+PaymentSplit roundedSplit(PaymentSplit s) {
+    s.xj = Rounded(s.xj);
+    s.czk = Rounded(s.czk);
+    s.xyk = Rounded(s.xyk);
+    s.djq = Rounded(s.djq);
+    return s;
+}
+
+// How the sale is paid. Without the payment dialog a discount card pays
+// cash and a stored-value card pays what it holds, the rest in cash.
+PaymentSplit splitFor(const SaleFacts& f, const std::optional<Payment>& payment) {
+    if (payment) return roundedSplit(SplitPayment(*payment, f.amount));
+    PaymentSplit s;
+    if (!f.storedValue) {
+        s.xj = f.amount;
+    } else if (f.member.knje >= f.amount) {
+        s.czk = f.amount;
+    } else {
+        s.czk = f.member.knje;
+        s.xj = Rounded(f.amount - f.member.knje);
+    }
+    return s;
+}
+
+// Running total of the member's card sales, continued from the member's own
+// latest sale.
+bool runningTotal(TDataModule5& db, const QString& cardNo, double amount, double* total) {
+    const SqlRows last =
+        db.OpenSQL(QStringLiteral("select je from xfxx where hykh=? order by id desc limit 1"), {cardNo});
+    if (!last.ok()) return false;
+    const bool none = last.isEmpty() || last.first().text(QStringLiteral("je")).trimmed().isEmpty();
+    *total = none ? amount : Rounded(last.first().number(QStringLiteral("je")) + amount);
+    return true;
+}
+
+// A discount card takes the level its points lie in (lowest start first),
+// up or down; a stored-value card only moves up, to a level starting at or
+// above its own whose start lies strictly below its points.
+bool moveLevel(TDataModule5& db, const QString& cardNo, const SaleFacts& f, const NewFigures& n) {
+    if (!f.member.followsPoints) return true;
+    if (!f.storedValue) {
+        const double points = n.hyjf;
+        const SqlRows level = db.OpenSQL(
+            QStringLiteral("select id,kmc from zkk where sx<=? and xx>=? order by sx limit 1"), {points, points});
+        if (!level.ok()) return false;
+        if (level.isEmpty()) return true;
+        const QString id = level.first().text(QStringLiteral("id")).trimmed();
+        if (id == f.member.cardLevel) return true;
+        return db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=?"),
+                         {level.first().text(QStringLiteral("kmc")).trimmed(), cardNo}) &&
+               db.RunSQL(QStringLiteral("update hyzkk set kid=? where hykh=?"), {id, cardNo});
+    }
+    const SqlRows level = db.OpenSQL(
+        QStringLiteral("select kmc from zkk where sx>=(select min(sx) from zkk where kmc=?) and sx<? and xx>=?"
+                       " order by sx limit 1"),
+        {f.member.kmc, n.hyjf, n.hyjf});
+    if (!level.ok()) return false;
+    if (level.isEmpty()) return true;
+    const QString kmc = level.first().text(QStringLiteral("kmc")).trimmed();
+    if (kmc == f.member.kmc) return true;
+    return db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=?"), {kmc, cardNo});
+}
+
+bool writeLines(TDataModule5& db, const QString& saleId, const QString& cardNo, const SaleEntry& entry) {
+    for (const SaleLine& line : entry.lines()) {
+        const bool written =
+            db.RunSQL(QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,hjje,dzl,zhje) values (?,?,?,?,?,?,?,?)"),
+                      {saleId, cardNo, line.spid, line.dj, line.sl, line.hjje,
+                       ParseNumber(line.dzl).value_or(0.0), line.zhje}) &&
+            db.RunSQL(QStringLiteral("update sp set sl=coalesce(sl,0)-? where id=?"), {line.sl, line.spid});
+        if (!written) return false;
+    }
+    return true;
+}
+
+bool writeMember(TDataModule5& db, const QString& cardNo, const SaleFacts& f, const NewFigures& n) {
+    if (!f.storedValue) {
+        return db.RunSQL(QStringLiteral("update hyxx set hyjf=?,hyje=?,syje=? where hykh=?"),
+                         {n.hyjf, n.hyje, n.syje, cardNo}) &&
+               db.RunSQL(QStringLiteral("update hyzkk set jf=?,ljje=? where hykh=?"), {n.hyjf, n.hyje, cardNo});
+    }
+    if (!db.RunSQL(QStringLiteral("update hyxx set hyjf=?,hyje=?,knje=?,syje=? where hykh=?"),
+                   {n.hyjf, n.hyje, n.knje, n.syje, cardNo}))
+        return false;
+    if (f.bonus && !db.RunSQL(QStringLiteral("update hyczk set zhlj=? where hykh=?"), {n.zhlj, cardNo}))
+        return false;
+    return db.RunSQL(QStringLiteral("update hyczk set dqje=?,ljje=? where hykh=?"), {n.knje, n.hyje, cardNo});
+}
+
+}  // namespace
+
+SalePlan PlanSale(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry) {
+    const SaleFacts f = gatherFacts(db, request, entry);
+    SalePlan plan;
+    plan.outcome = f.outcome;
+    if (!f.outcome) return plan;
+    plan.storedValue = f.storedValue;
+    plan.amount = f.amount;
+    plan.balance = f.member.knje;
+    plan.showPayment = f.options.showPayment;
+    plan.shortBalanceQuestion = shortBalanceQuestion(f);
+    return plan;
+}
+
+SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry, const SalePlan& plan,
+                      const std::optional<Payment>& payment, const QString& operatorName, const QDateTime& now) {
+    SaleResult result;
+    const QString cardNo = request.cardNo.trimmed();
+    Transaction tx(db);
+    if (!tx.active()) {
+        result.outcome = Outcome::dbError(db.lastError());
+        return result;
+    }
+    const SaleFacts f = gatherFacts(db, request, entry);
+    if (!f.outcome) {
+        result.outcome = f.outcome;
+        return result;
+    }
+    // The operator agreed to a split of card and cash; another till may have
+    // used the card since.
+    if (f.storedValue && !payment && shortBalanceQuestion(f) != plan.shortBalanceQuestion) {
+        result.outcome = Outcome::invalid(QStringLiteral("卡内余额已变动，现为%1元，请重新收费确定！")
+                                              .arg(FormatNumber(f.member.knje)));
+        return result;
+    }
+    const PaymentSplit split = splitFor(f, payment);
+    if (f.storedValue && Cents(split.czk) > Cents(f.member.knje)) {
+        result.outcome = Outcome::invalid(QStringLiteral("储值卡付款%1元超过卡内余额%2元，不能消费！")
+                                              .arg(FormatNumber(split.czk), FormatNumber(f.member.knje)));
+        return result;
+    }
+    const QString saleId = NextSaleId(db, now.date());
+    if (saleId.isEmpty()) {
+        result.outcome = db.lastError().isEmpty()
+                             ? Outcome::invalid(QStringLiteral("今天的流水单号已用完，不能再增加消费！"))
+                             : Outcome::dbError(db.lastError());
+        return result;
+    }
+    const LineFigures lf = lineFigures(f, entry);
+    const NewFigures n = newFigures(f, lf, split.czk);
+    double total = 0;
+    if (f.storedValue && !runningTotal(db, cardNo, f.amount, &total)) {
+        result.outcome = Outcome::dbError(db.lastError());
+        return result;
+    }
+    const bool written =
+        db.RunSQL(QStringLiteral("insert into xfxx (id,hykh,xfje,dzhje,xfrq,czy,fdid,bz,xj,czk,xyk,djq,je,sdjf)"
+                                 " values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                  {saleId, cardNo, f.amount, f.amount, now, operatorName, FdidText(now), request.note.trimmed(),
+                   split.xj, split.czk, split.xyk, split.djq, f.storedValue ? QVariant(total) : QVariant(),
+                   double(n.points)}) &&
+        writeLines(db, saleId, cardNo, entry) && writeMember(db, cardNo, f, n) && moveLevel(db, cardNo, f, n) &&
+        BookCommissions(db, saleId, entry.commissions()) && tx.commit();
+    if (!written) {
+        result.outcome = Outcome::dbError(db.lastError());
+        return result;
+    }
+    result.saleId = saleId;
+    result.points = double(n.points);
+    result.discount = lf.discount;
+    result.split = split;
+    result.moment = now;
+    return result;
+}
+
+namespace {
+
+bool restoreStock(TDataModule5& db, const QString& saleId) {
+    const SqlRows lines = db.OpenSQL(QStringLiteral("select spid,sl from xfsp where xfid=?"), {saleId});
+    if (!lines.ok()) return false;
+    for (const SqlRow line : lines) {
+        if (!db.RunSQL(QStringLiteral("update sp set sl=coalesce(sl,0)+? where id=?"),
+                       {line.number(QStringLiteral("sl")), line.text(QStringLiteral("spid"))}))
+            return false;
+    }
+    return true;
+}
+
+// The member and the card give back the sale's points and amount; a
+// stored-value card gets back what it paid.
+bool reverseFigures(TDataModule5& db, const QString& cardNo, bool storedValue, const SqlRow& sale,
+                    const SqlRow& member, const SqlRow& card) {
+    const double points = sale.number(QStringLiteral("sdjf"));
+    const double amount = sale.number(QStringLiteral("xfje"));
+    const double cardPart = sale.number(QStringLiteral("czk"));
+    const double hyjf = Rounded(member.number(QStringLiteral("hyjf")) - points);
+    const double hyje = Rounded(member.number(QStringLiteral("hyje")) - amount);
+    const double ljje = Rounded(card.number(QStringLiteral("ljje")) - amount);
+    if (!storedValue) {
+        return db.RunSQL(QStringLiteral("update hyxx set hyjf=?,hyje=? where hykh=?"), {hyjf, hyje, cardNo}) &&
+               db.RunSQL(QStringLiteral("update hyzkk set ljje=?,jf=? where hykh=?"),
+                         {ljje, Rounded(card.number(QStringLiteral("jf")) - points), cardNo});
+    }
+    return db.RunSQL(QStringLiteral("update hyxx set hyjf=?,hyje=?,knje=? where hykh=?"),
+                     {hyjf, hyje, Rounded(member.number(QStringLiteral("knje")) + cardPart), cardNo}) &&
+           db.RunSQL(QStringLiteral("update hyczk set ljje=?,dqje=? where hykh=?"),
+                     {ljje, Rounded(card.number(QStringLiteral("dqje")) + cardPart), cardNo});
+}
+
+}  // namespace
+
+Outcome DeleteSale(TDataModule5& db, const QString& saleId) {
+    const QString id = saleId.trimmed();
+    Transaction tx(db);
+    if (!tx.active()) return Outcome::dbError(db.lastError());
+    const SqlRows sale = db.OpenSQL(QStringLiteral("select hykh,xfje,sdjf,czk from xfxx where id=?"), {id});
+    if (!sale.ok()) return Outcome::dbError(sale.error());
+    if (sale.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到流水单号为%1的消费！").arg(id));
+    const QString cardNo = sale.first().text(QStringLiteral("hykh")).trimmed();
+    const SqlRows member =
+        db.OpenSQL(QStringLiteral("select klx,hyjf,hyje,knje from hyxx where hykh=?"), {cardNo});
+    if (!member.ok()) return Outcome::dbError(member.error());
+    if (member.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
+    const QString kind = member.first().text(QStringLiteral("klx")).trimmed();
+    if (kind == QLatin1String("2")) return Outcome::invalid(QStringLiteral("计次卡不能删除消费！"));
+    const bool storedValue = kind == QLatin1String("1");
+    const SqlRows card = db.OpenSQL(storedValue ? QStringLiteral("select kzt,ljje,dqje from hyczk where hykh=?")
+                                                : QStringLiteral("select kzt,ljje,jf from hyzkk where hykh=?"),
+                                    {cardNo});
+    if (!card.ok()) return Outcome::dbError(card.error());
+    if (card.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员卡！").arg(cardNo));
+    if (card.first().text(QStringLiteral("kzt")).trimmed() == QStringLiteral("不可用"))
+        return Outcome::invalid(QStringLiteral("该卡会员不可用，不能删除消费！"));
+
+    const bool done = restoreStock(db, id) && db.RunSQL(QStringLiteral("delete from xfsp where xfid=?"), {id}) &&
+                      db.RunSQL(QStringLiteral("delete from ygtc where xsid=?"), {id}) &&
+                      reverseFigures(db, cardNo, storedValue, sale.first(), member.first(), card.first()) &&
+                      db.RunSQL(QStringLiteral("delete from xfxx where id=?"), {id}) && tx.commit();
+    return done ? Outcome::ok() : Outcome::dbError(db.lastError());
+}

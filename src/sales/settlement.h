@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+#include "core/outcome.h"
+#include "core/payment.h"
+
+class SaleEntry;
+class TDataModule5;
+
+// A discount-card or stored-value sale as the sale entry hands it over.
+struct SaleRequest {
+    QString cardNo;
+    QString amountText;  // 此次消费金额; blank counts as 0
+    QString rateText;    // points rate: yuan per point, from the rate list
+    QString note;        // 消费备注
+};
+
+// What a sale will do, worked out before any question is asked: every check
+// done, the figures read. The window asks its questions from it, then calls
+// SettleSale with it.
+struct SalePlan {
+    Outcome outcome = Outcome::ok();
+    bool storedValue = false;  // stored-value card (otherwise a discount card)
+    double amount = 0;
+    double balance = 0;        // the card balance before the sale (stored-value cards)
+    bool showPayment = false;  // the payment dialog is to be shown
+    // A stored-value card short of the amount: "储值卡付款：100元，现金付款：20元？"
+    // (caption "提示"), asked when the payment dialog is not shown; empty
+    // otherwise.
+    QString shortBalanceQuestion;
+};
+
+// Checks, in this order, each stopping with its message: the member exists
+// and holds a usable discount or stored-value card, the amount is a plain
+// number of at least 0, the points rate is a positive whole number, a
+// consumption-bonus scheme's 累计消费 is a positive whole number, special
+// goods points are whole, the stock of every goods covers all of its lines.
+SalePlan PlanSale(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry);
+
+// What the receipt and the page need of a stored sale.
+struct SaleResult {
+    Outcome outcome = Outcome::ok();
+    QString saleId;
+    double points = 0;    // sdjf: points of the sale, special goods included
+    double discount = 0;  // saved on list prices, to the cent
+    PaymentSplit split;   // xj, czk, xyk, djq as stored
+    QDateTime moment;     // xfrq
+};
+
+// Stores the sale with everything it does, in one transaction: the sale
+// record under the day's next number, its lines, the stock, the points (rate,
+// threshold, carry-over, special goods), a stored-value card's consumption
+// bonus and charge, the member's level when the card follows its points,
+// and the pending commissions. payment is what the payment dialog returned,
+// or nullopt when it was not shown (a stored-value card then pays what it
+// holds and the rest is cash, as the plan's question said). Every check of
+// PlanSale is made again inside the transaction; a card balance that changed
+// since the plan is refused. A refusal or a failure writes nothing and
+// leaves the entry as it was.
+SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry,
+                      const SalePlan& plan, const std::optional<Payment>& payment,
+                      const QString& operatorName, const QDateTime& now);
+
+// Deletes a stored sale of a discount or stored-value member and reverses it
+// in one transaction: the sale's points and amount come off the member and
+// the card, a stored-value card gets back the part it paid (czk), the goods
+// go back into stock, the lines and commission rows go. Count-card sales are
+// refused ("计次卡不能删除消费！").
+Outcome DeleteSale(TDataModule5& db, const QString& saleId);

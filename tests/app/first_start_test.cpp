@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "app/first_start.h"
+#include "core/data_module.h"
+#include "support/scripted_prompter.h"
+
+namespace {
+
+QString memberFile(const QString& dir) {
+    return QDir(dir).filePath(TDataModule5::databaseFileName());
+}
+
+}  // namespace
+
+TEST(FirstStart, NewDataFolderAsksThenHoldsAnOpenableDatabase) {
+    QTemporaryDir root;
+    const QString dir = root.filePath(QStringLiteral("share/xinglan"));
+    ScriptedPrompter prompter;
+    prompter.answer({true});
+
+    ASSERT_TRUE(OfferNewDatabase(dir, prompter));
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_TRUE(prompter.shown()[0].isQuestion);
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("提示"));
+    EXPECT_TRUE(prompter.shown()[0].text.contains(QDir::toNativeSeparators(dir)));
+    EXPECT_EQ(QFileInfo(dir).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    TDataModule5 db(dir);
+    EXPECT_TRUE(db.open()) << db.lastError().toStdString();
+}
+
+TEST(FirstStart, DeclinedQuestionCreatesNothing) {
+    QTemporaryDir root;
+    const QString dir = root.filePath(QStringLiteral("xinglan"));
+    ScriptedPrompter prompter;
+    prompter.answer({false});
+
+    EXPECT_FALSE(OfferNewDatabase(dir, prompter));
+    EXPECT_EQ(prompter.shown().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir));
+}
+
+// A folder that is there may be a share whose Member.dat is only missing for
+// now: no question, and no empty database put in the shop's place.
+TEST(FirstStart, ExistingFolderIsLeftToTheOpen) {
+    for (const bool withDatabase : {false, true}) {
+        SCOPED_TRACE(withDatabase ? "with Member.dat" : "without Member.dat");
+        QTemporaryDir dir;
+        if (withDatabase) {
+            QFile file(memberFile(dir.path()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("shop data");
+        }
+        ScriptedPrompter prompter;
+        EXPECT_TRUE(OfferNewDatabase(dir.path(), prompter));
+        EXPECT_TRUE(prompter.shown().isEmpty());
+        EXPECT_EQ(QFileInfo::exists(memberFile(dir.path())), withDatabase);
+        if (withDatabase) {
+            QFile file(memberFile(dir.path()));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("shop data"));
+        }
+    }
+}
+
+TEST(FirstStart, FolderThatCannotBeMadeIsReportedAndLeavesNothing) {
+    QTemporaryDir root;
+    // A plain file where the folder's parent should be.
+    QFile blocker(root.filePath(QStringLiteral("home")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString dir = root.filePath(QStringLiteral("home/xinglan"));
+    ScriptedPrompter prompter;
+    prompter.answer({true});
+
+    EXPECT_FALSE(OfferNewDatabase(dir, prompter));
+    EXPECT_EQ(prompter.lastCaption(), QStringLiteral("错误"));
+    EXPECT_TRUE(prompter.lastText().contains(QDir::toNativeSeparators(dir)))
+        << prompter.lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir));
+}

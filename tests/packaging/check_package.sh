@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Packs the program from an existing build folder and checks the .deb as a
+# shop would get it: its control fields, that it installs only the program,
+# the menu entry and the icon, that the menu entry is valid and that the
+# installed program runs.
+# Usage: check_package.sh BUILD_DIR VERSION
+set -euo pipefail
+build="$1"
+version="$2"
+arch="$(dpkg --print-architecture)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+for built in "$build/xinglan" "$build/packaging/icons/48x48/xinglan.png"; do
+  [ -f "$built" ] || { echo "FAIL: $built is not built; build everything first" >&2; exit 1; }
+done
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  exit 1
+fi
+deb="$work/out/xinglan_${version}_${arch}.deb"
+[ -f "$deb" ] || { ls "$work/out" >&2; echo "FAIL: no $(basename "$deb")" >&2; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = xinglan ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ -n "$(field Description)" ] || fail "no Description"
+
+# Depends as bare package names, one a line.
+depends="$(field Depends | tr ',' '\n' | sed -e 's/[(|].*//' -e 's/ //g' | sort -u)"
+declared() { grep -qx "$1" <<<"$depends"; }
+# What Qt loads at run time, which no library scan can find.
+for pkg in libqt6sql6-sqlite qt6-translations-l10n fonts-wqy-microhei; do
+  declared "$pkg" || fail "Depends lacks $pkg: $(field Depends)"
+done
+
+# The files, and no directory beyond the ones they need.
+expected_files="./usr/bin/xinglan
+./usr/share/applications/xinglan.desktop
+./usr/share/icons/hicolor/256x256/apps/xinglan.png
+./usr/share/icons/hicolor/48x48/apps/xinglan.png
+./usr/share/icons/hicolor/scalable/apps/xinglan.svg"
+listing="$(dpkg-deb -c "$deb")"
+files="$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)"
+[ "$files" = "$expected_files" ] || fail "files in the package:"$'\n'"$files"
+while read -r dir; do
+  grep -q "^${dir%/}/" <<<"$expected_files" || fail "stray directory $dir"
+done < <(awk '$1 ~ /^d/ {print $6}' <<<"$listing")
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+program="$root/usr/bin/xinglan"
+
+# Every library the program links comes from a package it depends on.
+libs="$(ldd "$program")"
+while read -r needed; do
+  path="$(awk -v lib="$needed" '$1 == lib {print $3}' <<<"$libs")"
+  [ -n "$path" ] || { fail "$needed not found"; continue; }
+  owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null || true)"
+  owner="${owner%%:*}"
+  [ -n "$owner" ] || { fail "no package owns $path"; continue; }
+  declared "$owner" || fail "Depends lacks $owner (for $needed): $(field Depends)"
+done < <(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+objdump -h "$program" | grep -q '\.debug_' && fail "the program keeps its debug sections"
+
+entry="$root/usr/share/applications/xinglan.desktop"
+desktop-file-validate "$entry" || fail "desktop-file-validate $entry"
+key() { sed -n "s/^$1=//p" "$entry"; }
+[ "$(key Name)" = "星澜会员管理系统" ] || fail "Name=$(key Name)"
+[ "$(key Exec)" = xinglan ] || fail "Exec=$(key Exec)"
+[ "$(key Icon)" = xinglan ] || fail "Icon=$(key Icon)"
+tr ';' '\n' <<<"$(key Categories)" | grep -qx Office || fail "Categories=$(key Categories)"
+
+# The PNG header holds width and height as big-endian 32-bit numbers.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{printf "%dx%d", $3*256+$4, $7*256+$8}'; }
+for size in 48 256; do
+  png="$root/usr/share/icons/hicolor/${size}x${size}/apps/xinglan.png"
+  [ "$(png_size "$png")" = "${size}x${size}" ] || fail "$png is $(png_size "$png")"
+done
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/xinglan.svg" || fail "the scalable icon is no SVG"
+
+# The installed program answers and makes a database where it is told, not
+# under its own prefix.
+"$program" --version | grep -qx "xinglan $version" || fail "xinglan --version: $("$program" --version)"
+"$program" --data-dir "$work/data" --init-db >/dev/null || fail "xinglan --init-db"
+[ -f "$work/data/Member.dat" ] || fail "--init-db made no Member.dat"
+[ -z "$(find "$root" -name 'Member.dat*')" ] || fail "a database under the install root"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "$(basename "$deb"): $(field Depends)"
