@@ -1,8 +1,9 @@
-// The cashier's sale: finding goods, settling a three-line sale and deleting
-// one, on a shop's years of data. The settlement and the deletion write to
-// the file: run them on a copy. Each write is measured against the very
-// statements it ran (recorded from our connection, values in place), replayed
-// through the raw engine in the same iteration on the same data; times are
+// The cashier's sale: finding the member and the goods, settling a
+// three-line sale and deleting one, on a shop's years of data. The settlement
+// and the deletion write to the file: run them on a copy. The member lookup,
+// the settlement and the deletion are measured against the very statements
+// they ran (recorded from our connection, values in place), replayed through
+// the raw engine in the same iteration on the same data; times are
 // wall-clock, since a commit waits for the disk.
 
 #include <benchmark/benchmark.h>
@@ -16,12 +17,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <stdexcept>
 
 #include "bench/bench_support.h"
 #include "core/data_module.h"
+#include "core/formatting.h"
 #include "members/member_ops.h"
+#include "sales/consumption_page.h"
 #include "sales/goods_pricing.h"
 #include "sales/sale_entry.h"
 #include "sales/settlement.h"
@@ -153,7 +157,7 @@ struct Sale {
 
 Sale saleFor(TDataModule5& db, const QString& card, int i) {
     Sale s{{card, {}, QStringLiteral("10"), QStringLiteral("bench")}, threeLines(db, i)};
-    s.request.amountText = QString::number(s.entry.lineTotal());
+    s.request.amountText = FormatNumber(s.entry.lineTotal());
     return s;
 }
 
@@ -181,9 +185,51 @@ void matchDurability() {
     sqlite3_exec(RawDb(), ("pragma synchronous=" + synchronous.toStdString()).c_str(), nullptr, nullptr, nullptr);
 }
 
-void reportAgainstRaw(benchmark::State& state, double ours, double raw, int n) {
-    state.counters["raw_us"] = raw / n * 1e6;
+// One operation of ours against the very statements it ran, replayed through
+// the raw engine in the same iteration. Per iteration: setup (not timed), our
+// call (recorded), between (not timed: puts back what the replay needs), the
+// replay, after (not timed).
+struct RecordedRun {
+    std::function<void(int)> setup = [](int) {};
+    std::function<void(int)> ours;
+    std::function<void(int)> between = [](int) {};
+    std::function<void(int)> after = [](int) {};
+};
+
+void measureAgainstReplay(benchmark::State& state, const RecordedRun& run) {
+    Recorder recorder(BenchDb());
+    double ours = 0, raw = 0;
+    int i = 0;
+    for (auto _ : state) {
+        run.setup(i);
+        recorder.start();
+        auto start = std::chrono::steady_clock::now();
+        run.ours(i);
+        const double o = secondsSince(start);
+        recorder.stop();
+        state.SetIterationTime(o);
+        ours += o;
+        run.between(i);
+        start = std::chrono::steady_clock::now();
+        replay(RawDb(), recorder.statements());
+        raw += secondsSince(start);
+        run.after(i);
+        ++i;
+    }
+    state.counters["statements"] = double(recorder.statements().size());
+    state.counters["raw_us"] = raw / std::max(i, 1) * 1e6;
     state.counters["ratio"] = ours / raw;
+}
+
+// What the consumption page reads when the operator presses Enter on a card
+// number: the member with the card, and the member's sales.
+void BM_Sales_LookupWithSales(benchmark::State& state) {
+    TDataModule5& db = BenchDb();
+    const QStringList& cards = Samples().cards;
+    measureAgainstReplay(state, {.ours = [&](int i) {
+                                     const QString card = cycle(cards, i);
+                                     if (FindMemberByCard(db, card)) benchmark::DoNotOptimize(MemberSales(db, card));
+                                 }});
 }
 
 void BM_Sales_Settle3Lines(benchmark::State& state) {
@@ -191,26 +237,12 @@ void BM_Sales_Settle3Lines(benchmark::State& state) {
     matchDurability();
     const QStringList cards = buyers();
     const QDateTime now = saleMoment();
-    Recorder recorder(db);
-    double ours = 0, raw = 0;
-    int i = 0;
-    for (auto _ : state) {
-        const Sale sale = saleFor(db, cycle(cards, i), i);
-        recorder.start();
-        auto start = std::chrono::steady_clock::now();
-        const QString id = settle(db, sale, now);
-        const double o = secondsSince(start);
-        recorder.stop();
-        state.SetIterationTime(o);
-        ours += o;
-        removeSale(db, id);
-        start = std::chrono::steady_clock::now();
-        replay(RawDb(), recorder.statements());
-        raw += secondsSince(start);
-        removeSale(db, id);
-        ++i;
-    }
-    reportAgainstRaw(state, ours, raw, i);
+    Sale sale;
+    QString id;
+    measureAgainstReplay(state, {.setup = [&](int i) { sale = saleFor(db, cycle(cards, i), i); },
+                                 .ours = [&](int) { id = settle(db, sale, now); },
+                                 .between = [&](int) { removeSale(db, id); },
+                                 .after = [&](int) { removeSale(db, id); }});
 }
 
 void BM_Sales_DeleteSale(benchmark::State& state) {
@@ -218,31 +250,21 @@ void BM_Sales_DeleteSale(benchmark::State& state) {
     matchDurability();
     const QStringList cards = buyers();
     const QDateTime now = saleMoment();
-    Recorder recorder(db);
-    double ours = 0, raw = 0;
-    int i = 0;
-    for (auto _ : state) {
-        const Sale sale = saleFor(db, cycle(cards, i), i);
-        const QString id = settle(db, sale, now);
-        recorder.start();
-        auto start = std::chrono::steady_clock::now();
-        removeSale(db, id);
-        const double o = secondsSince(start);
-        recorder.stop();
-        state.SetIterationTime(o);
-        ours += o;
-        settle(db, sale, now);
-        start = std::chrono::steady_clock::now();
-        replay(RawDb(), recorder.statements());
-        raw += secondsSince(start);
-        ++i;
-    }
-    reportAgainstRaw(state, ours, raw, i);
+    Sale sale;
+    QString id;
+    measureAgainstReplay(state, {.setup =
+                                     [&](int i) {
+                                         sale = saleFor(db, cycle(cards, i), i);
+                                         id = settle(db, sale, now);
+                                     },
+                                 .ours = [&](int) { removeSale(db, id); },
+                                 .between = [&](int) { settle(db, sale, now); }});
 }
 
 }  // namespace
 
 BENCHMARK(BM_Goods_SearchShortCode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Goods_SearchName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sales_LookupWithSales)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_Sales_Settle3Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Sales_DeleteSale)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -28,9 +28,15 @@
 #include "core/prompter.h"
 #include "core/session.h"
 #include "maintenance/TFrmDataBackUp.h"
+#include "maintenance/TFrmXGMM.h"
+#include "members/TFormTJHY.h"
 #include "members/TFrmHYGL.h"
+#include "reminders/TFrmMRTX.h"
+#include "reminders/TFrmSJTX.h"
+#include "reminders/reminder_evaluation.h"
 #include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
+#include "settings/TFrmPMCSZ_ADD.h"
 #include "settings/TFrmXTSZ.h"
 #include "core/shop_settings.h"
 
@@ -100,15 +106,17 @@ void TForm1::buildActions() {
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
+    connect(m_actDailyReminder, &QAction::triggered, this, &TForm1::showDailyReminders);
     connect(m_actBackup, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("0")); });
     connect(m_actRestore, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("1")); });
     connect(m_actCompact, &QAction::triggered, this, [this] { TFrmDataBackUp::CompactDatabase(m_ctx); });
+    connect(m_actPassword, &QAction::triggered, this, [this] { TFrmXGMM(m_ctx, this).exec(); });
 
     m_actMembers->setEnabled(pageAvailable(Page::Members));
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actShiftReport, m_actLog, m_actPassword, m_actDailyReminder}) {
+    for (QAction* action : {m_actShiftReport, m_actLog}) {
         action->setEnabled(false);
     }
 }
@@ -174,18 +182,29 @@ void TForm1::buildToolBar() {
     bar->addAction(m_actExit);
 }
 
-bool TForm1::pageAvailable(Page page) const { return page != Page::Reminders; }
+bool TForm1::pageAvailable(Page) const { return true; }
 
 Tmain* TForm1::createPage(Page page) {
     switch (page) {
-        case Page::Consumption:
-            return new TFrmHYXF(m_ctx, m_pageHost);
+        case Page::Consumption: {
+            // The page opens these windows of other folders through the shell.
+            ConsumptionPageOpeners openers;
+            openers.addMember = [this](QWidget* parent) {
+                TFormTJHY dialog(m_ctx, parent);
+                dialog.exec();
+            };
+            openers.addGoods = [this](QWidget* parent) {
+                TFrmPMCSZ_ADD dialog(m_ctx, parent);
+                dialog.exec();
+            };
+            return new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
+        }
         case Page::Members:
             return new TFrmHYGL(m_ctx, m_pageHost);
         case Page::Settings:
             return new TFrmXTSZ(m_ctx, m_pageHost);
         case Page::Reminders:
-            break;
+            return new TFrmSJTX(m_ctx, m_pageHost);
     }
     return nullptr;
 }
@@ -243,14 +262,23 @@ void TForm1::timerTick() {
         setWindowTitle(QStringLiteral("星澜会员管理系统") + QString(kTitleBlanks[m_ticks - 1], QLatin1Char(' ')) +
                        QStringLiteral("V.6"));
     } else if (m_ticks == 8) {
-        if (LoadReminderSettings(m_ctx.db).dailyWindow) {
-            // The daily reminder window is shown from here once reminders exist.
-        }
+        if (LoadReminderSettings(m_ctx.db).dailyWindow) showDailyReminders();
     } else if (m_ticks == 10) {
         ExpireCards(m_ctx.db, QDate::currentDate());
     } else if (m_ticks > 12) {
         m_timer->stop();
     }
+}
+
+void TForm1::showDailyReminders() {
+    const DueReminders due = mrcx(m_ctx.db, QDate::currentDate());
+    if (!due.ok) {
+        ReportOutcome(m_ctx, Outcome::dbError(due.rows.error()));
+        return;
+    }
+    if (!due.any()) return;
+    TFrmMRTX window(m_ctx, due.rows, this);
+    window.exec();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

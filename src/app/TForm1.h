@@ -32,6 +32,8 @@ public:
     bool startSession();
     // 开始交班.
     void startHandOver();
+    // 每日提醒: evaluates the reminders and shows the daily window when some are due.
+    void showDailyReminders();
     // One tick of the start-up timer.
     void timerTick();
     int tickCount() const { return m_ticks; }

@@ -81,15 +81,25 @@ bool wantsConsoleOnly(int argc, char** argv) {
     return false;
 }
 
-void loadChineseTranslations(QApplication& app) {
+}  // namespace
+
+void SetUpApplication(QApplication& app) {
+    setIdentity();
+    // The menu entry and icon an installed copy brings; a build tree has none.
+    QGuiApplication::setDesktopFileName(QStringLiteral("xinglan"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("xinglan")));
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        app.installTranslator(translator);
+        QCoreApplication::installTranslator(translator);
+    } else {
+        qWarning("qtbase_zh_CN.qm not found in %s: standard dialogs stay untranslated",
+                 qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        delete translator;
     }
 }
-
-}  // namespace
 
 int RunApplication(int argc, char** argv) {
     if (wantsConsoleOnly(argc, argv)) {
@@ -100,12 +110,7 @@ int RunApplication(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    setIdentity();
-    QApplication::setApplicationDisplayName(QStringLiteral("星澜会员管理系统"));
-    // The menu entry and icon an installed copy brings; a build tree has none.
-    QGuiApplication::setDesktopFileName(QStringLiteral("xinglan"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("xinglan")));
-    loadChineseTranslations(app);
+    SetUpApplication(app);
     const Options options = parseOptions(app);
     const QString dir = dataDirFor(options);
     MessagePrompter prompter;

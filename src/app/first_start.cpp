@@ -10,7 +10,10 @@
 
 bool OfferNewDatabase(const QString& dataDir, Prompter& prompter) {
     const QString dir = QDir::cleanPath(QDir(dataDir).absolutePath());
-    if (QFileInfo::exists(dir)) return true;
+    // A link whose target is gone (a share not mounted) is a folder set up
+    // before, not a first start.
+    const QFileInfo folder(dir);
+    if (folder.exists() || folder.isSymLink()) return true;
     const QString native = QDir::toNativeSeparators(dir);
     if (!prompter.question(
             QStringLiteral("数据文件夹 %1 还不存在。\n要在这里新建一个数据库吗？").arg(native))) {

@@ -1,5 +1,7 @@
 #include "core/formatting.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -45,4 +47,15 @@ QDate ParseDate(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.size() < 10) return {};
     return QDate::fromString(trimmed.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate ParseTypedDate(const QString& text) {
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression separated(QStringLiteral("^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})$"));
+    const QString trimmed = text.trimmed();
+    if (const QRegularExpressionMatch m = compact.match(trimmed); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (const QRegularExpressionMatch m = separated.match(trimmed); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    return {};
 }

@@ -34,3 +34,8 @@ QString MonthDayText(const QDate& date);
 // Reads a stored date or date/time text back ("yyyy-MM-dd" or
 // "yyyy-MM-dd HH:mm:ss"); anything else is an invalid date.
 QDate ParseDate(const QString& text);
+
+// A date as the operator types it: 2011-11-10, 20111110, 2011/11/10 or with
+// one-digit month and day (2011-1-9, 2011/1/9). Anything else, or a day the
+// calendar does not have, is an invalid date.
+QDate ParseTypedDate(const QString& text);

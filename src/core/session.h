@@ -37,8 +37,10 @@ struct Session final {
     double PayCardPart = 0;
     double PayCreditPart = 0;
     double PayVoucherPart = 0;
-    double PaidAmount = 0;
-    double ChangeAmount = 0;
+    // As the dialog showed them, for the receipt: the amount received as
+    // typed ("100.00" stays "100.00") and the change as displayed.
+    QString PaidAmount;
+    QString ChangeAmount;
 
     // Gift exchange.
     double ExchangeBalance = 0;
@@ -62,6 +64,8 @@ struct Session final {
     void resetPayment() {
         PaymentOk = false;
         PaymentMethod.clear();
-        PayCashPart = PayCardPart = PayCreditPart = PayVoucherPart = PaidAmount = ChangeAmount = 0;
+        PayCashPart = PayCardPart = PayCreditPart = PayVoucherPart = 0;
+        PaidAmount.clear();
+        ChangeAmount.clear();
     }
 };

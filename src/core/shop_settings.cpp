@@ -1,5 +1,7 @@
 #include "core/shop_settings.h"
 
+#include <QUrl>
+
 #include <cmath>
 
 #include "core/data_module.h"
@@ -177,6 +179,13 @@ Outcome SaveReminderSettings(TDataModule5& db, const ReminderSettings& s) {
     return Outcome::ok();
 }
 
+Outcome SaveDailyReminderWindow(TDataModule5& db, bool show) {
+    Transaction tx(db);
+    if (!writeSingleRow(db, QStringLiteral("mrtx"), QStringLiteral("mrtx"), {show ? 1 : 0}) || !tx.commit())
+        return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
+
 SaleOptions LoadSaleOptions(TDataModule5& db) {
     SaleOptions o;
     const SqlRows rows =
@@ -200,17 +209,32 @@ Outcome SaveSaleOptions(TDataModule5& db, const SaleOptions& o) {
 }
 
 SmsAccount LoadSmsAccount(TDataModule5& db) {
-    const SqlRows rows = db.OpenSQL(QStringLiteral("select username,userpas,ywdm from sms_pz"));
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select username,userpas,ywdm,wgdz from sms_pz"));
     if (rows.isEmpty()) return {};
     const SqlRow row = rows.first();
     return {row.text(QStringLiteral("username")).trimmed(), row.text(QStringLiteral("userpas")).trimmed(),
-            row.text(QStringLiteral("ywdm")).trimmed()};
+            row.text(QStringLiteral("ywdm")).trimmed(), row.text(QStringLiteral("wgdz")).trimmed()};
+}
+
+std::optional<QString> CheckGatewayAddress(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty() || !url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != QLatin1String("/")) ||
+        url.hasQuery() || url.hasFragment())
+        return QStringLiteral("网关地址应为 http://主机[:端口] 或 https://主机[:端口]");
+    return std::nullopt;
 }
 
 Outcome SaveSmsAccount(TDataModule5& db, const SmsAccount& a) {
+    QString gateway = a.gateway.trimmed();
+    if (!gateway.isEmpty()) {
+        if (auto message = CheckGatewayAddress(gateway)) return Outcome::invalid(*message);
+        while (gateway.endsWith(QLatin1Char('/'))) gateway.chop(1);
+    }
     Transaction tx(db);
-    const bool done = writeSingleRow(db, QStringLiteral("sms_pz"), QStringLiteral("username,userpas,ywdm"),
-                                     {a.user.trimmed(), a.password.trimmed(), a.businessCode.trimmed()});
+    const bool done = writeSingleRow(db, QStringLiteral("sms_pz"), QStringLiteral("username,userpas,ywdm,wgdz"),
+                                     {a.user.trimmed(), a.password.trimmed(), a.businessCode.trimmed(), gateway});
     if (!done || !tx.commit()) return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }

@@ -57,6 +57,8 @@ ReminderSettings LoadReminderSettings(TDataModule5& db);
 // Switching the birthday reminder on also renames the 提醒时间 of every
 // birthday reminder (tx.txfs 5) to the new lead time.
 Outcome SaveReminderSettings(TDataModule5& db, const ReminderSettings& settings);
+// The daily window's own box switches only mrtx.
+Outcome SaveDailyReminderWindow(TDataModule5& db, bool show);
 
 // The four options the sale reads (njfsz). Without a settings row all are on.
 struct SaleOptions {
@@ -68,11 +70,16 @@ struct SaleOptions {
 SaleOptions LoadSaleOptions(TDataModule5& db);
 Outcome SaveSaleOptions(TDataModule5& db, const SaleOptions& options);
 
-// The SMS gateway account (sms_pz).
+// The SMS gateway account (sms_pz) and where the gateway is.
 struct SmsAccount {
     QString user;
     QString password;
     QString businessCode;
+    QString gateway;  // scheme, host and port, e.g. http://sms.example.com:8080; empty until set
 };
 SmsAccount LoadSmsAccount(TDataModule5& db);
+// Refuses a gateway address that is not http:// or https:// with a host
+// (and at most a port); stores it without a trailing "/".
 Outcome SaveSmsAccount(TDataModule5& db, const SmsAccount& account);
+// The message for an unusable gateway address, or nullopt.
+std::optional<QString> CheckGatewayAddress(const QString& address);

@@ -143,6 +143,11 @@ bool insertStartingRows(TDataModule5& db) {
            db.RunSQL(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('01','普通会员',1,0,999999)"));
 }
 
+// The SMS gateway's address is kept with its account.
+bool addGatewayAddress(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("alter table sms_pz add column wgdz text default ''"));
+}
+
 // The reports look a member's latest sale up by card and date, and list the
 // stock movements of a period.
 bool addReportIndexes(TDataModule5& db) {
@@ -176,6 +181,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     Transaction tx(db);
     // Each step brings the file from one version to the next.
     if (version < 1 && !createVersion1(db)) return Outcome::dbError(db.lastError());
+    if (version < 3 && !addGatewayAddress(db)) return Outcome::dbError(db.lastError());
     if (version < 4 && !addReportIndexes(db)) return Outcome::dbError(db.lastError());
     if (version < 5 && !makeSaleIdsUnique(db)) return Outcome::dbError(db.lastError());
     if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {

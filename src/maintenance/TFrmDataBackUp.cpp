@@ -11,8 +11,11 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "core/app_context.h"
 #include "core/data_module.h"
@@ -53,6 +56,17 @@ TFrmDataBackUp::TFrmDataBackUp(AppContext& ctx, QWidget* parent)
     m_folders->setModel(m_folderModel);
     for (int column = 1; column < m_folderModel->columnCount(); ++column) m_folders->hideColumn(column);
     m_folders->header()->hide();
+    // The tree reads folders in the background: bring the starting folder into
+    // view once its parent has been read.
+    auto scroll = std::make_shared<QMetaObject::Connection>();
+    *scroll = connect(m_folderModel, &QFileSystemModel::directoryLoaded, this, [this, scroll](const QString& path) {
+        if (path != QFileInfo(m_folder).absolutePath()) return;
+        disconnect(*scroll);
+        // After the model has sorted what it read.
+        QTimer::singleShot(100, this, [this] {
+            m_folders->scrollTo(m_folders->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
+    });
     connect(m_folders->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) setFolder(m_folderModel->filePath(current));

@@ -140,6 +140,9 @@ QString copyDatabase(const QString& source, const EngineFile& target, const Copy
 
 // Null when the engine finds the whole file sound, else its first complaint.
 QString integrityProblem(const EngineFile& file) {
+    // The check reads every page several times over: through a mapping of
+    // the file, not a system call for each read. Nothing else has the copy open.
+    file.run("pragma mmap_size=2147418112");
     QString error;
     const QStringList found = file.column("pragma integrity_check", &error);
     if (!error.isNull()) return error;
@@ -216,6 +219,19 @@ QString copyClosedFile(const QString& from, const QString& to) {
     return {};
 }
 
+// The closed database under a second name: the file itself where the file
+// system allows it (nothing is copied; Member.dat is then replaced by the
+// restored file and the old one lives on under the kept name), else a copy.
+QString keepClosedFile(const QString& live, const QString& kept) {
+    QFile::remove(kept);
+    if (::link(QFile::encodeName(live).constData(), QFile::encodeName(kept).constData()) == 0) {
+        QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        syncFolder(QFileInfo(kept).absolutePath());
+        return {};
+    }
+    return copyClosedFile(live, kept);
+}
+
 // With the connection closed, Member.dat alone holds everything committed,
 // unless another program still has it open (its journal is then beside it).
 bool heldByAnother(const QString& path) {
@@ -226,7 +242,7 @@ bool heldByAnother(const QString& path) {
 // the restored file is in place.
 QString swapInRestored(const QString& live, const QString& side, const QString& kept) {
     if (heldByAnother(live)) return QStringLiteral("数据库正被其他程序使用，请先关闭其他程序");
-    if (QString error = copyClosedFile(live, kept); !error.isNull()) {
+    if (QString error = keepClosedFile(live, kept); !error.isNull()) {
         QFile::remove(kept);
         return QStringLiteral("无法保留当前数据的副本：") + error;
     }

@@ -28,6 +28,7 @@ TFormTJHY::TFormTJHY(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
 }
 
 void TFormTJHY::saveClicked() {
+    if (!ReportOutcome(m_ctx, m_form->checkDates())) return;
     NewMember member;
     member.cardNo = m_form->cardNo();
     member.kind = m_form->cardKind();

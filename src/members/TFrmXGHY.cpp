@@ -43,6 +43,7 @@ TFrmXGHY::TFrmXGHY(AppContext& ctx, const QString& hykh, QWidget* parent) : Tmai
 
 void TFrmXGHY::saveClicked() {
     if (!m_loaded) return;
+    if (!ReportOutcome(m_ctx, m_form->checkDates())) return;
     MemberForEdit changed = m_member;
     changed.details = m_form->details();
     changed.card = m_form->cardFields();

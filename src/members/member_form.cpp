@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,11 +20,10 @@
 #include "core/prompter.h"
 #include "members/Tfm_ShowPic.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/field_keys.h"
 
 namespace {
-
-const QDate kNoDate(1900, 1, 1);
 
 QComboBox* fixedList(const QString& objectName, const QStringList& items, QWidget* parent) {
     auto* box = new QComboBox(parent);
@@ -34,26 +32,11 @@ QComboBox* fixedList(const QString& objectName, const QStringList& items, QWidge
     return box;
 }
 
-QDateEdit* dateEdit(const QString& objectName, QWidget* parent) {
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(objectName);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setCalendarPopup(true);
+DateField* dateEdit(const QString& objectName, QWidget* parent,
+                    DateField::Kind kind = DateField::Kind::Required) {
+    auto* edit = new DateField(objectName, parent, kind);
     edit->setMinimumWidth(120);
     return edit;
-}
-
-// A date field that may stay empty: its lowest date reads as blank.
-QDateEdit* optionalDateEdit(const QString& objectName, QWidget* parent) {
-    QDateEdit* edit = dateEdit(objectName, parent);
-    edit->setMinimumDate(kNoDate);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->setDate(kNoDate);
-    return edit;
-}
-
-QDate optionalDate(const QDateEdit* edit) {
-    return edit->date() == kNoDate ? QDate() : edit->date();
 }
 
 }  // namespace
@@ -187,7 +170,7 @@ QWidget* MemberForm::buildCardGroup() {
     connect(m_cardKind, &QComboBox::currentIndexChanged, this, &MemberForm::cardKindChosen);
     connect(m_scheme, &QComboBox::currentIndexChanged, this, &MemberForm::schemeChosen);
     connect(m_level, &QComboBox::currentIndexChanged, this, &MemberForm::levelChosen);
-    connect(m_hasExpiry, &QCheckBox::toggled, m_expiry, &QDateEdit::setEnabled);
+    connect(m_hasExpiry, &QCheckBox::toggled, m_expiry, &DateField::setEnabled);
     if (m_mode == Mode::Modify) {
         MakeReadOnly(m_cardNo);
         m_cardKind->setEnabled(false);
@@ -206,7 +189,8 @@ QWidget* MemberForm::buildDetailsTab() {
                          {QStringLiteral("身份证"), QStringLiteral("学生证"), QStringLiteral("军人证"),
                           QStringLiteral("其他证件")},
                          tab);
-    m_birthDate = optionalDateEdit(QStringLiteral("birthDate"), tab);
+    m_birthDate = dateEdit(QStringLiteral("birthDate"), tab, DateField::Kind::Optional);
+    m_birthDate->setEmptyCalendarPage(QDate::currentDate().addYears(-30));
     m_phone = MakeEdit(QStringLiteral("phone"), tab);
     m_idNumber = MakeEdit(QStringLiteral("idNumber"), tab);
     m_occupation = MakeEdit(QStringLiteral("occupation"), tab);
@@ -372,11 +356,16 @@ void MemberForm::setIntroducer(const QString& cardNo) {
     if (m_introducer) m_introducer->setText(cardNo);
 }
 
+Outcome MemberForm::checkDates() const {
+    if (m_hasExpiry->isChecked()) return CheckDates({m_birthDate, m_joinDate, m_expiry});
+    return CheckDates({m_birthDate, m_joinDate});
+}
+
 MemberDetails MemberForm::details() const {
     MemberDetails d;
     d.name = m_name->text();
     d.sex = m_sex->currentText();
-    d.birthDate = optionalDate(m_birthDate);
+    d.birthDate = m_birthDate->date();
     d.occupation = m_occupation->text();
     d.mobile = m_mobile->text();
     d.phone = m_phone->text();
@@ -394,7 +383,7 @@ MemberDetails MemberForm::details() const {
 void MemberForm::setDetails(const MemberDetails& d) {
     m_name->setText(d.name);
     m_sex->setCurrentIndex(d.sex == QStringLiteral("女") ? 1 : 0);
-    m_birthDate->setDate(d.birthDate.isValid() ? d.birthDate : kNoDate);
+    m_birthDate->setDate(d.birthDate);
     m_occupation->setText(d.occupation);
     m_mobile->setText(d.mobile);
     m_phone->setText(d.phone);

@@ -11,7 +11,7 @@
 class DataGrid;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +64,9 @@ public:
     QString introducer() const;
     void setIntroducer(const QString& cardNo);
 
+    // Refuses a date field whose text is not a date (the expiry date only
+    // when the card has one).
+    Outcome checkDates() const;
     MemberDetails details() const;
     void setDetails(const MemberDetails& details);
     CardFields cardFields() const;
@@ -108,20 +111,20 @@ private:
     QLineEdit* m_remark;
     QCheckBox* m_autoUpgrade;
     QCheckBox* m_hasExpiry;
-    QDateEdit* m_expiry;
+    DateField* m_expiry;
     QList<QWidget*> m_storedValueOnly;  // rows hidden for a discount card
 
     QComboBox* m_sex;
     QLineEdit* m_mobile;
     QComboBox* m_idType;
-    QDateEdit* m_birthDate;
+    DateField* m_birthDate;
     QLineEdit* m_phone;
     QLineEdit* m_idNumber;
     QLineEdit* m_occupation;
     QLineEdit* m_email;
     QLineEdit* m_address;
     QLineEdit* m_other;
-    QDateEdit* m_joinDate;
+    DateField* m_joinDate;
     QLineEdit* m_introducer = nullptr;
     QPushButton* m_findIntroducer = nullptr;
 

@@ -75,11 +75,13 @@ Outcome PriceLine(const SaleGoods& goods, qint64 quantity, const QString& member
 
 Outcome CheckStock(TDataModule5& db, const SaleEntry& entry, const QString& spid, qint64 quantity) {
     if (LoadSaleOptions(db).sellWithoutStock) return Outcome::ok();
+    return CheckStockCovers(db, spid, entry.quantityOf(spid) + quantity);
+}
+
+Outcome CheckStockCovers(TDataModule5& db, const QString& spid, qint64 pieces) {
     const SqlRows rows = db.OpenSQL(QStringLiteral("select sl from sp where id=?"), {spid});
     if (!rows.ok()) return Outcome::dbError(rows.error());
-    // A goods deleted meanwhile has nothing in stock.
     const double stock = rows.isEmpty() ? 0.0 : rows.first().number(QStringLiteral("sl"));
-    if (stock < double(entry.quantityOf(spid) + quantity))
-        return Outcome::invalid(QStringLiteral("消费数量大于库存数量，不能消费！"));
+    if (stock < double(pieces)) return Outcome::invalid(QStringLiteral("消费数量大于库存数量，不能消费！"));
     return Outcome::ok();
 }

@@ -45,3 +45,6 @@ Outcome PriceLine(const SaleGoods& goods, qint64 quantity, const QString& member
 // sales are off and the goods' stock is below the pieces already on the
 // entry's lines plus quantity. Reads the stock from the database.
 Outcome CheckStock(TDataModule5& db, const SaleEntry& entry, const QString& spid, qint64 quantity);
+// The same refusal when the goods' stock is below pieces, whatever the
+// setting; a goods that is gone has nothing in stock.
+Outcome CheckStockCovers(TDataModule5& db, const QString& spid, qint64 pieces);

@@ -1,6 +1,8 @@
 #include "sales/settlement.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -10,6 +12,7 @@
 #include "members/member_add.h"
 #include "points/special_goods.h"
 #include "sales/commission.h"
+#include "sales/goods_pricing.h"
 #include "sales/sale_entry.h"
 #include "sales/sale_number.h"
 
@@ -26,10 +29,8 @@ struct MemberFigures {
     double hyje = 0;
     double knje = 0;
     double syje = 0;
-    QString cardState;  // kzt of the card row
-    QString cardLevel;  // kid of the card row
+    QString cardLevel;           // kid of the card row
     bool followsPoints = false;  // zdsj "1"
-    bool hasCard = false;
 };
 
 // A stored-value scheme that turns consumption into cash (kind 2).
@@ -54,24 +55,11 @@ struct SaleFacts {
     QHash<QString, qint64> specialPoints;  // goods number -> points per piece
 };
 
-SaleFacts refuse(SaleFacts facts, const QString& message) {
-    facts.outcome = Outcome::invalid(message);
-    return facts;
-}
-
-SaleFacts failed(SaleFacts facts, const QString& driverText) {
-    facts.outcome = Outcome::dbError(driverText);
-    return facts;
-}
-
-bool readMember(TDataModule5& db, const QString& cardNo, MemberFigures& m, QString* error) {
-    const SqlRows rows = db.OpenSQL(
-        QStringLiteral("select klx,kmc,hyjf,hyje,knje,syje from hyxx where hykh=?"), {cardNo});
-    if (!rows.ok()) {
-        *error = rows.error();
-        return false;
-    }
-    if (rows.isEmpty()) return true;
+Outcome readMember(TDataModule5& db, const QString& cardNo, MemberFigures& m) {
+    const SqlRows rows =
+        db.OpenSQL(QStringLiteral("select klx,kmc,hyjf,hyje,knje,syje from hyxx where hykh=?"), {cardNo});
+    if (!rows.ok()) return Outcome::dbError(rows.error());
+    if (rows.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
     const SqlRow row = rows.first();
     m.klx = row.text(QStringLiteral("klx")).trimmed();
     m.kmc = row.text(QStringLiteral("kmc")).trimmed();
@@ -79,91 +67,106 @@ bool readMember(TDataModule5& db, const QString& cardNo, MemberFigures& m, QStri
     m.hyje = row.number(QStringLiteral("hyje"));
     m.knje = row.number(QStringLiteral("knje"));
     m.syje = row.number(QStringLiteral("syje"));
-    const QString card = m.klx == QLatin1String("0") ? QStringLiteral("hyzkk") : QStringLiteral("hyczk");
+    if (m.klx == QLatin1String("2"))
+        return Outcome::invalid(QStringLiteral("计次卡会员请使用计次消费，不能在此增加消费！"));
+    const QString card = m.klx == QLatin1String("1") ? QStringLiteral("hyczk") : QStringLiteral("hyzkk");
     const SqlRows cards =
         db.OpenSQL(QStringLiteral("select kzt,kid,zdsj from %1 where hykh=?").arg(card), {cardNo});
-    if (!cards.ok()) {
-        *error = cards.error();
-        return false;
-    }
-    if (!cards.isEmpty()) {
-        const SqlRow c = cards.first();
-        m.hasCard = true;
-        m.cardState = c.text(QStringLiteral("kzt")).trimmed();
-        m.cardLevel = c.text(QStringLiteral("kid")).trimmed();
-        m.followsPoints = c.text(QStringLiteral("zdsj")).trimmed() == QLatin1String("1");
-    }
-    return true;
+    if (!cards.ok()) return Outcome::dbError(cards.error());
+    if (cards.isEmpty()) return Outcome::ok();
+    const SqlRow c = cards.first();
+    if (c.text(QStringLiteral("kzt")).trimmed() == QStringLiteral("不可用"))
+        return Outcome::invalid(QStringLiteral("该卡会员不可用，不能消费！"));
+    m.cardLevel = c.text(QStringLiteral("kid")).trimmed();
+    m.followsPoints = c.text(QStringLiteral("zdsj")).trimmed() == QLatin1String("1");
+    return Outcome::ok();
 }
 
-SaleFacts gatherFacts(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry) {
-    SaleFacts f;
-    const QString cardNo = request.cardNo.trimmed();
-    QString error;
-    if (!readMember(db, cardNo, f.member, &error)) return failed(f, error);
-    if (f.member.klx.isEmpty())
-        return refuse(f, QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
-    if (f.member.klx == QLatin1String("2"))
-        return refuse(f, QStringLiteral("计次卡会员请使用计次消费，不能在此增加消费！"));
-    if (f.member.cardState == QStringLiteral("不可用"))
-        return refuse(f, QStringLiteral("该卡会员不可用，不能消费！"));
-    f.storedValue = f.member.klx == QLatin1String("1");
+// The amount as the amount field holds it: digits with at most one decimal
+// point (no sign, no exponent); blank is 0.
+std::optional<double> plainAmount(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (text.isEmpty()) return 0.0;
+    if (!plain.match(text).hasMatch()) return std::nullopt;
+    return ParseNumber(text);
+}
 
-    const QString amountText = request.amountText.trimmed();
-    const std::optional<double> amount = amountText.isEmpty() ? 0.0 : ParseNumber(amountText);
-    if (!amount || *amount < 0 || *amount > kLargestSaleAmount)
-        return refuse(f, QStringLiteral("消费金额必须是0到%1之间的数字！").arg(FormatNumber(kLargestSaleAmount)));
+Outcome readAmountAndRate(const SaleRequest& request, SaleFacts& f) {
+    const std::optional<double> amount = plainAmount(request.amountText.trimmed());
+    if (!amount || *amount > kLargestSaleAmount)
+        return Outcome::invalid(
+            QStringLiteral("消费金额必须是0到%1之间的数字！").arg(FormatNumber(kLargestSaleAmount)));
     f.amount = Rounded(*amount);
-
     if (auto message = CheckRate(request.rateText))
-        return refuse(f, QStringLiteral("积分比率：") + *message + QStringLiteral("！"));
+        return Outcome::invalid(QStringLiteral("积分比率：") + *message + QStringLiteral("！"));
     f.rate = qint64(*ParseNumber(request.rateText.trimmed()));
+    return Outcome::ok();
+}
 
-    f.points = LoadPointsSettings(db);
-    f.options = LoadSaleOptions(db);
-    f.threshold = ParseNumber(f.points.threshold).value_or(0.0);
+// The consumption bonus of a stored-value card's scheme, when it has one.
+Outcome readBonus(TDataModule5& db, const QString& cardNo, SaleFacts& f) {
+    if (!f.storedValue) return Outcome::ok();
+    const SqlRows scheme =
+        db.OpenSQL(QStringLiteral("select b.kmc,b.yhzlid,b.ljxf,b.zhje,a.zhlj from hyczk a join czk b on b.id=a.kid"
+                                  " where a.hykh=?"),
+                   {cardNo});
+    if (!scheme.ok()) return Outcome::dbError(scheme.error());
+    if (scheme.isEmpty() || scheme.first().text(QStringLiteral("yhzlid")).trimmed() != QLatin1String("2"))
+        return Outcome::ok();
+    const SqlRow s = scheme.first();
+    const std::optional<qint64> every = WholeNumber(s.number(QStringLiteral("ljxf")));
+    if (!every || *every <= 0)
+        return Outcome::invalid(
+            QStringLiteral("优惠方式“%1”的累计消费金额为%2元，请先在卡类型设置中改为大于0的整数！")
+                .arg(s.text(QStringLiteral("kmc")).trimmed(), FormatNumber(s.number(QStringLiteral("ljxf")))));
+    f.bonus = ConsumptionBonus{*every, s.number(QStringLiteral("zhje")), s.number(QStringLiteral("zhlj"))};
+    return Outcome::ok();
+}
 
-    if (f.storedValue) {
-        const SqlRows scheme = db.OpenSQL(
-            QStringLiteral("select b.kmc,b.yhzlid,b.ljxf,b.zhje,a.zhlj from hyczk a join czk b on b.id=a.kid"
-                           " where a.hykh=?"),
-            {cardNo});
-        if (!scheme.ok()) return failed(f, scheme.error());
-        if (!scheme.isEmpty() && scheme.first().text(QStringLiteral("yhzlid")).trimmed() == QLatin1String("2")) {
-            const SqlRow s = scheme.first();
-            const std::optional<qint64> every = WholeNumber(s.number(QStringLiteral("ljxf")));
-            if (!every || *every <= 0)
-                return refuse(f, QStringLiteral("优惠方式“%1”的累计消费金额为%2元，请先在卡类型设置中改为大于0的整数！")
-                                     .arg(s.text(QStringLiteral("kmc")).trimmed(),
-                                          FormatNumber(s.number(QStringLiteral("ljxf")))));
-            f.bonus = ConsumptionBonus{*every, s.number(QStringLiteral("zhje")), s.number(QStringLiteral("zhlj"))};
-        }
-    }
-
+Outcome readSpecialPoints(TDataModule5& db, const SaleEntry& entry, SaleFacts& f) {
     for (const SaleLine& line : entry.lines()) {
         if (f.specialPoints.contains(line.spid)) continue;
         const SqlRows special = db.OpenSQL(QStringLiteral("select jf from tssp where spid=?"), {line.spid});
-        if (!special.ok()) return failed(f, special.error());
+        if (!special.ok()) return Outcome::dbError(special.error());
         if (special.isEmpty()) continue;
         const double points = special.first().number(QStringLiteral("jf"));
         if (CheckSpecialPoints(FormatNumber(points)))
-            return refuse(f, QStringLiteral("特殊商品“%1”的积分%2不是整数，请先在积分设置中修改！")
-                                 .arg(line.spmc, FormatNumber(points)));
+            return Outcome::invalid(QStringLiteral("特殊商品“%1”的积分%2不是整数，请先在积分设置中修改！")
+                                        .arg(line.spmc, FormatNumber(points)));
         f.specialPoints.insert(line.spid, qint64(points));
     }
+    return Outcome::ok();
+}
 
-    if (!f.options.sellWithoutStock) {
-        QHash<QString, bool> checked;
-        for (const SaleLine& line : entry.lines()) {
-            if (checked.contains(line.spid)) continue;
-            checked.insert(line.spid, true);
-            const SqlRows stock = db.OpenSQL(QStringLiteral("select sl from sp where id=?"), {line.spid});
-            if (!stock.ok()) return failed(f, stock.error());
-            const double pieces = stock.isEmpty() ? 0.0 : stock.first().number(QStringLiteral("sl"));
-            if (pieces < double(entry.quantityOf(line.spid)))
-                return refuse(f, QStringLiteral("商品“%1”：消费数量大于库存数量，不能消费！").arg(line.spmc));
-        }
+// Every line of a goods counts against its stock.
+Outcome checkStock(TDataModule5& db, const SaleEntry& entry, const SaleFacts& f) {
+    if (f.options.sellWithoutStock) return Outcome::ok();
+    QSet<QString> checked;
+    for (const SaleLine& line : entry.lines()) {
+        if (checked.contains(line.spid)) continue;
+        checked.insert(line.spid);
+        const Outcome covered = CheckStockCovers(db, line.spid, entry.quantityOf(line.spid));
+        if (covered.kind() == Outcome::Kind::Invalid)
+            return Outcome::invalid(QStringLiteral("商品“%1”：").arg(line.spmc) + covered.message());
+        if (!covered) return covered;
     }
+    return Outcome::ok();
+}
+
+// The checks in the order the operator meets them; the first refusal stops.
+SaleFacts gatherFacts(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry) {
+    SaleFacts f;
+    const QString cardNo = request.cardNo.trimmed();
+    f.outcome = readMember(db, cardNo, f.member);
+    if (!f.outcome) return f;
+    f.storedValue = f.member.klx == QLatin1String("1");
+    f.points = LoadPointsSettings(db);
+    f.options = LoadSaleOptions(db);
+    f.threshold = ParseNumber(f.points.threshold).value_or(0.0);
+    f.outcome = readAmountAndRate(request, f);
+    if (f.outcome) f.outcome = readBonus(db, cardNo, f);
+    if (f.outcome) f.outcome = readSpecialPoints(db, entry, f);
+    if (f.outcome) f.outcome = checkStock(db, entry, f);
     return f;
 }
 

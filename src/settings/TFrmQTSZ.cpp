@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include "settings/other_settings.h"
 #include "core/printer_settings.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"
 
@@ -35,12 +35,8 @@ QCheckBox* makeCheck(const QString& text, const char* name, QWidget* parent) {
     return c;
 }
 
-QDateEdit* makeDate(const char* name, QWidget* parent) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2000-00-00")) + 48);
+DateField* makeDate(const char* name, QWidget* parent) {
+    auto* d = new DateField(QLatin1String(name), parent);
     d->setEnabled(false);
     return d;
 }
@@ -127,13 +123,16 @@ QWidget* TFrmQTSZ::buildSmsTab() {
     m_smsPassword = MakeEdit(QStringLiteral("edtSmsPassword"), page);
     m_smsPassword->setEchoMode(QLineEdit::Password);
     m_smsCode = MakeEdit(QStringLiteral("edtSmsCode"), page);
+    m_smsGateway = MakeEdit(QStringLiteral("edtSmsGateway"), page);
+    m_smsGateway->setPlaceholderText(QStringLiteral("http://主机:端口"));
     auto* ok = MakeButton(QStringLiteral("确定"), QStringLiteral("btnSaveSms"), page);
     connect(ok, &QPushButton::clicked, this, &TFrmQTSZ::saveSmsAccount);
     auto* grid = new QGridLayout;
     AddFieldRows(grid, {{QStringLiteral("用户名"), m_smsUser},
                         {QStringLiteral("密码"), m_smsPassword},
-                        {QStringLiteral("业务代码"), m_smsCode}});
-    new EnterChain({m_smsUser, m_smsPassword, m_smsCode, ok}, page);
+                        {QStringLiteral("业务代码"), m_smsCode},
+                        {QStringLiteral("网关地址"), m_smsGateway}});
+    new EnterChain({m_smsUser, m_smsPassword, m_smsCode, m_smsGateway, ok}, page);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);
     layout->addStretch();
@@ -162,7 +161,7 @@ QWidget* TFrmQTSZ::buildClearTab() {
     connect(ok, &QPushButton::clicked, this, &TFrmQTSZ::clearData);
 
     auto* grid = new QGridLayout;
-    auto addRange = [&](int row, QCheckBox* box, QDateEdit* from, QDateEdit* to, const QString& what) {
+    auto addRange = [&](int row, QCheckBox* box, DateField* from, DateField* to, const QString& what) {
         grid->addWidget(box, row, 0);
         grid->addWidget(BuddyLabel(QStringLiteral("从"), from, page), row, 1, Qt::AlignRight);
         grid->addWidget(from, row, 2);
@@ -267,6 +266,7 @@ void TFrmQTSZ::load() {
     m_smsUser->setText(sms.user);
     m_smsPassword->setText(sms.password);
     m_smsCode->setText(sms.businessCode);
+    m_smsGateway->setText(sms.gateway);
 
     reloadOperators();
 
@@ -293,7 +293,7 @@ void TFrmQTSZ::saveSaleOptions() {
 }
 
 void TFrmQTSZ::saveSmsAccount() {
-    const SmsAccount a{m_smsUser->text(), m_smsPassword->text(), m_smsCode->text()};
+    const SmsAccount a{m_smsUser->text(), m_smsPassword->text(), m_smsCode->text(), m_smsGateway->text()};
     if (ReportOutcome(m_ctx, SaveSmsAccount(m_ctx.db, a))) showSaved(m_ctx);
 }
 
@@ -311,6 +311,9 @@ void TFrmQTSZ::savePrinter() {
 }
 
 void TFrmQTSZ::clearData() {
+    if (m_clearSales->isChecked() && !ReportOutcome(m_ctx, CheckDates({m_salesFrom, m_salesTo}))) return;
+    if (m_clearExchanges->isChecked() && !ReportOutcome(m_ctx, CheckDates({m_exchangesFrom, m_exchangesTo})))
+        return;
     if (!m_ctx.prompter.question(QStringLiteral("是否确定要清除您选中的？"), QStringLiteral("提示"))) return;
     ClearOptions o;
     o.sales = m_clearSales->isChecked();

@@ -5,7 +5,7 @@
 class DataGrid;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QSpinBox;
 class QWidget;
@@ -49,13 +49,14 @@ private:
     QLineEdit* m_smsUser;
     QLineEdit* m_smsPassword;
     QLineEdit* m_smsCode;
+    QLineEdit* m_smsGateway;
     // 清除数据库设置
     QCheckBox* m_clearSales;
-    QDateEdit* m_salesFrom;
-    QDateEdit* m_salesTo;
+    DateField* m_salesFrom;
+    DateField* m_salesTo;
     QCheckBox* m_clearExchanges;
-    QDateEdit* m_exchangesFrom;
-    QDateEdit* m_exchangesTo;
+    DateField* m_exchangesFrom;
+    DateField* m_exchangesTo;
     QCheckBox* m_clearPoints;
     QCheckBox* m_clearGoods;
     QCheckBox* m_clearExchangeGoods;

@@ -174,8 +174,8 @@ void TFrmSFCT::updateChange() {
 void TFrmSFCT::confirmClicked() {
     Session& session = m_ctx.session;
     const double change = PaymentChange(m_received->text(), m_due);
-    session.PaidAmount = ParseNumber(m_received->text()).value_or(0.0);
-    session.ChangeAmount = change;
+    session.PaidAmount = m_received->text();
+    session.ChangeAmount = m_changeEdit->text().trimmed();
     if (session.PaymentMethod != PaymentMethods::Combined) {
         if (!ReportOutcome(m_ctx, CheckSinglePayment(change))) return;
         if (!m_ctx.prompter.question(methodName() + FormatNumber(m_due) + QStringLiteral("是否确定？"),

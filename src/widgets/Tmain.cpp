@@ -1,5 +1,6 @@
 #include "widgets/Tmain.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -15,4 +16,16 @@ void Tmain::CreateInPanel(QWidget* panel) {
         layout->setSpacing(0);
     }
     panel->layout()->addWidget(this);
+}
+
+void Tmain::keyPressEvent(QKeyEvent* event) {
+    if (m_embedded && event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Tmain::reject() {
+    if (!m_embedded) QDialog::reject();
 }

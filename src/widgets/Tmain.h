@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 
+class QKeyEvent;
+
 struct AppContext;
 
 // Base of the pages. A page is either embedded borderless in a host panel
@@ -23,7 +25,14 @@ public:
     // hosts pages of its own names the one it shows.
     virtual Tmain* nestedPage() const { return nullptr; }
 
+    // Cancels a page shown on its own; an embedded page stays.
+    void reject() override;
+
 protected:
+    // An embedded page has no one to hand Esc back to: it would only hide
+    // itself inside its panel. On its own it keeps Esc = cancel.
+    void keyPressEvent(QKeyEvent* event) override;
+
     AppContext& m_ctx;
 
 private:

@@ -26,6 +26,8 @@ public:
     }
 
     QSize sizeHint() const override { return {0, fontMetrics().height() + 8}; }
+    // Width a column needs for its footer figure to show whole.
+    int figureWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text) + 10; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -72,7 +74,9 @@ void GridFooter::paintEvent(QPaintEvent*) {
             }
             const QRect textRect =
                 QRect(QPoint(left(i), 1), QPoint(right(last), height() - 2)).adjusted(4, 0, -4, 0);
-            const QString shownText = fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
+            // A count or a sum is never cut: its column was widened to hold it.
+            const QString shownText =
+                label ? fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()) : text;
             // the span ends where the text does, so the next separators stay in place
             if (label)
                 while (last > i &&
@@ -253,6 +257,7 @@ void DataGrid::applyColumnLayout() {
         header->resizeSection(c, column.width > 0 ? column.width : fit);
         header->setSectionHidden(c, column.hidden);
     }
+    fitFooterFigures();
     m_footer->update();
 }
 
@@ -282,8 +287,20 @@ void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst
     m_table->doItemsLayout();
     restoreCurrent(key, currentScreenRow, scroll);
     m_reloading = false;
+    fitFooterFigures();
     m_footer->update();
     reportCurrent(true);
+}
+
+void DataGrid::fitFooterFigures() {
+    QHeaderView* header = m_table->horizontalHeader();
+    const QList<GridColumn>& columns = m_model->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        const FooterKind kind = columns[c].footerKind;
+        if (kind != FooterKind::Count && kind != FooterKind::Sum) continue;
+        const int needed = m_footer->figureWidth(m_model->footerText(c));
+        if (header->sectionSize(c) < needed) header->resizeSection(c, needed);
+    }
 }
 
 void DataGrid::restoreCurrent(const QVariant& key, int screenRow, int scrollPosition) {
@@ -365,6 +382,22 @@ bool DataGrid::selectWhere(const QString& field, const QVariant& wanted) {
     const int row = findRow(m_model->rows(), field, wanted);
     if (row >= 0) selectRow(row);
     return row >= 0;
+}
+
+bool DataGrid::isTicked(int sourceRow, const QString& field) const {
+    return m_model->ticked(sourceRow, m_model->columnIndex(field));
+}
+
+void DataGrid::setTicked(int sourceRow, const QString& field, bool ticked) {
+    const int column = m_model->columnIndex(field);
+    if (column < 0) return;
+    m_model->setData(m_model->index(m_model->viewRow(sourceRow), column), ticked ? Qt::Checked : Qt::Unchecked,
+                     Qt::CheckStateRole);
+}
+
+void DataGrid::setRowColor(std::function<QColor(const SqlRow&)> color) {
+    m_model->setRowColor(std::move(color));
+    m_table->viewport()->update();
 }
 
 QVariant DataGrid::value(int sourceRow, const QString& field) const {

@@ -3,6 +3,7 @@
 #include "core/sql_rows.h"
 #include "widgets/grid_column.h"
 
+#include <QColor>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -56,6 +57,11 @@ public:
     void selectRow(int sourceRow);    // -1 clears the selection
     bool selectWhere(const QString& field, const QVariant& value);
     QVariant value(int sourceRow, const QString& field) const;
+    // The box of a tickable column as the operator left it.
+    bool isTicked(int sourceRow, const QString& field) const;
+    void setTicked(int sourceRow, const QString& field, bool ticked);
+    // Text colour of each row (an invalid colour: the normal one).
+    void setRowColor(std::function<QColor(const SqlRow&)> color);
 
     // What printing and export read: the shown columns in screen order (logical
     // column indices), their titles and current widths, rows in screen order.
@@ -83,6 +89,7 @@ protected:
 
 private:
     void applyColumnLayout();
+    void fitFooterFigures();
     void replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst);
     void restoreCurrent(const QVariant& key, int viewRow, int scrollPosition);
     void selectViewRow(int viewRow);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,8 +34,7 @@ EnterChain::EnterChain(QList<QWidget*> fields, QObject* parent) : QObject(parent
 EnterChain* EnterChain::followTabOrder(QWidget* root) {
     auto* chain = new EnterChain(root);
     for (QWidget* w : root->findChildren<QWidget*>()) {
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w) ||
-            qobject_cast<QCheckBox*>(w))
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
             w->installEventFilter(chain);
     }
     return chain;

@@ -36,6 +36,7 @@ struct GridColumn {
     FooterKind footerKind = FooterKind::Default;
     QString footerText;
     bool hidden = false;  // kept for export and value look-ups, not shown
+    bool tickable = false;  // a yes/no column shown as a box the operator ticks in the grid
 
     GridColumn() = default;
     GridColumn(QString field, QString title, int width = 0)
@@ -62,6 +63,10 @@ struct GridColumn {
     GridColumn& noFooter() { return setFooter(FooterKind::None); }
     GridColumn& hide() {
         hidden = true;
+        return *this;
+    }
+    GridColumn& tickBox() {
+        tickable = true;
         return *this;
     }
 

@@ -23,6 +23,7 @@ void RowsModel::setColumns(QList<GridColumn> columns) {
 
 void RowsModel::setRows(SqlRows rows) {
     beginResetModel();
+    m_ticks.clear();
     const QStringList before = m_rows.columns();
     m_rows = std::move(rows);
     if (m_declared.isEmpty() && m_rows.columns() != before) m_sortColumn = -1;
@@ -34,6 +35,7 @@ void RowsModel::setRows(SqlRows rows) {
 
 void RowsModel::clearRows() {
     beginResetModel();
+    m_ticks.clear();
     m_rows = SqlRows(m_rows.columns(), {});
     m_order.clear();
     m_rowOf.clear();
@@ -255,7 +257,15 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     switch (role) {
         case Qt::DisplayRole:
+            if (m_columns[index.column()].tickable) return {};
             return displayText(sourceRow(index.row()), index.column());
+        case Qt::CheckStateRole:
+            if (!m_columns[index.column()].tickable) return {};
+            return ticked(sourceRow(index.row()), index.column()) ? Qt::Checked : Qt::Unchecked;
+        case Qt::ForegroundRole:
+            if (!m_rowColor) return {};
+            if (const QColor c = m_rowColor(m_rows.row(sourceRow(index.row()))); c.isValid()) return c;
+            return {};
         case Qt::TextAlignmentRole:
             return int(m_columns[index.column()].effectiveAlignment());
         default:
@@ -270,5 +280,23 @@ QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 Qt::ItemFlags RowsModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_columns[index.column()].tickable) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool RowsModel::ticked(int sourceRow, int column) const {
+    const auto it = m_ticks.constFind(qint64(sourceRow) * m_columns.size() + column);
+    if (it != m_ticks.constEnd()) return *it;
+    const QVariant v = value(sourceRow, column);
+    return v.toString() == QLatin1String("true") || v.toDouble() != 0;
+}
+
+bool RowsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::CheckStateRole || !m_columns[index.column()].tickable) return false;
+    const int row = sourceRow(index.row());
+    m_ticks[qint64(row) * m_columns.size() + index.column()] = value.toInt() == Qt::Checked;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
 }

@@ -4,6 +4,10 @@
 #include "widgets/grid_column.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+
+#include <functional>
 #include <QList>
 #include <QStringList>
 
@@ -34,6 +38,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Ticks in tickable columns; kept here until the next setRows.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    bool ticked(int sourceRow, int column) const;
+    void setRowColor(std::function<QColor(const SqlRow&)> color) { m_rowColor = std::move(color); }
     // Keeps the order across setRows; column -1 restores the order of the select.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
@@ -59,4 +67,6 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     std::vector<int> m_order;  // view row -> source row; empty while unsorted
     std::vector<int> m_rowOf;  // source row -> view row; empty while unsorted
+    QHash<qint64, bool> m_ticks;  // source row * columns + column -> ticked by the operator
+    std::function<QColor(const SqlRow&)> m_rowColor;
 };

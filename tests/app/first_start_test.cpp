@@ -67,6 +67,17 @@ TEST(FirstStart, ExistingFolderIsLeftToTheOpen) {
     }
 }
 
+TEST(FirstStart, LinkToAnUnmountedShareIsNoFirstStart) {
+    QTemporaryDir root;
+    const QString link = root.filePath(QStringLiteral("xinglan"));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("share/xinglan")), link));
+    ScriptedPrompter prompter;
+
+    EXPECT_TRUE(OfferNewDatabase(link, prompter));
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("share"))));
+}
+
 TEST(FirstStart, FolderThatCannotBeMadeIsReportedAndLeavesNothing) {
     QTemporaryDir root;
     // A plain file where the folder's parent should be.

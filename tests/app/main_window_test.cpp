@@ -1,16 +1,27 @@
 #include <gtest/gtest.h>
 
-#include <QCloseEvent>
-#include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <qpa/qplatformwindow.h>
+
+#include "app/TFormLogin.h"
+#include "app/application.h"
 
 #include "app/TForm1.h"
 #include "widgets/Tmain.h"
 #include "core/login.h"
 #include "widgets/page_host.h"
+#include "reminders/modal_closer.h"
 #include "support/test_db.h"
 
 namespace {
@@ -41,6 +52,19 @@ TEST(MainWindow, LoginHostsTheConsumptionPageAndShowsTheOperator) {
     EXPECT_TRUE(window.timerActive());
 }
 
+TEST(MainWindow, ConsumptionPageOpensTheAddMemberDialogThroughTheShell) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    ASSERT_TRUE(window.startSession());
+    auto* add = window.pageHost()->hostedPage()->findChild<QPushButton*>(QStringLiteral("addMemberButton"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isEnabled());
+    ModalWatcher watcher;
+    add->click();
+    EXPECT_EQ(watcher.seen(), QStringList{QStringLiteral("TFormTJHY")});
+}
+
 TEST(MainWindow, StartupTicksAnimateTheTitleExpireCardsAndStop) {
     TestDatabase t;
     t.exec(QStringLiteral("insert into hyczk (hykh,kzt,jzzt,jzrq) values ('1','可用',1,'2000-01-01')"));
@@ -63,20 +87,86 @@ TEST(MainWindow, StartupTicksAnimateTheTitleExpireCardsAndStop) {
     EXPECT_FALSE(window.timerActive());
 }
 
+namespace {
+
+// A page that shows a page of its own inside itself.
+struct NestingPage final : Tmain {
+    explicit NestingPage(AppContext& ctx) : Tmain(ctx, nullptr) {}
+    Tmain* nestedPage() const override { return inner; }
+    void nest(Tmain* page) {
+        inner = page;
+        page->CreateInPanel(this);
+    }
+    QPointer<Tmain> inner;
+};
+
+}  // namespace
+
 TEST(MainWindow, ReplacingAPageDestroysItAndItsNestedPages) {
     TestDatabase t;
     PageHost host;
-    auto* outer = new Tmain(t.ctx(), nullptr);
+    auto* outer = new NestingPage(t.ctx());
     host.host(outer);
-    auto* nested = new Tmain(t.ctx(), outer);
-    nested->CreateInPanel(outer);
+    auto* nested = new Tmain(t.ctx(), nullptr);
+    outer->nest(nested);
+    EXPECT_EQ(host.currentPage(), nested);
     QPointer<Tmain> outerAlive(outer), nestedAlive(nested);
 
-    host.host(new Tmain(t.ctx(), nullptr));
+    auto* next = new NestingPage(t.ctx());
+    host.host(next);
     EXPECT_TRUE(outerAlive.isNull());
     EXPECT_TRUE(nestedAlive.isNull());
-    EXPECT_EQ(host.currentPage(), host.hostedPage());
-    EXPECT_EQ(host.findChildren<Tmain*>().size(), 1);
+    EXPECT_EQ(host.currentPage(), next);  // nothing nested in it yet
+    auto* nextInner = new Tmain(t.ctx(), nullptr);
+    next->nest(nextInner);
+    EXPECT_EQ(host.currentPage(), nextInner);
+    EXPECT_EQ(host.findChildren<Tmain*>().size(), 2);
+}
+
+TEST(MainWindow, EscLeavesTheHostedPagesInPlace) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    ASSERT_TRUE(window.startSession());
+    window.show();
+    for (TForm1::Page page : {TForm1::Page::Members, TForm1::Page::Settings}) {
+        window.showPage(page);
+        Tmain* hosted = window.pageHost()->hostedPage();
+        Tmain* current = window.pageHost()->currentPage();
+        ASSERT_NE(hosted, current) << "both pages nest one";
+        QTest::keyClick(current, Qt::Key_Escape);
+        QTest::keyClick(hosted, Qt::Key_Escape);
+        EXPECT_TRUE(hosted->isVisible()) << hosted->objectName().toStdString();
+        EXPECT_TRUE(current->isVisible()) << current->objectName().toStdString();
+        EXPECT_EQ(window.pageHost()->currentPage(), current);
+    }
+}
+
+namespace {
+
+// The title the windowing system shows, as the platform plugins build it.
+struct ShownTitle : QPlatformWindow {
+    static QString of(const QString& title) { return formatWindowTitle(title, QStringLiteral(" — ")); }
+};
+
+}  // namespace
+
+TEST(Application, TitlesAreTheCaptionsAndTheProgramSpeaksChinese) {
+    SetUpApplication(*qApp);
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    TFormLogin login(t.ctx());
+    for (const QString& title : {window.windowTitle(), login.windowTitle(), QStringLiteral("提示")})
+        EXPECT_EQ(ShownTitle::of(title), title);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("星澜会员管理系统 V.6"));
+
+    // Calendars and Qt's own dialogs, whatever LANG says.
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(QCalendarWidget().locale().monthName(1), QStringLiteral("一月"));
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
 }
 
 TEST(MainWindow, CloseAsksAndLogsTheLogoutOnlyOnOk) {
@@ -129,6 +219,7 @@ TEST(MainWindow, LeavingTheMemberPageLeavesNoMemberWindowBehind) {
     TForm1 window(t.ctx());
     scriptLogins(window, t, {QStringLiteral("admin")});
     ASSERT_TRUE(window.startSession());
+    window.show();  // the settings page shows its first sub-page when it is shown
     window.showPage(TForm1::Page::Members);
     ASSERT_NE(window.pageHost()->currentPage(), nullptr);
     EXPECT_EQ(window.pageHost()->currentPage()->objectName(), QStringLiteral("TFrmHYGL_XG"));
@@ -139,7 +230,7 @@ TEST(MainWindow, LeavingTheMemberPageLeavesNoMemberWindowBehind) {
     for (Tmain* page : window.findChildren<Tmain*>()) {
         EXPECT_FALSE(page->objectName().startsWith(QStringLiteral("TFrmHYGL"))) << page->objectName();
     }
-    EXPECT_EQ(window.pageHost()->currentPage(), window.pageHost()->hostedPage());
+    EXPECT_EQ(window.pageHost()->currentPage()->objectName(), QStringLiteral("TFrmHYKSZ"));
 }
 
 TEST(MainWindow, BackupAndRestoreNeedTheirPermissionCompactionNone) {

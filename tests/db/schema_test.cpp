@@ -34,7 +34,7 @@ QMap<QString, QStringList> expectedTables() {
     t[QStringLiteral("rz")] = split("rznr sj");
     t[QStringLiteral("srtx")] = split("zt srtx");
     t[QStringLiteral("mrtx")] = split("mrtx");
-    t[QStringLiteral("sms_pz")] = split("username userpas ywdm");
+    t[QStringLiteral("sms_pz")] = split("username userpas ywdm wgdz");
     t[QStringLiteral("sp")] = split("id spmc jm lbid dw dj jhdj sl dzl tcje tclb");
     t[QStringLiteral("lb")] = split("id lbmc lbzk jm");
     t[QStringLiteral("xfxx")] = split("id hykh xfrq xfje dzhje je sdjf xj czk xyk djq czy bz fdid");

@@ -269,7 +269,7 @@ TEST(AddMember, TypedTextsAndThePhotoAreStoredAsTyped) {
     m.details.name = QStringLiteral("O'Brien");
     m.card.remark = QStringLiteral("it's 'quoted'");
     m.details.mobile = QStringLiteral(" 13800000000 ");
-    m.details.photo = QByteArray("\xff\xd8\xff\xe0 jpeg bytes", 17);
+    m.details.photo = QByteArray("\xff\xd8\xff\xe0 jpeg bytes");
     ASSERT_TRUE(AddMember(t.db(), m, CashPayment(), QStringLiteral("admin"), TestMoment()));
     EXPECT_EQ(text(t, "select hyxm from hyxx"), QStringLiteral("O'Brien"));
     EXPECT_EQ(text(t, "select bzxx from hyxx"), QStringLiteral("it's 'quoted'"));

@@ -132,6 +132,24 @@ TEST(AddMemberWindow, IntroducerPickListFillsTheField) {
     EXPECT_EQ(picker.result(), QDialog::Accepted);
 }
 
+TEST(AddMemberWindow, TypedDatesAreStoredOrRefused) {
+    AddWindow w;
+    w.type("cardNo", QStringLiteral("5001"));
+    w.find<QLineEdit>("memberName")->setText(QStringLiteral("孙八"));
+    w.type("birthDate", QStringLiteral("1990-07-0"));  // half typed
+    w.save();
+    EXPECT_EQ(w.t.prompter().lastText(), QStringLiteral("出生日期不是有效的日期，请按 2011-11-10 的格式输入！"));
+    EXPECT_EQ(w.t.prompter().lastCaption(), QStringLiteral("错误"));
+    EXPECT_EQ(w.t.count(QStringLiteral("hyxx")), 0);
+
+    w.type("birthDate", QStringLiteral("19900709"));
+    w.type("joinDate", QStringLiteral("2023/1/5"));
+    w.save();
+    EXPECT_EQ(w.t.scalar(QStringLiteral("select csrq from hyxx")).toString(), QStringLiteral("1990-07-09"));
+    EXPECT_EQ(w.t.scalar(QStringLiteral("select jrrq from hyxx")).toString().left(10), QStringLiteral("2023-01-05"));
+    EXPECT_EQ(w.t.scalar(QStringLiteral("select txsj from tx")).toString(), QStringLiteral("0709"));
+}
+
 TEST(AddMemberWindow, EnterMovesToTheNextField) {
     AddWindow w;
     QApplication::setActiveWindow(w.dialog.get());

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPdfWriter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTcpServer>
@@ -153,6 +154,14 @@ TEST(Receipt, PrintingThroughSettingsShowsEachFailedCopy) {
     PrintSaleReceipt(t.ctx(), sale(false), nullptr);
     EXPECT_TRUE(t.prompter().texts().isEmpty());
     EXPECT_EQ(readAll(s.device).size(), 2 * PosReceiptBytes(sale(false), s).size());
+
+    // The grid receipt needs a printer; without one the operator is told so.
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    t.prompter().clear();
+    s.method = 1;
+    ASSERT_TRUE(SavePrinterSettings(t.db().appDir(), s));
+    PrintSaleReceipt(t.ctx(), sale(false), nullptr);
+    EXPECT_EQ(t.prompter().texts(), QStringList{QStringLiteral("没有找到打印机，请先安装打印机！")});
 }
 
 TEST(Receipt, GridReceiptRendersToPdf) {

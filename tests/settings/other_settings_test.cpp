@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QSpinBox>
 
 #include "settings/TFrmQTSZ.h"
 #include "core/shop_settings.h"
 #include "settings/other_settings.h"
 #include "support/test_db.h"
+#include "widgets/date_field.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST(OtherSettingsPage, LoadsSavesAndAsksBeforeClearing) {
     auto* carry = page.findChild<QCheckBox*>(QStringLiteral("chkCarryRemainder"));
     auto* clearGoods = page.findChild<QCheckBox*>(QStringLiteral("chkClearGoods"));
     auto* clearSales = page.findChild<QCheckBox*>(QStringLiteral("chkClearSales"));
-    auto* salesFrom = page.findChild<QDateEdit*>(QStringLiteral("dateSalesFrom"));
+    auto* salesFrom = page.findChild<DateField*>(QStringLiteral("dateSalesFrom"));
     ASSERT_TRUE(birthdayOn && days && carry && clearGoods && clearSales && salesFrom);
     EXPECT_TRUE(birthdayOn->isChecked());
     EXPECT_EQ(days->value(), 3);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -45,9 +47,15 @@ TEST(SettingsPage, ShowsTheCardTypesFirstAndReplacesSubPages) {
                    {"btnQTSZ", "TFrmQTSZ"},
                    {"btnYGSZ", "TFrmYGSZ"},
                    {"btnHYKSZ", "TFrmHYKSZ"}};
+    // The column of buttons, top to bottom.
+    QList<QPushButton*> column;
+    for (QPushButton* b : h.hub->findChildren<QPushButton*>())
+        if (!first->isAncestorOf(b)) column << b;
+    std::sort(column.begin(), column.end(), [](QPushButton* a, QPushButton* b) { return a->y() < b->y(); });
     QStringList captions;
-    for (QPushButton* b : h.hub->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
-        captions << b->text();
+    for (QPushButton* b : column) captions << b->text();
+    EXPECT_EQ(captions, QStringList({QStringLiteral("会员卡设置"), QStringLiteral("商品设置"), QStringLiteral("积分设置"),
+                                     QStringLiteral("其他设置"), QStringLiteral("员工设置")}));
     for (const auto& b : buttons) {
         QPointer<Tmain> before = h.hub->currentSubPage();
         QTest::mouseClick(h.button(b.button), Qt::LeftButton);
@@ -59,6 +67,26 @@ TEST(SettingsPage, ShowsTheCardTypesFirstAndReplacesSubPages) {
         EXPECT_TRUE(now->isVisible());
     }
     EXPECT_TRUE(t.prompter().shown().isEmpty());
+}
+
+TEST(SettingsPage, EscNeverHidesAnEmbeddedPage) {
+    TestDatabase t;
+    HostedHub h(t);
+    for (const char* button : {"btnHYKSZ", "btnSPSZ", "btnJFSZ", "btnQTSZ", "btnYGSZ"}) {
+        QTest::mouseClick(h.button(button), Qt::LeftButton);
+        Tmain* sub = h.hub->currentSubPage();
+        QTest::keyClick(sub, Qt::Key_Escape);
+        QTest::keyClick(h.hub, Qt::Key_Escape);
+        EXPECT_TRUE(sub->isVisible()) << button;
+        EXPECT_TRUE(h.hub->isVisible()) << button;
+        EXPECT_EQ(h.host.currentPage(), sub);
+    }
+    // A page shown on its own keeps Esc as cancel.
+    TFrmSPSZ alone(t.ctx(), nullptr);
+    alone.show();
+    QTest::keyClick(&alone, Qt::Key_Escape);
+    EXPECT_FALSE(alone.isVisible());
+    EXPECT_EQ(alone.result(), QDialog::Rejected);
 }
 
 TEST(SettingsPage, ButtonsAreRefusedOnlyWhenTheirFlagIsZero) {

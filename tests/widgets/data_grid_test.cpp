@@ -94,6 +94,20 @@ TEST(DataGridTest, FooterCountsAndSumsFromTheRows) {
     EXPECT_EQ(grid.footerText("xfje"), "0.00");
 }
 
+TEST(DataGridTest, FooterFiguresAreNeverCut) {
+    ShownGrid g;
+    g.grid->setColumns(memberColumns());
+    QList<QVariantList> rows;
+    for (int i = 0; i < 40; ++i) rows.append({QString::number(i), "张三", 469780.12, 1.0, "2011-11-10"});
+    g.grid->setRows(rowsOf(kMemberColumns, rows));
+    ASSERT_EQ(g.grid->footerText("xfje"), "18791204.80");
+    const QHeaderView* header = g.grid->tableView()->horizontalHeader();
+    const QWidget* footer = g.grid->findChild<QWidget*>("footer");
+    const int column = g.grid->columnIndex("xfje");
+    EXPECT_GT(header->sectionSize(column), footer->fontMetrics().horizontalAdvance("18791204.80") + 8);
+
+}
+
 TEST(DataGridTest, RecordCountGoesUnderTheFirstShownColumnUnlessDeclared) {
     DataGrid grid;
     grid.setColumns({GridColumn("hykh", "会员卡号").hide(), GridColumn("hyxm", "会员姓名"),

@@ -79,8 +79,8 @@ TEST(PaymentDialog, CashWithChange) {
     EXPECT_TRUE(s.PaymentOk);
     EXPECT_EQ(s.PaymentMethod, QStringLiteral("1"));
     EXPECT_EQ(s.PayCashPart + s.PayCardPart + s.PayCreditPart + s.PayVoucherPart, 0);
-    EXPECT_EQ(s.PaidAmount, 100);
-    EXPECT_EQ(s.ChangeAmount, 20);
+    EXPECT_EQ(s.PaidAmount, QStringLiteral("100"));
+    EXPECT_EQ(s.ChangeAmount, QStringLiteral("20"));
     EXPECT_FALSE(w.open());
 }
 
@@ -91,7 +91,8 @@ TEST(PaymentDialog, TooLittleReceivedKeepsTheDialogOpen) {
     EXPECT_EQ(w.t.prompter().lastText(), QStringLiteral("实收金额不能小于应收金额！"));
     EXPECT_EQ(w.t.prompter().lastCaption(), QStringLiteral("错误"));
     EXPECT_FALSE(w.t.session().PaymentOk);
-    EXPECT_EQ(w.t.session().PaidAmount, 70);
+    EXPECT_EQ(w.t.session().PaidAmount, QStringLiteral("70"));
+    EXPECT_EQ(w.t.session().ChangeAmount, QStringLiteral("-10"));
     EXPECT_TRUE(w.open());
     // Cancelling the question also keeps it open.
     w.type("amountReceived", QStringLiteral("80"));
@@ -141,6 +142,24 @@ TEST(PaymentDialog, SmallCardBalanceOpensOnCombinedPayment) {
     EXPECT_EQ(s.PayCashPart, 30);
     EXPECT_EQ(s.PayCreditPart, 0);
     EXPECT_FALSE(w.open());
+}
+
+TEST(PaymentDialog, ReceiptAmountsKeepTheirText) {
+    // What the receipt prints: the amount received as typed, the change as shown.
+    PaymentWindow cash(80);
+    cash.type("amountReceived", QStringLiteral("100.00"));
+    cash.click("okButton");
+    EXPECT_EQ(cash.t.session().PaidAmount, QStringLiteral("100.00"));
+    EXPECT_EQ(cash.t.session().ChangeAmount, QStringLiteral("20"));
+
+    PaymentWindow combined(80);
+    combined.click("combinedChoice");
+    combined.type("amountReceived", QString());
+    combined.type("cashPart", QStringLiteral("80"));
+    combined.click("okButton");
+    EXPECT_TRUE(combined.t.session().PaymentOk);
+    EXPECT_EQ(combined.t.session().PaidAmount, QString());
+    EXPECT_EQ(combined.t.session().ChangeAmount, QStringLiteral("0.00"));
 }
 
 TEST(PaymentDialog, CombinedPartsThatMissTheAmountAreRefused) {

@@ -1,0 +1,15 @@
+target_sources(xinglan_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/reminder_evaluation.cpp ${CMAKE_CURRENT_LIST_DIR}/reminder_evaluation.h
+  ${CMAKE_CURRENT_LIST_DIR}/reminder_ops.cpp ${CMAKE_CURRENT_LIST_DIR}/reminder_ops.h)
+target_sources(xinglan_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmMRTX.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmMRTX.h)
+target_sources(xinglan_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/sms_gateway.cpp ${CMAKE_CURRENT_LIST_DIR}/sms_gateway.h
+  ${CMAKE_CURRENT_LIST_DIR}/sms_queue.cpp ${CMAKE_CURRENT_LIST_DIR}/sms_queue.h)
+target_sources(xinglan_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/reminder_widgets.cpp ${CMAKE_CURRENT_LIST_DIR}/reminder_widgets.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmSJTX.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmSJTX.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmTJTXNR.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmTJTXNR.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmXGTXNR.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmXGTXNR.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmTXNRGL.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmTXNRGL.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmSendSMS.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmSendSMS.h)

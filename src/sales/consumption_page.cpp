@@ -1,0 +1,130 @@
+#include "sales/consumption_page.h"
+
+#include <QRegularExpression>
+
+#include "core/data_module.h"
+#include "core/formatting.h"
+
+namespace {
+
+// The member with the state of the card, the level's price factor and the
+// number of sales in one read; never the photo. The card row is looked up in
+// the table of the member's card kind only.
+const QString kMemberSelect = QStringLiteral(
+    "select h.hykh,h.hyxm,h.klx,h.klxmc,h.kmc,h.hyjf,h.hyje,h.knje,"
+    " trim(coalesce(h.yddh,''))||'  '||trim(coalesce(h.gddh,'')) as phones,"
+    " h.lxdz,h.dwzy,h.zjlx,h.zjhm,h.dzyj,h.qtxx,h.bzxx,"
+    " case when trim(h.klx)='0' then (select kzt from hyzkk where hykh=h.hykh limit 1)"
+    "  else (select kzt from hyczk where hykh=h.hykh limit 1) end as kzt,"
+    " (select zkl from zkk where kmc=h.kmc limit 1) as zkl,"
+    " (select count(*) from xfxx where hykh=h.hykh) as salecount"
+    " from hyxx h where ");
+
+QString numberText(const SqlRow& row, const QString& column) {
+    return row.isNull(column) ? QString() : FormatNumber(row.number(column));
+}
+
+std::optional<ConsumptionMember> findMember(TDataModule5& db, const QString& condition, const QString& value,
+                                            QString* error) {
+    const SqlRows rows = db.OpenSQL(kMemberSelect + condition, {value});
+    if (error) *error = rows.ok() ? QString() : rows.error();
+    if (rows.isEmpty()) return std::nullopt;
+    const SqlRow r = rows.first();
+    ConsumptionMember m;
+    m.hykh = r.text(QStringLiteral("hykh")).trimmed();
+    m.hyxm = r.text(QStringLiteral("hyxm")).trimmed();
+    m.klx = r.text(QStringLiteral("klx")).trimmed();
+    m.klxmc = r.text(QStringLiteral("klxmc")).trimmed();
+    m.kmc = r.text(QStringLiteral("kmc")).trimmed();
+    m.hyjf = numberText(r, QStringLiteral("hyjf"));
+    m.hyje = numberText(r, QStringLiteral("hyje"));
+    m.knje = numberText(r, QStringLiteral("knje"));
+    m.phones = r.text(QStringLiteral("phones"));
+    m.lxdz = r.text(QStringLiteral("lxdz"));
+    m.dwzy = r.text(QStringLiteral("dwzy"));
+    m.zjlx = r.text(QStringLiteral("zjlx"));
+    m.zjhm = r.text(QStringLiteral("zjhm"));
+    m.dzyj = r.text(QStringLiteral("dzyj"));
+    m.qtxx = r.text(QStringLiteral("qtxx"));
+    m.bzxx = r.text(QStringLiteral("bzxx"));
+    m.kzt = r.text(QStringLiteral("kzt")).trimmed();
+    m.zkl = numberText(r, QStringLiteral("zkl"));
+    m.saleCount = int(r.integer(QStringLiteral("salecount")));
+    return m;
+}
+
+}  // namespace
+
+QString ConsumptionMember::balanceCaption() const {
+    if (klx == QLatin1String("1")) return QStringLiteral("卡内金额：");
+    if (klx == QLatin1String("2")) return QStringLiteral("卡内次数：");
+    return QStringLiteral("卡内积分：");
+}
+
+QString ConsumptionMember::balance() const { return klx == QLatin1String("0") ? hyjf : knje; }
+
+SaleEntryMember SaleEntryMember::from(const ConsumptionMember& m) {
+    SaleEntryMember e;
+    e.hykh = m.hykh;
+    e.hyxm = m.hyxm;
+    e.hyje = m.hyje;
+    e.cardKind = m.klx;
+    e.rate = m.zkl;
+    const QString factor = m.zkl.isEmpty() ? QString() : m.zkl + QStringLiteral("折");
+    if (m.klx == QLatin1String("1")) {
+        e.level = m.kmc + factor;
+        e.firstCaption = QStringLiteral("卡内余额：");
+        e.firstFigure = m.knje;
+        e.secondCaption = QStringLiteral("消费次数：");
+        e.secondFigure = QString::number(m.saleCount);
+        e.levelName = m.kmc;
+    } else {
+        e.level = m.kmc;
+        e.firstCaption = QStringLiteral("会员积分：");
+        e.firstFigure = m.hyjf + QStringLiteral("分");
+        e.secondCaption = QStringLiteral("会员折扣：");
+        e.secondFigure = factor;
+    }
+    return e;
+}
+
+bool IsCardNumberText(const QString& text) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    return whole.match(text.trimmed()).hasMatch();
+}
+
+std::optional<ConsumptionMember> FindMemberByCard(TDataModule5& db, const QString& hykh, QString* error) {
+    return findMember(db, QStringLiteral("h.hykh=?"), hykh.trimmed(), error);
+}
+
+std::optional<ConsumptionMember> FindMemberByName(TDataModule5& db, const QString& hyxm, QString* error) {
+    // Several members may share a name: the one registered first is shown.
+    return findMember(db, QStringLiteral("h.hyxm=? order by h.id limit 1"), hyxm.trimmed(), error);
+}
+
+SqlRows BrowseMembers(TDataModule5& db) {
+    return db.OpenSQL(
+        QStringLiteral("select hykh,hyxm,klxmc,kmc,"
+                       "trim(coalesce(yddh,''))||'  '||trim(coalesce(gddh,'')) as yddh from hyxx order by hykh"));
+}
+
+SqlRows MemberSales(TDataModule5& db, const QString& hykh) {
+    return db.OpenSQL(
+        QStringLiteral("select id,hykh,xfrq,xfje,sdjf,bz,czy,xj,czk,xyk,djq from xfxx where hykh=? order by id"),
+        {hykh.trimmed()});
+}
+
+SqlRows SaleLines(TDataModule5& db, const QString& saleId) {
+    // A left join: a sold line stays in the sale (and its sums) after its
+    // goods were taken out of the catalogue.
+    return db.OpenSQL(QStringLiteral("select a.spid,b.spmc,a.dj,a.zhje,a.sl,a.hjje from xfsp a"
+                                     " left join sp b on b.id=a.spid where a.xfid=?"),
+                      {saleId.trimmed()});
+}
+
+Outcome SaveMemberNotes(TDataModule5& db, const QString& hykh, const QString& notes) {
+    if (hykh.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("不能保存备注，请选择会员"));
+    if (!db.RunSQL(QStringLiteral("update hyxx set bzxx=? where hykh=?"), {notes.trimmed(), hykh.trimmed()}))
+        return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
