@@ -34,14 +34,14 @@ void rawOpenAndClose(const QByteArray& path) {
     }
     RawQuery check(db, "select count(*) from sqlite_master where type='table' and name='hyxx'");
     check.run({}, false);
-    exec(db, "pragma journal_mode=wal");
-    exec(db, "pragma synchronous=normal");
+    exec(db, "pragma journal_mode=delete");
+    exec(db, "pragma synchronous=full");
     exec(db, "pragma foreign_keys=off");
     sqlite3_close(db);
 }
 
 void rawExpire(sqlite3* db, const std::string& today) {
-    exec(db, "savepoint xl1");
+    exec(db, "begin immediate");
     for (const char* table : {"hyczk", "hyzkk"}) {
         const std::string sql = std::string("update ") + table +
                                 " set kzt='不可用' where kzt='可用' and jzzt=1 and jzrq<>'' and ?>jzrq";
@@ -51,7 +51,7 @@ void rawExpire(sqlite3* db, const std::string& today) {
         if (sqlite3_step(statement) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
         sqlite3_finalize(statement);
     }
-    exec(db, "release xl1");
+    exec(db, "commit");
 }
 
 template <typename F>

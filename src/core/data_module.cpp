@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
 #include <QSqlDriver>
@@ -165,6 +166,15 @@ std::shared_ptr<const SqlColumns> columnsOf(sqlite3_stmt* statement) {
     return std::make_shared<const SqlColumns>(std::move(names));
 }
 
+// normalize_money(x) in SQL: NormalizeMoney for relative updates; NULL stays NULL.
+void normalizeMoneyFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_double(context, NormalizeMoney(sqlite3_value_double(arguments[0])));
+}
+
 int reprepareCount(sqlite3_stmt* statement) {
     return sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
 }
@@ -285,11 +295,32 @@ bool TDataModule5::open() {
         m_lastError = QStringLiteral("数据库中没有会员数据表");
         return false;
     }
-    RunSQL(QStringLiteral("pragma journal_mode=wal"));
-    RunSQL(QStringLiteral("pragma synchronous=normal"));
+    if (!useRollbackJournal()) {
+        const QString error = m_lastError;
+        close();
+        m_lastError = error;
+        return false;
+    }
     RunSQL(QStringLiteral("pragma foreign_keys=off"));
     m_lastError.clear();
     return true;
+}
+
+// Member.dat alone must hold every committed change whenever no operation
+// runs: shops copy the file to a stick, and a copy taken beside a -wal file
+// lacks what the log still holds. A file left in WAL mode is converted here,
+// which writes the log into the file and removes it. FULL makes a commit wait
+// for the disk, so a recharge survives a power cut.
+bool TDataModule5::useRollbackJournal() {
+    const SqlRows mode = OpenSQL(QStringLiteral("pragma journal_mode=delete"));
+    if (!mode.ok()) return false;
+    if (mode.scalar().toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
+        m_lastError = QStringLiteral("无法把数据库改为回滚日志方式（日志方式仍为 %1），"
+                                     "可能另一个程序正以旧方式使用它")
+                          .arg(mode.scalar().toString());
+        return false;
+    }
+    return RunSQL(QStringLiteral("pragma synchronous=full"));
 }
 
 bool TDataModule5::openConnection() {
@@ -312,13 +343,26 @@ bool TDataModule5::openConnection() {
         return false;
     }
     m_handle = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_create_function_v2(m_handle, "normalize_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               &normalizeMoneyFunction, nullptr, nullptr, nullptr);
     return true;
 }
 
 bool TDataModule5::openNew() {
     close();
     m_lastError.clear();
-    return openConnection();
+    // The file holds identity numbers, phones and card passwords: it is made
+    // readable by its owner only before the engine writes a byte to it. The
+    // engine gives its journal the same permissions.
+    if (!QFileInfo::exists(databasePath())) {
+        QFile file(databasePath());
+        if (!file.open(QIODevice::WriteOnly) || !RestrictToOwner(databasePath())) {
+            m_lastError = QStringLiteral("无法创建数据库文件 %1").arg(QDir::toNativeSeparators(databasePath()));
+            file.remove();
+            return false;
+        }
+    }
+    return openConnection() && useRollbackJournal();
 }
 
 void TDataModule5::close() {
@@ -433,15 +477,22 @@ bool TDataModule5::IsOnline() const {
     }
 }
 
+// The outermost transaction takes the write lock at its start: a transaction
+// that read first and wrote later would fail at once with "database is
+// locked" when another till committed in between, where one that waits for
+// the lock runs its reads after that commit. Inner ones are savepoints.
 bool TDataModule5::beginTransaction() {
-    if (!RunSQL(QStringLiteral("savepoint xl%1").arg(m_depth + 1))) return false;
+    const QString sql = m_depth == 0 ? QStringLiteral("begin immediate")
+                                     : QStringLiteral("savepoint xl%1").arg(m_depth + 1);
+    if (!RunSQL(sql)) return false;
     ++m_depth;
     return true;
 }
 
 bool TDataModule5::commitTransaction() {
     if (m_depth == 0) return false;
-    if (!RunSQL(QStringLiteral("release xl%1").arg(m_depth))) return false;
+    const QString sql = m_depth == 1 ? QStringLiteral("commit") : QStringLiteral("release xl%1").arg(m_depth);
+    if (!RunSQL(sql)) return false;
     --m_depth;
     return true;
 }
@@ -449,10 +500,18 @@ bool TDataModule5::commitTransaction() {
 void TDataModule5::rollbackTransaction() {
     if (m_depth == 0) return;
     const QString error = m_lastError;  // keep the reason of the failure for the caller
-    RunSQL(QStringLiteral("rollback to xl%1").arg(m_depth));
-    RunSQL(QStringLiteral("release xl%1").arg(m_depth));
+    if (m_depth == 1) {
+        RunSQL(QStringLiteral("rollback"));
+    } else {
+        RunSQL(QStringLiteral("rollback to xl%1").arg(m_depth));
+        RunSQL(QStringLiteral("release xl%1").arg(m_depth));
+    }
     --m_depth;
     m_lastError = error;
+}
+
+bool RestrictToOwner(const QString& path) {
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 Transaction::Transaction(TDataModule5& db) : m_db(db), m_active(db.beginTransaction()) {}

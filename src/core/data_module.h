@@ -28,9 +28,12 @@ public:
 
     // Opens AppDir/Member.dat. Fails (with the reason in lastError()) when the
     // file is missing, is not an SQLite database or holds no member tables.
+    // The file runs with a rollback journal and synchronous=FULL (a file left
+    // in WAL mode is converted), so that Member.dat alone holds everything
+    // committed; writers wait up to five seconds for each other's locks.
     bool open();
-    // Opens (creating when missing) the file without looking for the member
-    // tables: only for building a new database.
+    // Opens (creating when missing, readable by its owner only) the file
+    // without looking for the member tables: only for building a new database.
     bool openNew();
     void close();
     bool isOpen() const;
@@ -57,7 +60,8 @@ public:
     bool IsOnline() const;
     void setOnlineProbe(std::function<bool()> probe) { m_onlineProbe = std::move(probe); }
 
-    // Nested transactions as savepoints; use the Transaction guard below.
+    // The outermost transaction is a write transaction from its start (BEGIN
+    // IMMEDIATE); nested ones are savepoints. Use the Transaction guard below.
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();
@@ -68,6 +72,7 @@ private:
     class Use;
 
     bool openConnection();
+    bool useRollbackJournal();
     // The statement for sql, prepared once and kept: preparing costs more than
     // running a one-row select. Null when it does not prepare.
     Statement* prepare(const QString& sql);
@@ -89,7 +94,10 @@ private:
 };
 
 // All or nothing: statements run between construction and commit() are undone
-// when the guard is destroyed without a successful commit().
+// when the guard is destroyed without a successful commit(). The outermost
+// guard holds the write lock from its construction, so a read made after it
+// (a balance, the stock, a figure a dialog showed) stays true until commit():
+// read what decides a write inside the guard, not before it.
 class Transaction final {
 public:
     explicit Transaction(TDataModule5& db);
@@ -104,6 +112,11 @@ private:
     TDataModule5& m_db;
     bool m_active = false;
 };
+
+// Makes a file readable and writable by its owner only (0600): the database,
+// its journal and every copy of it hold identity numbers, phones and card
+// passwords. False when the permissions could not be set.
+bool RestrictToOwner(const QString& path);
 
 // Default connectivity probe (network interfaces).
 bool NetworkInterfaceOnline();

@@ -13,6 +13,16 @@ QString FormatNumber(double value) {
     return QString::fromLatin1(buffer);
 }
 
+double NormalizeMoney(double value) {
+    if (!std::isfinite(value)) return 0.0;
+    // Beyond this the six decimals no longer fit a double's 53 bits; the
+    // shortest text alone does the rounding there.
+    constexpr double kMicroLimit = 1e9;
+    if (std::fabs(value) < kMicroLimit) value = std::round(value * 1e6) / 1e6;
+    const double shortest = FormatNumber(value).toDouble();
+    return shortest == 0.0 ? 0.0 : shortest;
+}
+
 QString FormatMoney(double value) {
     // A rest that rounds to zero (a sum of refunds and sales that cancels out)
     // shows as 0.00, never -0.00.

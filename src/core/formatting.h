@@ -12,6 +12,16 @@
 // zeros ("100", "100.5", "0.98").
 QString FormatNumber(double value);
 
+// The one rule for every money figure written, as a new value or as a change
+// of a stored one: rounded to six decimals (float noise such as 0.1 + 0.2 or a
+// 5.55e-17 rest is gone), then to the shortest decimal text, so that what is
+// stored is what FormatNumber shows; a figure back at zero is stored as 0,
+// never -0. Non-finite values give 0; the amount checks refuse them earlier.
+// Relative updates run the same rule inside SQL through the function the data
+// module registers on its connection:
+//   update hyxx set knje=normalize_money(coalesce(knje,0)+?) where hykh=?
+double NormalizeMoney(double value);
+
 // Amount with two decimals, as the windows show money.
 QString FormatMoney(double value);
 

@@ -2,6 +2,8 @@
 
 #include "widgets/rows_model.h"
 
+#include "core/outcome.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -189,9 +191,19 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     findLayout->addWidget(closeButton);
     m_findBar->hide();
 
+    // A list whose read failed says so above its (empty) rows: a damaged file
+    // must never pass for a shop without members.
+    m_readFailure = new QLabel(this);
+    m_readFailure->setObjectName(QStringLiteral("readFailure"));
+    m_readFailure->setAccessibleName(QStringLiteral("读取失败"));
+    m_readFailure->setWordWrap(true);
+    m_readFailure->setStyleSheet(QStringLiteral("QLabel { color: #b00000; padding: 4px; }"));
+    m_readFailure->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_readFailure);
     layout->addWidget(m_table, 1);
     layout->addWidget(m_footer);
     layout->addWidget(m_hScroll);
@@ -280,6 +292,9 @@ void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst
     m_reloading = true;
     if (dropFirst) m_model->clearRows();
     SqlRows rows = fetch();
+    const QString failure = rows.ok() ? QString() : ReadFailureText(rows.error());
+    m_readFailure->setText(failure);
+    m_readFailure->setVisible(!failure.isEmpty());
     const bool columnsChange = !m_model->hasDeclaredColumns() && rows.columns() != columnsBefore;
     if (columnsChange) m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_model->setRows(std::move(rows));
@@ -290,6 +305,11 @@ void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst
     fitFooterFigures();
     m_footer->update();
     reportCurrent(true);
+    if (!failure.isEmpty()) emit readFailed(failure);
+}
+
+QString DataGrid::readFailure() const {
+    return m_readFailure->text();
 }
 
 void DataGrid::fitFooterFigures() {

@@ -45,6 +45,9 @@ public:
     void reload(const std::function<SqlRows()>& fetch);
     const SqlRows& rows() const;
     int rowCount() const;
+    // "数据库读取失败：…" while the rows shown come from a read that failed (the
+    // grid shows it above the empty list), else empty.
+    QString readFailure() const;
     void setKeyField(const QString& field);
 
     void setFooterVisible(bool visible);
@@ -83,6 +86,7 @@ public:
 signals:
     void currentRowChanged(int sourceRow);
     void activated(int sourceRow);  // double click or Enter
+    void readFailed(const QString& message);  // "数据库读取失败：…"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +109,7 @@ private:
     QWidget* m_findBar;
     QLineEdit* m_findEdit;
     QLabel* m_findStatus;
+    QLabel* m_readFailure;
     QString m_keyField;
     int m_reported = -1;
     bool m_reloading = false;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "core/amount_limits.h"
 #include "core/formatting.h"
 
 TEST(Formatting, ShortestDecimalText) {
@@ -32,4 +36,38 @@ TEST(Formatting, DatesAndPeriodBounds) {
     EXPECT_LE(DateTimeText(QDateTime(QDate(2011, 5, 31), QTime(23, 59, 59))), PeriodEnd(QDate(2011, 5, 31)));
     EXPECT_EQ(ParseDate(QStringLiteral("2011-12-28 10:00:00")), QDate(2011, 12, 28));
     EXPECT_FALSE(ParseDate(QStringLiteral("28/12/2011")).isValid());
+}
+
+TEST(Formatting, MoneyIsNormalisedToWhatIsShown) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0.1 + 0.2, "0.3"},
+                 {0.1 + 0.2 - 0.3, "0"},  // the 5.55e-17 rest a grid would show
+                 {-0.0, "0"},
+                 {-(0.1 + 0.2) + 0.3, "0"},
+                 {110.00000000000001, "110"},
+                 {12345678.1234567891, "12345678.123457"},
+                 {99999999.99, "99999999.99"},
+                 {1e12 + 0.25, "1000000000000.25"},
+                 {std::numeric_limits<double>::quiet_NaN(), "0"},
+                 {std::numeric_limits<double>::infinity(), "0"}};
+    for (const auto& c : cases) {
+        const double normal = NormalizeMoney(c.value);
+        EXPECT_EQ(FormatNumber(normal), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(FormatNumber(normal).toDouble(), normal) << c.value;
+        EXPECT_FALSE(std::signbit(normal) && normal == 0) << c.value;
+    }
+}
+
+TEST(Formatting, AmountLimits) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double refused : {1e308, inf, -inf, nan, -1000.0, -0.01, 100000000.01})
+        EXPECT_EQ(CheckAmount(refused, QStringLiteral("充值金额")).displayText(),
+                  QStringLiteral("充值金额必须是0到100000000之间的数字！"))
+            << refused;
+    for (double fine : {0.0, 0.01, 50.0, 100000000.0}) EXPECT_TRUE(CheckAmount(fine, QStringLiteral("x"))) << fine;
+    EXPECT_TRUE(CheckAmount(-5, QStringLiteral("x"), -10, 10));
+    EXPECT_FALSE(CheckAmount(nan, QStringLiteral("x"), -inf, inf));
 }

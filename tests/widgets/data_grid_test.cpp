@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include "support/test_db.h"
 
 namespace {
 
@@ -384,4 +387,38 @@ TEST(DataGridTest, PrintingSeesTheColumnsAsShown) {
     grid.setColumns(memberColumns());
     EXPECT_EQ(grid.visibleColumns(), (QList<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(grid.columnWidths(), (QList<int>{90, 90, 80, 80, 90}));
+}
+
+// Pages in the middle of a real member table overwritten, as a failing disk
+// leaves them: the list says the read failed instead of showing no members.
+TEST(DataGridTest, AFailedReadIsShownNeverAnEmptyList) {
+    TestDatabase t;
+    {
+        Transaction tx(t.db());
+        for (int i = 0; i < 400; ++i)
+            t.exec(QStringLiteral("insert into hyxx (hykh,hyxm,lxdz) values (?,'会员',?)"),
+                   {QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QString(200, QLatin1Char('x'))});
+        ASSERT_TRUE(tx.commit());
+    }
+    t.db().close();
+    {
+        // The members fill the last pages of the file, after the empty tables.
+        QFile file(t.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() - 12 * 4096));
+        file.write(QByteArray(3 * 4096, '\xA5'));
+    }
+    ASSERT_TRUE(t.db().open());
+
+    ShownGrid shown;
+    QSignalSpy failed(shown.grid, &DataGrid::readFailed);
+    shown.grid->reload([&] { return t.db().OpenSQL(QStringLiteral("select hykh,hyxm from hyxx order by hykh")); });
+    const QString message = shown.grid->readFailure();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("数据库读取失败："))) << message.toStdString();
+    EXPECT_TRUE(shown.grid->findChild<QLabel*>("readFailure")->isVisible());
+    EXPECT_EQ(failed.count(), 1);
+
+    shown.grid->setRows(members());
+    EXPECT_TRUE(shown.grid->readFailure().isEmpty());
+    EXPECT_FALSE(shown.grid->findChild<QLabel*>("readFailure")->isVisible());
 }

@@ -1,0 +1,11 @@
+#include "core/amount_limits.h"
+
+#include <cmath>
+
+#include "core/formatting.h"
+
+Outcome CheckAmount(double value, const QString& fieldName, double minimum, double maximum) {
+    if (std::isfinite(value) && value >= minimum && value <= maximum) return Outcome::ok();
+    return Outcome::invalid(QStringLiteral("%1必须是%2到%3之间的数字！")
+                                .arg(fieldName, FormatNumber(minimum), FormatNumber(maximum)));
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/data_module.h"
+#include "db/schema.h"
+#include "support/test_db.h"
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QFileDevice::Permissions permissionsOf(const QString& path) {
+    // Qt adds the "user" bits of the process; only the owner/group/other bits are the file's.
+    return QFileInfo(path).permissions() &
+           (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+            QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+            QFileDevice::ExeOther);
+}
+
+// A transaction that reads before it writes, as a card-loss report or a
+// stock change does, run `rounds` times on a connection of its own.
+void readThenWriteLoop(const QString& dir, int rounds, const std::function<bool(TDataModule5&, int)>& step,
+                       std::atomic<int>& failures, QString& firstError) {
+    TDataModule5 db(dir);
+    if (!db.open()) {
+        ++failures;
+        firstError = db.lastError();
+        return;
+    }
+    for (int i = 0; i < rounds; ++i) {
+        Transaction tx(db);
+        if (!tx.active() || !step(db, i) || !tx.commit()) {
+            if (failures++ == 0) firstError = db.lastError();
+        }
+    }
+    db.close();
+}
+
+}  // namespace
+
+TEST(Durability, TwoTillsOnOneFileWaitForEachOther) {
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into hyxx (hykh,hyxm,knje) values ('R1','充值',0)"));
+    std::atomic<int> failures = 0;
+    QString errorA, errorB;
+    constexpr int kRounds = 40;
+    std::thread tillA(readThenWriteLoop, t.dir(), kRounds,
+                      [](TDataModule5& db, int i) {
+                          const SqlRows seen = db.OpenSQL(QStringLiteral("select count(*) from hyxx"));
+                          return seen.ok() &&
+                                 db.RunSQL(QStringLiteral("insert into hyxx (hykh,hyxm) values (?,?)"),
+                                           {QStringLiteral("A%1").arg(i), seen.scalar().toString()});
+                      },
+                      std::ref(failures), std::ref(errorA));
+    std::thread tillB(readThenWriteLoop, t.dir(), kRounds,
+                      [](TDataModule5& db, int) {
+                          const SqlRows balance =
+                              db.OpenSQL(QStringLiteral("select knje from hyxx where hykh='R1'"));
+                          return balance.ok() &&
+                                 db.RunSQL(QStringLiteral("update hyxx set knje=? where hykh='R1'"),
+                                           {balance.scalar().toDouble() + 1});
+                      },
+                      std::ref(failures), std::ref(errorB));
+    tillA.join();
+    tillB.join();
+    EXPECT_EQ(failures.load(), 0) << errorA.toStdString() << " / " << errorB.toStdString();
+    EXPECT_EQ(t.count(QStringLiteral("hyxx"), QStringLiteral("hykh like 'A%'")), kRounds);
+    // No lost update: each read of the balance saw the commit before it.
+    EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx where hykh='R1'")).toInt(), kRounds);
+}
+
+// A file left in WAL mode by an older program, with a change still in its log.
+TEST(Durability, WalFileIsConvertedAndTheFileAloneHoldsEveryCommit) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Member.dat"));
+    ASSERT_TRUE(CreateDatabase(path));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
+    ASSERT_EQ(sqlite3_exec(raw, "insert into rz (rznr) values ('in the log')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(raw);
+    ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+
+    TDataModule5 db(dir.path());
+    ASSERT_TRUE(db.open()) << db.lastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    EXPECT_EQ(db.OpenSQL(QStringLiteral("pragma journal_mode")).scalar().toString(), QStringLiteral("delete"));
+    EXPECT_EQ(db.OpenSQL(QStringLiteral("pragma synchronous")).scalar().toInt(), 2);  // FULL
+
+    // A copy of Member.dat alone, taken while the program still has it open.
+    ASSERT_TRUE(db.RunSQL(QStringLiteral("insert into hyxx (hykh,hyxm) values ('C1','刚加的')")));
+    QTemporaryDir stick;
+    ASSERT_TRUE(QFile::copy(path, stick.filePath(QStringLiteral("Member.dat"))));
+    TDataModule5 copy(stick.path());
+    ASSERT_TRUE(copy.open()) << copy.lastError().toStdString();
+    EXPECT_EQ(copy.OpenSQL(QStringLiteral("select count(*) from rz where rznr='in the log'")).scalar().toInt(), 1);
+    EXPECT_EQ(copy.OpenSQL(QStringLiteral("select hyxm from hyxx where hykh='C1'")).scalar().toString(),
+              QStringLiteral("刚加的"));
+}
+
+TEST(Durability, DatabaseAndJournalAreReadableByTheOwnerOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Member.dat"));
+    ASSERT_TRUE(CreateDatabase(path));
+    EXPECT_EQ(permissionsOf(path), kOwnerOnly);
+
+    TDataModule5 db(dir.path());
+    ASSERT_TRUE(db.open());
+    Transaction tx(db);
+    ASSERT_TRUE(db.RunSQL(QStringLiteral("insert into rz (rznr) values ('x')")));
+    const QString journal = path + QStringLiteral("-journal");
+    ASSERT_TRUE(QFileInfo::exists(journal));
+    EXPECT_EQ(permissionsOf(journal), kOwnerOnly);
+}
+
+TEST(Durability, RelativeMoneyUpdatesAreNormalisedInSql) {
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into hyxx (hykh,knje) values ('M1',null)"));
+    const QString add = QStringLiteral("update hyxx set knje=normalize_money(coalesce(knje,0)+?) where hykh='M1'");
+    const QString balance = QStringLiteral("select knje from hyxx where hykh='M1'");
+    for (double step : {0.1, 0.2}) t.exec(add, {step});
+    EXPECT_EQ(t.scalar(balance).toDouble(), 0.3);
+    for (double step : {-0.3, 0.1, 0.2, -0.1, -0.2}) t.exec(add, {step});
+    EXPECT_EQ(t.scalar(balance).toString(), QStringLiteral("0"));
+    EXPECT_TRUE(t.scalar(QStringLiteral("select normalize_money(null)")).isNull());
+}
