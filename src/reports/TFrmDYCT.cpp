@@ -115,7 +115,7 @@ void TFrmDYCT::inilistbox() {
     m_grid->setColumns(columns);
     SqlRows rows = OpenPrintQuery(m_ctx.db, m_print, printed);
     if (!rows.ok()) {
-        m_ctx.prompter.information(QStringLiteral("数据库读取失败：") + rows.error(), QStringLiteral("错误"));
+        m_ctx.prompter.information(ReadFailureText(rows.error()), QStringLiteral("错误"));
         rows = SqlRows();
     }
     m_grid->setRows(std::move(rows));

@@ -66,7 +66,7 @@ void TFrmHYXFTJ::showSaleGoods(int row) {
     const SaleGoodsQuery query = SaleGoods(tab(0)->grid()->value(row, QStringLiteral("id")).toString());
     SqlRows rows = m_ctx.db.OpenSQL(query.sql, query.params);
     if (!rows.ok()) {
-        m_ctx.prompter.information(QStringLiteral("数据库读取失败：") + rows.error(), QStringLiteral("错误"));
+        m_ctx.prompter.information(ReadFailureText(rows.error()), QStringLiteral("错误"));
         return;
     }
     m_goods->setRows(std::move(rows));

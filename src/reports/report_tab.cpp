@@ -105,7 +105,7 @@ QComboBox* ReportTab::addChoice(Filter filter, const QString& label) {
         default:
             break;
     }
-    if (!ok) m_ctx.prompter.information(QStringLiteral("数据库读取失败：") + m_ctx.db.lastError(), QStringLiteral("错误"));
+    if (!ok) m_ctx.prompter.information(ReadFailureText(m_ctx.db.lastError()), QStringLiteral("错误"));
     box->setObjectName(m_prefix + name);
     addControl(box, label);
     m_controls.append({filter, box});
@@ -167,7 +167,7 @@ bool ReportTab::runQuery() {
     ReportRun run = m_query(f);
     SqlRows rows = m_ctx.db.OpenSQL(run.sql, run.params);
     if (!rows.ok()) {
-        m_ctx.prompter.information(QStringLiteral("数据库读取失败：") + rows.error(), QStringLiteral("错误"));
+        m_ctx.prompter.information(ReadFailureText(rows.error()), QStringLiteral("错误"));
         return false;
     }
     m_grid->setRows(std::move(rows));
