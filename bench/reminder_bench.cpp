@@ -12,12 +12,14 @@
 
 #include "bench/bench_support.h"
 #include "core/data_module.h"
+#include "db/schema.h"
 #include "reminders/reminder_evaluation.h"
 
 namespace {
 
 void exec(sqlite3* db, const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
 }
 
 void rawMark(sqlite3* db, const std::string& sql, const std::vector<std::string>& params) {
@@ -34,10 +36,16 @@ void rawMark(sqlite3* db, const std::string& sql, const std::vector<std::string>
 // day per iteration, so each run marks a different set.
 void BM_Reminders_Evaluate(benchmark::State& state) {
     TDataModule5& db = BenchDb();
+    // The file as the program has it after start-up (the index on the marks).
+    if (const Outcome upgraded = UpgradeSchema(db); !upgraded) {
+        state.SkipWithError(qPrintable(upgraded.message()));
+        return;
+    }
     sqlite3* raw = RawDb();
     const std::string markSql = MarkDueSql().toStdString();
-    RawQuery list(raw, "select b.*,a.hyxm,a.csrq,a.yddh,a.qtxx,a.lxdz from hyxx a,tx b"
-                       " where a.hykh=b.hykh and b.richtime=1 order by b.id");
+    RawQuery list(raw,
+                  "select b.*,a.hyxm,a.csrq,a.yddh,a.qtxx,a.lxdz from hyxx a,tx b"
+                  " where a.hykh=b.hykh and b.richtime=1 order by b.id");
     const QDate first = QDate::currentDate().addDays(int(state.range(0)));
     double oursUs = 0;
     double rawUs = 0;

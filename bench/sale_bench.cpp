@@ -1,7 +1,7 @@
-// The cashier's sale: finding the member and the goods, settling a
-// three-line sale and deleting one, on a shop's years of data. The settlement
-// and the deletion write to the file: run them on a copy. The member lookup,
-// the settlement and the deletion are measured against the very statements
+// The cashier's sale: finding the goods, settling a three-line sale and
+// deleting one, on a shop's years of data (the member lookup is in
+// consumption_page_bench.cpp). The settlement and the deletion write to the
+// file: run them on a copy. They are measured against the very statements
 // they ran (recorded from our connection, values in place), replayed through
 // the raw engine in the same iteration on the same data; times are
 // wall-clock, since a commit waits for the disk.
@@ -25,7 +25,6 @@
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "members/member_ops.h"
-#include "sales/consumption_page.h"
 #include "sales/goods_pricing.h"
 #include "sales/sale_entry.h"
 #include "sales/settlement.h"
@@ -221,17 +220,6 @@ void measureAgainstReplay(benchmark::State& state, const RecordedRun& run) {
     state.counters["ratio"] = ours / raw;
 }
 
-// What the consumption page reads when the operator presses Enter on a card
-// number: the member with the card, and the member's sales.
-void BM_Sales_LookupWithSales(benchmark::State& state) {
-    TDataModule5& db = BenchDb();
-    const QStringList& cards = Samples().cards;
-    measureAgainstReplay(state, {.ours = [&](int i) {
-                                     const QString card = cycle(cards, i);
-                                     if (FindMemberByCard(db, card)) benchmark::DoNotOptimize(MemberSales(db, card));
-                                 }});
-}
-
 void BM_Sales_Settle3Lines(benchmark::State& state) {
     TDataModule5& db = BenchDb();
     matchDurability();
@@ -265,6 +253,5 @@ void BM_Sales_DeleteSale(benchmark::State& state) {
 
 BENCHMARK(BM_Goods_SearchShortCode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Goods_SearchName)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sales_LookupWithSales)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_Sales_Settle3Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Sales_DeleteSale)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -22,11 +22,13 @@
 #include "core/app_context.h"
 #include "members/card_expiry.h"
 #include "core/data_module.h"
+#include "core/integrity_check.h"
 #include "core/login.h"
 #include "widgets/page_host.h"
 #include "widgets/permission_check.h"
 #include "core/prompter.h"
 #include "core/session.h"
+#include "maintenance/TFrmCKRZ.h"
 #include "maintenance/TFrmDataBackUp.h"
 #include "maintenance/TFrmXGMM.h"
 #include "members/TFormTJHY.h"
@@ -59,6 +61,13 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ct
     m_operatorLabel->setObjectName(QStringLiteral("operatorStatus"));
     statusBar()->addWidget(m_operatorLabel, 1);
 
+    // A damaged file can open and show lists for a long time before a read
+    // trips over the damage; the check reads it all, beside the operator's work.
+    m_integrity = new IntegrityCheck(this);
+    connect(m_integrity, &IntegrityCheck::finished, this, [this](const QString& problem) {
+        if (!problem.isEmpty())
+            m_ctx.prompter.information(IntegrityCheck::failureMessage(problem), QStringLiteral("错误"));
+    });
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &TForm1::timerTick);
@@ -111,12 +120,13 @@ void TForm1::buildActions() {
     connect(m_actRestore, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("1")); });
     connect(m_actCompact, &QAction::triggered, this, [this] { TFrmDataBackUp::CompactDatabase(m_ctx); });
     connect(m_actPassword, &QAction::triggered, this, [this] { TFrmXGMM(m_ctx, this).exec(); });
+    connect(m_actLog, &QAction::triggered, this, [this] { TFrmCKRZ(m_ctx, this).exec(); });
 
     m_actMembers->setEnabled(pageAvailable(Page::Members));
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actShiftReport, m_actLog}) {
+    for (QAction* action : {m_actShiftReport}) {
         action->setEnabled(false);
     }
 }
@@ -236,6 +246,7 @@ bool TForm1::startSession() {
     showPage(Page::Consumption);
     m_ticks = 0;
     m_timer->start();
+    m_integrity->start(m_ctx.db.databasePath());
     updateStatus();
     return true;
 }

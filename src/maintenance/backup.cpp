@@ -233,9 +233,10 @@ QString keepClosedFile(const QString& live, const QString& kept) {
 }
 
 // With the connection closed, Member.dat alone holds everything committed,
-// unless another program still has it open (its journal is then beside it).
+// unless another program still has it open and its journal beside it holds
+// pages. (An empty WAL file may be left by a connection that only read.)
 bool heldByAnother(const QString& path) {
-    return QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-journal"));
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 0 || QFileInfo(path + QStringLiteral("-journal")).size() > 0;
 }
 
 // The steps of a restore from the moment the connection is closed. Null when
@@ -246,7 +247,8 @@ QString swapInRestored(const QString& live, const QString& side, const QString& 
         QFile::remove(kept);
         return QStringLiteral("无法保留当前数据的副本：") + error;
     }
-    // Shared memory of the old file must not be taken for the new one's.
+    // What is left of the old file's WAL must not be taken for the new one's.
+    QFile::remove(live + QStringLiteral("-wal"));
     QFile::remove(live + QStringLiteral("-shm"));
     if (QString error = moveIntoPlace(side, live); !error.isNull()) {
         return QStringLiteral("无法替换数据库文件：") + error;
@@ -323,9 +325,7 @@ Compaction CompactDatabase(TDataModule5& db) {
         result.outcome = Outcome::invalid(QStringLiteral("有未完成的数据库操作，现在不能整理数据库"));
         return result;
     }
-    // In WAL mode the rewritten pages reach Member.dat, and it shrinks, only
-    // at a checkpoint; with a rollback journal the checkpoint does nothing.
-    if (!db.RunSQL(QStringLiteral("vacuum")) || !db.RunSQL(QStringLiteral("pragma wal_checkpoint(truncate)"))) {
+    if (!db.RunSQL(QStringLiteral("vacuum"))) {
         result.outcome = Outcome::dbError(db.lastError());
         return result;
     }

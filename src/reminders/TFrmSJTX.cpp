@@ -132,26 +132,36 @@ void TFrmSJTX::searchClicked() {
     showRows([this, card] { return LoadReminders(m_ctx.db, ReminderQuery::forCard(card)); });
 }
 
+// Before each dialog: nothing stored yet, no card or filter handed back.
+void TFrmSJTX::startDialog() {
+    m_ctx.session.Saved = 0;
+    m_ctx.session.ReminderFilter.clear();
+}
+
+// After the add or modify dialog stored a reminder: that member's reminders.
+void TFrmSJTX::showStoredMember() {
+    if (m_ctx.session.Saved != 1) return;
+    showRows([this, card = m_ctx.session.ReminderFilter] {
+        return LoadReminders(m_ctx.db, ReminderQuery::forCard(card));
+    });
+}
+
 void TFrmSJTX::addClicked() {
     if (!CheckPermission(m_ctx, QStringLiteral("zjtx"))) return;
-    Session& s = m_ctx.session;
-    s.Saved = 0;
-    s.ReminderFilter.clear();
+    startDialog();
     TFrmTJTXNR dialog(m_ctx, this);
     dialog.exec();
-    if (s.Saved == 1) showRows([this, card = s.ReminderFilter] { return LoadReminders(m_ctx.db, ReminderQuery::forCard(card)); });
+    showStoredMember();
 }
 
 void TFrmSJTX::modifyClicked() {
     if (!CheckPermission(m_ctx, QStringLiteral("xgtx"))) return;
     const auto row = m_grid->currentRecord();
     if (!row) return;
-    Session& s = m_ctx.session;
-    s.Saved = 0;
-    s.ReminderFilter.clear();
+    startDialog();
     TFrmXGTXNR dialog(m_ctx, *row, this);
     dialog.exec();
-    if (s.Saved == 1) showRows([this, card = s.ReminderFilter] { return LoadReminders(m_ctx.db, ReminderQuery::forCard(card)); });
+    showStoredMember();
 }
 
 void TFrmSJTX::deleteClicked() {
@@ -166,12 +176,11 @@ void TFrmSJTX::deleteClicked() {
 
 void TFrmSJTX::filterClicked() {
     if (!CheckPermission(m_ctx, kSearch)) return;
-    Session& s = m_ctx.session;
-    s.Saved = 0;
-    s.ReminderFilter.clear();
+    startDialog();
     TFrmTXNRGL dialog(m_ctx, this);
     dialog.exec();
-    if (s.Saved == 1) showRows([this, query = dialog.query()] { return LoadReminders(m_ctx.db, query); });
+    if (m_ctx.session.Saved == 1)
+        showRows([this, query = dialog.query()] { return LoadReminders(m_ctx.db, query); });
 }
 
 void TFrmSJTX::smsClicked() {

@@ -34,6 +34,8 @@ protected:
 private:
     void showDue();
     void showRows(const std::function<SqlRows()>& query);
+    void startDialog();
+    void showStoredMember();
     QPushButton* addButton(const QString& text, const char* name, void (TFrmSJTX::*slot)());
 
     QLineEdit* m_card;

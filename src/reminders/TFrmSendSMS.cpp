@@ -36,7 +36,9 @@ QLabel* legend(const QString& text, const QColor& color, QWidget* parent) {
     return label;
 }
 
-void showError(AppContext& ctx, const QString& text) { ctx.prompter.information(text, QStringLiteral("错误")); }
+void showError(AppContext& ctx, const QString& text) {
+    ctx.prompter.information(text, QStringLiteral("错误"));
+}
 
 }  // namespace
 
@@ -113,15 +115,16 @@ QWidget* TFrmSendSMS::buildSendTab() {
     m_phone = MakeEdit(QStringLiteral("edtPhone"), contentGroup);
     auto* contentLayout = new QGridLayout(contentGroup);
     contentLayout->addWidget(m_text, 0, 0, 1, 2);
-    contentLayout->addWidget(new QLabel(QStringLiteral("短信内容最多不超过70个汉字"), contentGroup), 1, 0, 1, 2);
+    contentLayout->addWidget(new QLabel(QStringLiteral("短信内容最多不超过70个汉字"), contentGroup), 1, 0, 1,
+                             2);
     AddFieldRow(contentLayout, 2, QStringLiteral("输入手机号码"), m_phone);
 
     auto* viewGroup = new QGroupBox(QStringLiteral("查询条件"), page);
     m_view = new QButtonGroup(viewGroup);
     auto* viewLayout = new QHBoxLayout(viewGroup);
     const char* const names[] = {"rbAll", "rbSent", "rbFailed", "rbWaiting"};
-    const QStringList captions{QStringLiteral("所有短信"), QStringLiteral("发送成功"), QStringLiteral("发送失败"),
-                               QStringLiteral("等待发送")};
+    const QStringList captions{QStringLiteral("所有短信"), QStringLiteral("发送成功"),
+                               QStringLiteral("发送失败"), QStringLiteral("等待发送")};
     for (int i = 0; i < 4; ++i) {
         auto* radio = new QRadioButton(captions[i], viewGroup);
         radio->setObjectName(QLatin1String(names[i]));
@@ -217,9 +220,13 @@ QWidget* TFrmSendSMS::buildBalanceTab() {
     return page;
 }
 
-void TFrmSendSMS::setRequestTimeout(int milliseconds) { m_gateway->setTimeout(milliseconds); }
+void TFrmSendSMS::setRequestTimeout(int milliseconds) {
+    m_gateway->setTimeout(milliseconds);
+}
 
-SmsQueueView TFrmSendSMS::view() const { return static_cast<SmsQueueView>(m_view->checkedId()); }
+SmsQueueView TFrmSendSMS::view() const {
+    return static_cast<SmsQueueView>(m_view->checkedId());
+}
 
 void TFrmSendSMS::reloadQueue() {
     const SmsQueueView shown = view();
@@ -230,7 +237,9 @@ void TFrmSendSMS::reloadQueue() {
     });
 }
 
-void TFrmSendSMS::queryClicked() { reloadQueue(); }
+void TFrmSendSMS::queryClicked() {
+    reloadQueue();
+}
 
 void TFrmSendSMS::addClicked() {
     if (!ReportOutcome(m_ctx, QueueSms(m_ctx.db, {m_phone->text(), m_text->toPlainText(), {}, {}}))) return;
@@ -295,7 +304,9 @@ bool TFrmSendSMS::canReachGateway() {
     return true;
 }
 
-void TFrmSendSMS::networkFailed() { showError(m_ctx, QStringLiteral("超时或者是网络不通")); }
+void TFrmSendSMS::networkFailed() {
+    showError(m_ctx, QStringLiteral("超时或者是网络不通"));
+}
 
 void TFrmSendSMS::setBusy(bool busy) {
     m_busy = busy;
@@ -314,7 +325,8 @@ void TFrmSendSMS::sendClicked() {
     for (int r = 0; r < rows.size(); ++r) {
         const SqlRow row = rows.row(r);
         m_run.append({row.integer(QStringLiteral("id")), m_queue->isTicked(r, QStringLiteral("ifsend")),
-                      row.text(QStringLiteral("hyphone")).trimmed(), row.text(QStringLiteral("smsnr")).trimmed()});
+                      row.text(QStringLiteral("hyphone")).trimmed(),
+                      row.text(QStringLiteral("smsnr")).trimmed()});
     }
     m_next = 0;
     setBusy(true);
@@ -333,8 +345,10 @@ void TFrmSendSMS::sendNext() {
     const Pending row = m_run[m_next];
     m_gateway->post(SendRequest(m_account, row.content, row.phone), [this, id = row.id](const auto& reply) {
         const auto result = reply ? ReadSendReply(*reply) : std::nullopt;
-        if (result) ReportOutcome(m_ctx, StoreSmsResult(m_ctx.db, id, *result));
-        else networkFailed();
+        if (result)
+            ReportOutcome(m_ctx, StoreSmsResult(m_ctx.db, id, *result));
+        else
+            networkFailed();
         m_progress->setValue(++m_next);
         sendNext();
     });
@@ -361,9 +375,8 @@ void TFrmSendSMS::receiveClicked() {
         m_receivedCount->setText(QStringLiteral("接收短信数量为：%1 条").arg(received->count));
         QList<QVariantList> rows;
         for (const ReceivedSms& m : received->messages) rows.append({m.mobile, m.sentAt, m.content});
-        m_received->setRows(SqlRows(QStringList{QStringLiteral("mobile"), QStringLiteral("sent"),
-                                                QStringLiteral("content")},
-                                    rows));
+        m_received->setRows(SqlRows(
+            QStringList{QStringLiteral("mobile"), QStringLiteral("sent"), QStringLiteral("content")}, rows));
     });
 }
 
@@ -387,6 +400,8 @@ void TFrmSendSMS::reject() {
 }
 
 void TFrmSendSMS::closeEvent(QCloseEvent* event) {
-    if (m_busy) event->ignore();
-    else QDialog::closeEvent(event);
+    if (m_busy)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
 }

@@ -66,7 +66,9 @@ TFrmTJTXNR::TFrmTJTXNR(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
     m_search->setFocus();
 }
 
-void TFrmTJTXNR::search() { m_pick->showFound(m_search->text()); }
+void TFrmTJTXNR::search() {
+    m_pick->showFound(m_search->text());
+}
 
 void TFrmTJTXNR::save() {
     if (m_card->text().trimmed().isEmpty()) {

@@ -1,15 +1,15 @@
 #include "reminders/TFrmTXNRGL.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/app_context.h"
 #include "core/prompter.h"
-#include "reminders/reminder_widgets.h"
+#include "widgets/date_field.h"
 #include "widgets/entry_dialog.h"
+#include "widgets/permission_check.h"
 
 TFrmTXNRGL::TFrmTXNRGL(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("TFrmTXNRGL"));
@@ -17,13 +17,13 @@ TFrmTXNRGL::TFrmTXNRGL(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
 
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("cmbKind"));
-    m_kind->addItems({QStringLiteral("全部"), QStringLiteral("一次性"), QStringLiteral("每周"), QStringLiteral("每月"),
-                      QStringLiteral("每年"), QStringLiteral("生日提醒")});
+    m_kind->addItems({QStringLiteral("全部"), QStringLiteral("一次性"), QStringLiteral("每周"),
+                      QStringLiteral("每月"), QStringLiteral("每年"), QStringLiteral("生日提醒")});
     m_state = new QComboBox(this);
     m_state->setObjectName(QStringLiteral("cmbState"));
     m_state->addItems({QStringLiteral("全部"), QStringLiteral("未联系"), QStringLiteral("已联系")});
-    m_from = MakeReminderDate(QStringLiteral("dateFrom"), this);
-    m_to = MakeReminderDate(QStringLiteral("dateTo"), this);
+    m_from = new DateField(QStringLiteral("dateFrom"), this);
+    m_to = new DateField(QStringLiteral("dateTo"), this);
 
     auto* grid = new QGridLayout;
     AddFieldRows(grid, {{QStringLiteral("提醒方式"), m_kind},
@@ -37,6 +37,7 @@ TFrmTXNRGL::TFrmTXNRGL(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
 }
 
 void TFrmTXNRGL::save() {
+    if (!ReportOutcome(m_ctx, CheckDates({m_from, m_to}))) return;
     if (m_from->date() > m_to->date()) {
         m_ctx.prompter.information(QStringLiteral("起始日期不能晚于截止日期"), QStringLiteral("错误"));
         return;

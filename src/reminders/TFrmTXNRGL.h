@@ -5,7 +5,7 @@
 #include "reminders/reminder_ops.h"
 
 class QComboBox;
-class QDateEdit;
+class DateField;
 struct AppContext;
 
 // 提醒内容过滤: kind, contact state and a range of entry dates. On 保存 it
@@ -22,7 +22,7 @@ private:
     AppContext& m_ctx;
     QComboBox* m_kind;
     QComboBox* m_state;
-    QDateEdit* m_from;
-    QDateEdit* m_to;
+    DateField* m_from;
+    DateField* m_to;
     ReminderQuery m_query;
 };

@@ -20,8 +20,10 @@ QString withoutLeadingZeros(const QString& digits) {
 QStringList birthdaysAhead(const QDate& today, int days) {
     const QDate day = today.addDays(days);
     QStringList keys{withoutLeadingZeros(MonthDayText(day))};
-    if (day.month() == 2 && day.day() == 28 && !QDate::isLeapYear(day.year())) keys << QStringLiteral("229");
-    else keys << keys.first();
+    if (day.month() == 2 && day.day() == 28 && !QDate::isLeapYear(day.year()))
+        keys << QStringLiteral("229");
+    else
+        keys << keys.first();
     return keys;
 }
 

@@ -35,4 +35,5 @@ SqlRows LoadDueReminders(TDataModule5& db);
 // them through the engine directly for comparison).
 QString MarkDueSql();
 QVariantList MarkDueParams(TDataModule5& db, const QDate& today);
-inline const char kClearDueSql[] = "update tx set richtime=0 where richtime is null or richtime<>0";
+// A NULL mark is not due already; the two ranges keep to the index on richtime.
+inline const char kClearDueSql[] = "update tx set richtime=0 where richtime>0 or richtime<0";

@@ -5,8 +5,8 @@
 
 namespace {
 
-const QString kListColumns = QStringLiteral(
-    "select b.*,a.hyxm,a.csrq,a.yddh,a.qtxx,a.lxdz from hyxx a,tx b where a.hykh=b.hykh");
+const QString kListColumns =
+    QStringLiteral("select b.*,a.hyxm,a.csrq,a.yddh,a.qtxx,a.lxdz from hyxx a,tx b where a.hykh=b.hykh");
 
 const char* const kKindNames[] = {"一次性", "每周", "每月", "每年", "生日提醒"};
 
@@ -67,7 +67,9 @@ QString ReminderSchedule::rule() const {
         case 3:
             return QString::number(monthDay);
         case 4:
-            return QStringLiteral("%1%2").arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+            return QStringLiteral("%1%2")
+                .arg(month, 2, 10, QLatin1Char('0'))
+                .arg(day, 2, 10, QLatin1Char('0'));
         default:
             return {};
     }
@@ -122,7 +124,8 @@ namespace {
 std::optional<QString> checkSchedule(const ReminderSchedule& s, bool birthdayAllowed) {
     if (s.kind < 1 || s.kind > (birthdayAllowed ? 5 : 4)) return QStringLiteral("请选择提醒方式");
     if (s.kind == 1 && !s.date.isValid()) return QStringLiteral("提醒时间不是有效的日期");
-    if (s.kind == 3 && (s.monthDay < 1 || s.monthDay > 31)) return QStringLiteral("每月的提醒日必须在1到31之间");
+    if (s.kind == 3 && (s.monthDay < 1 || s.monthDay > 31))
+        return QStringLiteral("每月的提醒日必须在1到31之间");
     // 29 February is a day of leap years, so a yearly reminder may carry it.
     if (s.kind == 4 && !QDate(2000, s.month, s.day).isValid()) return QStringLiteral("每年的提醒日期不存在");
     return std::nullopt;
@@ -134,10 +137,11 @@ Outcome AddReminder(TDataModule5& db, const NewReminder& r, const QDate& today) 
     if (r.card.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("不能添加会员，请先选择会员"));
     if (auto message = checkSchedule(r.schedule, false)) return Outcome::invalid(*message);
     const ReminderSchedule& s = r.schedule;
-    if (!db.RunSQL(QStringLiteral("insert into tx (hykh,txlx,txlxmc,txfs,txfsmc,txsj,txsjmc,txnr,lxzt,ztmc,lrrq)"
-                                  " values (?,'1','其他提醒',?,?,?,?,?,'0','未联系',?)"),
-                   {r.card.trimmed(), s.kind, s.kindName(), s.rule(), s.ruleText(), r.content.trimmed(),
-                    DateText(today)}))
+    if (!db.RunSQL(
+            QStringLiteral("insert into tx (hykh,txlx,txlxmc,txfs,txfsmc,txsj,txsjmc,txnr,lxzt,ztmc,lrrq)"
+                           " values (?,'1','其他提醒',?,?,?,?,?,'0','未联系',?)"),
+            {r.card.trimmed(), s.kind, s.kindName(), s.rule(), s.ruleText(), r.content.trimmed(),
+             DateText(today)}))
         return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }
@@ -154,9 +158,10 @@ Outcome ModifyReminder(TDataModule5& db, const ReminderChange& c, const QDate& t
         done = db.RunSQL(QStringLiteral("update tx set txfs=5,txnr=?,lxzt=?,ztmc=?,lxjg=?,lrrq=? where id=?"),
                          common + QVariantList{c.id});
     } else {
-        done = db.RunSQL(QStringLiteral("update tx set txfs=?,txlx='1',txlxmc='其他提醒',txfsmc=?,txsjmc=?,txsj=?,"
-                                        "txnr=?,lxzt=?,ztmc=?,lxjg=?,lrrq=? where id=?"),
-                         QVariantList{s.kind, s.kindName(), s.ruleText(), s.rule()} + common + QVariantList{c.id});
+        done = db.RunSQL(
+            QStringLiteral("update tx set txfs=?,txlx='1',txlxmc='其他提醒',txfsmc=?,txsjmc=?,txsj=?,"
+                           "txnr=?,lxzt=?,ztmc=?,lxjg=?,lrrq=? where id=?"),
+            QVariantList{s.kind, s.kindName(), s.ruleText(), s.rule()} + common + QVariantList{c.id});
     }
     if (!done) return Outcome::dbError(db.lastError());
     if (db.rowsAffected() == 0) return Outcome::invalid(QStringLiteral("该提醒已不存在"));
@@ -164,6 +169,7 @@ Outcome ModifyReminder(TDataModule5& db, const ReminderChange& c, const QDate& t
 }
 
 Outcome DeleteReminder(TDataModule5& db, qint64 id) {
-    if (!db.RunSQL(QStringLiteral("delete from tx where id=?"), {id})) return Outcome::dbError(db.lastError());
+    if (!db.RunSQL(QStringLiteral("delete from tx where id=?"), {id}))
+        return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }

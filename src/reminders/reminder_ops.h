@@ -18,10 +18,10 @@ class TDataModule5;
 struct ReminderQuery {
     enum class Kind { Due, All, Card, Filter };
     Kind kind = Kind::All;
-    QString card;             // Card: the member's card number
-    int txfs = 0;             // Filter: 1 to 5, 0 any kind
-    int lxzt = -1;            // Filter: 0 not contacted, 1 contacted, -1 either
-    QDate enteredFrom;        // Filter: entry dates, both days included
+    QString card;       // Card: the member's card number
+    int txfs = 0;       // Filter: 1 to 5, 0 any kind
+    int lxzt = -1;      // Filter: 0 not contacted, 1 contacted, -1 either
+    QDate enteredFrom;  // Filter: entry dates, both days included
     QDate enteredTo;
 
     static ReminderQuery due() { return of(Kind::Due); }

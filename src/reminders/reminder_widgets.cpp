@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include "core/app_context.h"
 #include "core/data_module.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"
 #include "widgets/permission_check.h"
@@ -35,15 +35,6 @@ QGroupBox* group(const QString& title, const char* name) {
 }
 
 }  // namespace
-
-QDateEdit* MakeReminderDate(const QString& objectName, QWidget* parent) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(objectName);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2000-00-00")) + 48);
-    return d;
-}
 
 ScheduleEditor::ScheduleEditor(bool withBirthday, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scheduleEditor"));
@@ -71,7 +62,7 @@ ScheduleEditor::ScheduleEditor(bool withBirthday, QWidget* parent) : QWidget(par
 
 QWidget* ScheduleEditor::onceGroup() {
     QGroupBox* box = group(QStringLiteral("一次性提醒"), "groupOnce");
-    m_date = MakeReminderDate(QStringLiteral("dateOnce"), box);
+    m_date = new DateField(QStringLiteral("dateOnce"), box);
     auto* row = new QHBoxLayout(box);
     row->addWidget(BuddyLabel(QStringLiteral("提醒时间"), m_date, box));
     row->addWidget(m_date);
@@ -83,7 +74,7 @@ QWidget* ScheduleEditor::onceGroup() {
 QWidget* ScheduleEditor::weeklyGroup() {
     QGroupBox* box = group(QStringLiteral("每周提醒"), "groupWeekly");
     auto* row = new QHBoxLayout(box);
-    static const char* const names[] = {"chkMonday", "chkTuesday", "chkWednesday", "chkThursday",
+    static const char* const names[] = {"chkMonday", "chkTuesday",  "chkWednesday", "chkThursday",
                                         "chkFriday", "chkSaturday", "chkSunday"};
     const QString days = QStringLiteral("一二三四五六天");
     for (int i = 0; i < 7; ++i) {

@@ -13,7 +13,7 @@
 class DataGrid;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateField;
 class QLineEdit;
 class QSpinBox;
 class QStackedWidget;
@@ -44,7 +44,7 @@ private:
 
     QComboBox* m_kind;
     QStackedWidget* m_groups;
-    QDateEdit* m_date;
+    DateField* m_date;
     std::array<QCheckBox*, 7> m_weekdays{};
     QSpinBox* m_monthDay;
     QSpinBox* m_month;
@@ -75,6 +75,3 @@ private:
     DataGrid* m_grid;
     QLineEdit* m_search = nullptr;
 };
-
-// A date field for reminder dates.
-QDateEdit* MakeReminderDate(const QString& objectName, QWidget* parent);

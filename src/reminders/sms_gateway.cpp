@@ -104,8 +104,10 @@ QByteArray FormEncode(const QByteArray& bytes) {
 }
 
 SmsRequest BalanceRequest(const SmsAccount& a) {
-    return {QStringLiteral("/smsservice/smsservice.asmx/GetBalance?"),
-            formBody({{"UserId", gbk(a.user)}, {"&Password", gbk(a.password)}, {"&BizType", gbk(a.businessCode)}})};
+    return {
+        QStringLiteral("/smsservice/smsservice.asmx/GetBalance?"),
+        formBody(
+            {{"UserId", gbk(a.user)}, {"&Password", gbk(a.password)}, {"&BizType", gbk(a.businessCode)}})};
 }
 
 SmsRequest SendRequest(const SmsAccount& a, const QString& content, const QString& mobile) {
@@ -189,7 +191,8 @@ void SmsGateway::post(const SmsRequest& r, Reply done) {
     auto* client = new QNetworkAccessManager(this);
     client->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkRequest request(QUrl(m_address + r.path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setMaximumRedirectsAllowed(15);
     request.setTransferTimeout(m_timeout);
     QNetworkReply* reply = client->post(request, r.body);

@@ -37,18 +37,21 @@ SqlRows LoadSmsQueue(TDataModule5& db, SmsQueueView view) {
 
 Outcome QueueSms(TDataModule5& db, const SmsMessage& m) {
     if (auto message = CheckSmsMessage(m.phone, m.content)) return Outcome::invalid(*message);
-    const auto orNull = [](const QString& text) { return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed()); };
+    const auto orNull = [](const QString& text) {
+        return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed());
+    };
     return ran(db, db.RunSQL(QStringLiteral("insert into sms_temp (hyid,hyname,hyphone,smsnr,ifsend,strle)"
                                             " values (?,?,?,?,1,?)"),
-                             {orNull(m.memberCard), orNull(m.memberName), m.phone.trimmed(), m.content.trimmed(),
-                              kSmsWaiting}));
+                             {orNull(m.memberCard), orNull(m.memberName), m.phone.trimmed(),
+                              m.content.trimmed(), kSmsWaiting}));
 }
 
 Outcome QueueSmsForMember(TDataModule5& db, const SqlRow& member, const QString& content) {
     if (content.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("选择会员前请先编辑短信内容！"));
     const QString phone = member.text(QStringLiteral("yddh")).trimmed();
     if (phone.isEmpty()) return Outcome::invalid(QStringLiteral("请先维护会员联系电话！"));
-    return QueueSms(db, {phone, content, member.text(QStringLiteral("hykh")), member.text(QStringLiteral("hyxm"))});
+    return QueueSms(
+        db, {phone, content, member.text(QStringLiteral("hykh")), member.text(QStringLiteral("hyxm"))});
 }
 
 Outcome ModifyQueuedSms(TDataModule5& db, qint64 id, const QString& phone, const QString& content) {
@@ -62,7 +65,8 @@ Outcome DeleteQueuedSms(TDataModule5& db, qint64 id) {
 }
 
 Outcome SelectQueuedSms(TDataModule5& db, qint64 id, bool selected) {
-    return ran(db, db.RunSQL(QStringLiteral("update sms_temp set ifsend=? where id=?"), {selected ? 1 : 0, id}));
+    return ran(db,
+               db.RunSQL(QStringLiteral("update sms_temp set ifsend=? where id=?"), {selected ? 1 : 0, id}));
 }
 
 Outcome StoreSmsResult(TDataModule5& db, qint64 id, const QString& result) {

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
@@ -31,6 +30,7 @@
 #include "sales/settlement.h"
 #include "widgets/TFrmSFCT.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"
 #include "widgets/permission_check.h"
@@ -121,11 +121,9 @@ QWidget* TFrmADDHYXF::buildSaleGroup() {
     m_rate = new QComboBox(fields);
     m_rate->setObjectName(QStringLiteral("rateBox"));
     m_rate->setAccessibleName(QStringLiteral("消费几元积一分"));
-    m_date = new QDateEdit(QDate::currentDate(), fields);
-    m_date->setObjectName(QStringLiteral("saleDate"));
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     // The sale is dated with the moment it is settled; the field only shows the day.
-    m_date->setReadOnly(true);
+    m_date = new DateField(QStringLiteral("saleDate"), fields);
+    MakeReadOnly(m_date);
     m_date->setFocusPolicy(Qt::NoFocus);
     m_note = MakeEdit(QStringLiteral("noteEdit"), fields);
     QPushButton* editNote = MakeButton(QStringLiteral("编辑"), QStringLiteral("editNoteButton"), fields);
@@ -264,10 +262,7 @@ QWidget* TFrmADDHYXF::buildSearchPanel() {
 void TFrmADDHYXF::fillRates() {
     // The rules come with the one in force first; it is chosen.
     const SqlRows rules = LoadPointsRules(m_ctx.db);
-    if (!rules.ok()) {
-        m_ctx.prompter.information(QStringLiteral("数据库读取失败：") + rules.error(), QStringLiteral("错误"));
-        return;
-    }
+    if (!ReportReadFailure(m_ctx, rules)) return;
     for (const SqlRow rule : rules) m_rate->addItem(FormatNumber(rule.number(QStringLiteral("jf"))));
     m_rate->setCurrentIndex(0);
 }

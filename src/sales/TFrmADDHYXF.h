@@ -9,9 +9,9 @@
 #include "sales/sale_entry.h"
 
 class DataGrid;
+class DateField;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -70,7 +70,7 @@ private:
 
     QLineEdit* m_amount;
     QComboBox* m_rate;
-    QDateEdit* m_date;
+    DateField* m_date;
     QLineEdit* m_note;
     QCheckBox* m_print;
     QStackedWidget* m_saleStack;  // the sale fields, or the note panel

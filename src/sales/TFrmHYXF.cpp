@@ -372,7 +372,7 @@ bool TFrmHYXF::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFrmHYXF::reportRead(const QString& error) {
     if (error.isEmpty()) return true;
-    m_ctx.prompter.information(QStringLiteral("数据库读取失败：") + error, QStringLiteral("错误"));
+    m_ctx.prompter.information(ReadFailureText(error), QStringLiteral("错误"));
     return false;
 }
 
@@ -398,6 +398,7 @@ void TFrmHYXF::CxHuiyuanXinXi(const QString& card) {
 
 void TFrmHYXF::showMember(const ConsumptionMember& m) {
     m_member = m;
+    m_body->setCurrentIndex(0);  // a member found while browsing is shown at once
     Session& s = m_ctx.session;
     s.CurrentCardKind = m.klx;
     s.CurrentMemberPoints = m.hyjf.toDouble();
@@ -426,17 +427,12 @@ void TFrmHYXF::showMember(const ConsumptionMember& m) {
     loadSales();
 }
 
+// The grids show a failed read of their rows themselves.
 void TFrmHYXF::loadSales() {
     if (!m_member) return;
     const QString hykh = m_member->hykh;
-    QString error;
-    m_sales->reload([this, &hykh, &error] {
-        SqlRows rows = MemberSales(m_ctx.db, hykh);
-        error = rows.error();
-        return rows;
-    });
+    m_sales->reload([this, &hykh] { return MemberSales(m_ctx.db, hykh); });
     m_saleCount->setText(QString::number(m_sales->rowCount()));
-    reportRead(error);
 }
 
 void TFrmHYXF::loadLines() {
@@ -445,10 +441,7 @@ void TFrmHYXF::loadLines() {
         m_lines->setRows(SqlRows());
         return;
     }
-    SqlRows rows = SaleLines(m_ctx.db, sale->text(QStringLiteral("id")));
-    const QString error = rows.error();
-    m_lines->setRows(std::move(rows));
-    reportRead(error);
+    m_lines->setRows(SaleLines(m_ctx.db, sale->text(QStringLiteral("id"))));
 }
 
 void TFrmHYXF::showNotice() {
@@ -460,13 +453,7 @@ void TFrmHYXF::showNotice() {
 }
 
 void TFrmHYXF::showBrowseList() {
-    QString error;
-    m_browse->reload([this, &error] {
-        SqlRows rows = BrowseMembers(m_ctx.db);
-        error = rows.error();
-        return rows;
-    });
-    if (!reportRead(error)) return;
+    m_browse->reload([this] { return BrowseMembers(m_ctx.db); });
     m_body->setCurrentIndex(1);
     m_browse->setFocus();
 }
@@ -485,7 +472,6 @@ void TFrmHYXF::browseChosen() {
     const std::optional<SqlRow> row = m_browse->currentRecord();
     if (!row) return;
     const QString hykh = row->text(QStringLiteral("hykh"));
-    m_body->setCurrentIndex(0);
     CxHuiyuanXinXi(hykh);
 }
 

@@ -4,16 +4,6 @@
 #include "core/formatting.h"
 #include "sales/sale_entry.h"
 
-namespace {
-
-// Shares are compared as the operator reads them: 0.3 − 0.1 leaves 0.2, not
-// 0.19999999999999998, so a last share of 0.2 still fits.
-double Shown(double value) {
-    return FormatNumber(value).toDouble();
-}
-
-}  // namespace
-
 QList<CommissionEmployee> LoadCommissionEmployees(TDataModule5& db, Outcome* outcome) {
     const SqlRows rows = db.OpenSQL(QStringLiteral("select id,ygmc from ygxx order by id"));
     if (outcome) *outcome = rows.ok() ? Outcome::ok() : Outcome::dbError(rows.error());
@@ -46,15 +36,17 @@ QString CommissionShares::statusText() const {
 Outcome CommissionShares::take(const QString& shareText, double* share) {
     const std::optional<double> v = ParseNumber(shareText);
     if (!v || *v <= 0) return Outcome::invalid(QStringLiteral("员工提成不能小于等于零"));
-    if (Shown(m_left - *v) < 0) return Outcome::invalid(QStringLiteral("提成之和已超过总提成!"));
-    m_left = Shown(m_left - *v);
+    // Compared as the operator reads them: 0.3 − 0.1 leaves 0.2, not
+    // 0.19999999999999998, so a last share of 0.2 still fits.
+    if (NormalizeMoney(m_left - *v) < 0) return Outcome::invalid(QStringLiteral("提成之和已超过总提成!"));
+    m_left = NormalizeMoney(m_left - *v);
     ++m_count;
     if (share) *share = *v;
     return Outcome::ok();
 }
 
 void CommissionShares::giveBack(double share) {
-    m_left = Shown(m_left + share);
+    m_left = NormalizeMoney(m_left + share);
     if (m_count > 0) --m_count;
 }
 
@@ -78,7 +70,7 @@ PendingCommission MakeCommission(const SaleLine& line, const CommissionShares& s
     c.spid = line.spid;
     c.hykh = cardNo.trimmed();
     c.sl = line.sl;
-    c.xfje = Shown(line.dj * ParseNumber(line.dzl).value_or(0.0));
+    c.xfje = NormalizeMoney(line.dj * ParseNumber(line.dzl).value_or(0.0));
     c.rq = today;
     return c;
 }

@@ -14,11 +14,7 @@
 
 void ShowFoundGoods(AppContext& ctx, DataGrid* grid, const QLineEdit* box) {
     const QString text = box->text();
-    SqlRows rows = SearchSaleGoods(ctx.db, text.trimmed(), IsTypingGoodsName(text, box->cursorPosition()));
-    const QString error = rows.error();
-    grid->setRows(std::move(rows));
-    if (!error.isEmpty())
-        ctx.prompter.information(QStringLiteral("数据库读取失败：") + error, QStringLiteral("错误"));
+    grid->setRows(SearchSaleGoods(ctx.db, text.trimmed(), IsTypingGoodsName(text, box->cursorPosition())));
 }
 
 namespace {

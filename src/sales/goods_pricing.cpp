@@ -66,9 +66,9 @@ Outcome PriceLine(const SaleGoods& goods, qint64 quantity, const QString& member
     priced.dj = goods.dj;
     priced.sl = quantity;
     priced.dzl = LineRate(goods.dzl, memberRate);
-    // Shortest decimal text, not cents: 10 × 3 × 0.85 is 25.5 and 8.5 a piece.
-    priced.hjje = FormatNumber(goods.dj * double(quantity) * RateValue(priced.dzl)).toDouble();
-    priced.zhje = FormatNumber(priced.hjje / double(quantity)).toDouble();
+    // Not rounded to cents: 10 × 3 × 0.85 is 25.5, and 8.5 a piece.
+    priced.hjje = NormalizeMoney(goods.dj * double(quantity) * RateValue(priced.dzl));
+    priced.zhje = NormalizeMoney(priced.hjje / double(quantity));
     *line = priced;
     return Outcome::ok();
 }

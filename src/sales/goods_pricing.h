@@ -36,8 +36,8 @@ SaleGoods SaleGoodsFromRow(const SqlRow& row);
 QString LineRate(const QString& goodsRate, const QString& memberRate);
 
 // A priced line (without number): rate by LineRate, total = price ×
-// quantity × rate, unit price = total ÷ quantity, both as their shortest
-// decimal text, not rounded to cents. Refused when the quantity is below 1
+// quantity × rate, unit price = total ÷ quantity, both through the money
+// rule (NormalizeMoney), not rounded to cents. Refused when the quantity is below 1
 // or the member's rate is not a number.
 Outcome PriceLine(const SaleGoods& goods, qint64 quantity, const QString& memberRate, SaleLine* line);
 

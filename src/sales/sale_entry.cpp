@@ -60,8 +60,8 @@ void SaleEntry::clear() {
 double SaleEntry::lineTotal() const {
     double sum = 0;
     for (const SaleLine& l : m_lines) sum += l.hjje;
-    // Four decimals, then the shortest text: 25.5 rather than 25.500000000000004.
-    return FormatNumber(std::round(sum * 10000.0) / 10000.0).toDouble();
+    // Four decimals: 25.5 rather than 25.500000000000004.
+    return NormalizeMoney(std::round(sum * 10000.0) / 10000.0);
 }
 
 qint64 SaleEntry::quantityOf(const QString& spid) const {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/amount_limits.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "core/shop_settings.h"
@@ -17,9 +18,6 @@
 #include "sales/sale_number.h"
 
 namespace {
-
-// Larger amounts are typing mistakes, not sales.
-constexpr double kLargestSaleAmount = 100000000;
 
 // The member and card figures a sale reads and changes.
 struct MemberFigures {
@@ -92,11 +90,11 @@ std::optional<double> plainAmount(const QString& text) {
 }
 
 Outcome readAmountAndRate(const SaleRequest& request, SaleFacts& f) {
-    const std::optional<double> amount = plainAmount(request.amountText.trimmed());
-    if (!amount || *amount > kLargestSaleAmount)
-        return Outcome::invalid(
-            QStringLiteral("消费金额必须是0到%1之间的数字！").arg(FormatNumber(kLargestSaleAmount)));
-    f.amount = Rounded(*amount);
+    // Text that is no plain number is refused like an amount out of range.
+    const double amount = plainAmount(request.amountText.trimmed()).value_or(std::nan(""));
+    const Outcome checked = CheckAmount(amount, QStringLiteral("消费金额"));
+    if (!checked) return checked;
+    f.amount = NormalizeMoney(amount);
     if (auto message = CheckRate(request.rateText))
         return Outcome::invalid(QStringLiteral("积分比率：") + *message + QStringLiteral("！"));
     f.rate = qint64(*ParseNumber(request.rateText.trimmed()));
@@ -173,7 +171,7 @@ SaleFacts gatherFacts(TDataModule5& db, const SaleRequest& request, const SaleEn
 QString shortBalanceQuestion(const SaleFacts& f) {
     if (!f.storedValue || f.member.knje >= f.amount) return {};
     return QStringLiteral("储值卡付款：%1元，现金付款：%2元？")
-        .arg(FormatNumber(f.member.knje), FormatNumber(Rounded(f.amount - f.member.knje)));
+        .arg(FormatNumber(f.member.knje), FormatNumber(NormalizeMoney(f.amount - f.member.knje)));
 }
 
 // What the lines contribute: special points, the amount that earns points by
@@ -194,7 +192,7 @@ LineFigures lineFigures(const SaleFacts& f, const SaleEntry& entry) {
         else
             lf.eligible += line.hjje;
     }
-    lf.eligible = Rounded(lf.eligible);
+    lf.eligible = NormalizeMoney(lf.eligible);
     lf.discount = std::round(lf.discount * 100.0) / 100.0;
     return lf;
 }
@@ -214,14 +212,14 @@ struct NewFigures {
 // point wait for the next sale.
 void earnByAmount(const SaleFacts& f, double eligible, NewFigures& n) {
     if (f.options.carryRemainder) {
-        const qint64 whole = qint64(std::floor(Rounded(f.member.syje + eligible)));
+        const qint64 whole = qint64(std::floor(NormalizeMoney(f.member.syje + eligible)));
         n.points += whole / f.rate;
         n.syje = double(whole % f.rate);
     } else {
         n.points += qint64(std::floor(eligible)) / f.rate;
     }
-    n.hyjf = Rounded(f.member.hyjf + double(n.points));
-    n.hyje = Rounded(f.member.hyje + f.amount);
+    n.hyjf = NormalizeMoney(f.member.hyjf + double(n.points));
+    n.hyje = NormalizeMoney(f.member.hyje + f.amount);
 }
 
 NewFigures newFigures(const SaleFacts& f, const LineFigures& lf, double cardPart) {
@@ -235,7 +233,7 @@ NewFigures newFigures(const SaleFacts& f, const LineFigures& lf, double cardPart
         if (f.points.goodsPoints) {
             // Below the threshold the amount still counts towards it, but earns nothing.
             if (f.threshold >= f.amount + f.member.hyje)
-                n.hyje = Rounded(f.member.hyje + f.amount);
+                n.hyje = NormalizeMoney(f.member.hyje + f.amount);
             else
                 earnByAmount(f, lf.eligible, n);
         }
@@ -243,20 +241,20 @@ NewFigures newFigures(const SaleFacts& f, const LineFigures& lf, double cardPart
     }
     if (f.points.storedValueMode == 0) earnByAmount(f, lf.eligible, n);
     if (f.bonus) {
-        const double total = Rounded(f.amount + f.bonus->carried);
+        const double total = NormalizeMoney(f.amount + f.bonus->carried);
         const qint64 times = qint64(std::floor(total)) / f.bonus->every;
-        n.zhlj = Rounded(total - double(f.bonus->every * times));
-        n.knje = Rounded(n.knje + f.bonus->bonus * double(times));
+        n.zhlj = NormalizeMoney(total - double(f.bonus->every * times));
+        n.knje = NormalizeMoney(n.knje + f.bonus->bonus * double(times));
     }
-    n.knje = Rounded(n.knje - cardPart);
+    n.knje = NormalizeMoney(n.knje - cardPart);
     return n;
 }
 
 PaymentSplit roundedSplit(PaymentSplit s) {
-    s.xj = Rounded(s.xj);
-    s.czk = Rounded(s.czk);
-    s.xyk = Rounded(s.xyk);
-    s.djq = Rounded(s.djq);
+    s.xj = NormalizeMoney(s.xj);
+    s.czk = NormalizeMoney(s.czk);
+    s.xyk = NormalizeMoney(s.xyk);
+    s.djq = NormalizeMoney(s.djq);
     return s;
 }
 
@@ -271,7 +269,7 @@ PaymentSplit splitFor(const SaleFacts& f, const std::optional<Payment>& payment)
         s.czk = f.amount;
     } else {
         s.czk = f.member.knje;
-        s.xj = Rounded(f.amount - f.member.knje);
+        s.xj = NormalizeMoney(f.amount - f.member.knje);
     }
     return s;
 }
@@ -283,7 +281,7 @@ bool runningTotal(TDataModule5& db, const QString& cardNo, double amount, double
         db.OpenSQL(QStringLiteral("select je from xfxx where hykh=? order by id desc limit 1"), {cardNo});
     if (!last.ok()) return false;
     const bool none = last.isEmpty() || last.first().text(QStringLiteral("je")).trimmed().isEmpty();
-    *total = none ? amount : Rounded(last.first().number(QStringLiteral("je")) + amount);
+    *total = none ? amount : NormalizeMoney(last.first().number(QStringLiteral("je")) + amount);
     return true;
 }
 
@@ -437,18 +435,18 @@ bool reverseFigures(TDataModule5& db, const QString& cardNo, bool storedValue, c
     const double points = sale.number(QStringLiteral("sdjf"));
     const double amount = sale.number(QStringLiteral("xfje"));
     const double cardPart = sale.number(QStringLiteral("czk"));
-    const double hyjf = Rounded(member.number(QStringLiteral("hyjf")) - points);
-    const double hyje = Rounded(member.number(QStringLiteral("hyje")) - amount);
-    const double ljje = Rounded(card.number(QStringLiteral("ljje")) - amount);
+    const double hyjf = NormalizeMoney(member.number(QStringLiteral("hyjf")) - points);
+    const double hyje = NormalizeMoney(member.number(QStringLiteral("hyje")) - amount);
+    const double ljje = NormalizeMoney(card.number(QStringLiteral("ljje")) - amount);
     if (!storedValue) {
         return db.RunSQL(QStringLiteral("update hyxx set hyjf=?,hyje=? where hykh=?"), {hyjf, hyje, cardNo}) &&
                db.RunSQL(QStringLiteral("update hyzkk set ljje=?,jf=? where hykh=?"),
-                         {ljje, Rounded(card.number(QStringLiteral("jf")) - points), cardNo});
+                         {ljje, NormalizeMoney(card.number(QStringLiteral("jf")) - points), cardNo});
     }
     return db.RunSQL(QStringLiteral("update hyxx set hyjf=?,hyje=?,knje=? where hykh=?"),
-                     {hyjf, hyje, Rounded(member.number(QStringLiteral("knje")) + cardPart), cardNo}) &&
+                     {hyjf, hyje, NormalizeMoney(member.number(QStringLiteral("knje")) + cardPart), cardNo}) &&
            db.RunSQL(QStringLiteral("update hyczk set ljje=?,dqje=? where hykh=?"),
-                     {ljje, Rounded(card.number(QStringLiteral("dqje")) + cardPart), cardNo});
+                     {ljje, NormalizeMoney(card.number(QStringLiteral("dqje")) + cardPart), cardNo});
 }
 
 }  // namespace

@@ -231,3 +231,39 @@ TEST(Compaction, ShrinksTheFileAndKeepsItsRowsButNotInsideATransaction) {
     EXPECT_EQ(logLines(t.db(), QStringLiteral("kept")), 1);
     EXPECT_EQ(integrity(t.db()), QStringLiteral("ok"));
 }
+
+TEST(Restore, AnOlderBackupIsUpgradedBeforeItReplacesTheData) {
+    TestDatabase t;
+    const QString backup = backupPath(t);
+    ASSERT_TRUE(BackupDatabase(t.path(), backup));
+    {
+        // As the file was before the SMS gateway's address was kept.
+        auto older = openFile(backup);
+        ASSERT_TRUE(older->RunSQL(QStringLiteral("alter table sms_pz drop column wgdz")));
+        ASSERT_TRUE(older->RunSQL(QStringLiteral("pragma user_version=2")));
+    }
+    const Outcome done = RestoreDatabase(t.db(), backup, kAt);
+    ASSERT_TRUE(done) << done.displayText().toStdString();
+    EXPECT_EQ(t.scalar(QStringLiteral("pragma user_version")).toInt(), kSchemaVersion);
+    EXPECT_TRUE(t.db().OpenSQL(QStringLiteral("select wgdz from sms_pz")).ok());
+    EXPECT_EQ(openFile(backup)->OpenSQL(QStringLiteral("pragma user_version")).scalar().toInt(), 2)
+        << "the backup itself is not changed";
+}
+
+TEST(Restore, IsRefusedWhileAnotherProgramIsWritingToTheDatabase) {
+    TestDatabase t;
+    const QString backup = backupPath(t);
+    ASSERT_TRUE(BackupDatabase(t.path(), backup));
+    TDataModule5 till(t.dir());
+    ASSERT_TRUE(till.open());
+    addLog(till, QStringLiteral("committed by the till"));
+    Transaction pending(till);
+    addLog(till, QStringLiteral("being written by the till"));
+
+    const Outcome refused = RestoreDatabase(t.db(), backup, kAt);
+    EXPECT_EQ(refused.message(), QStringLiteral("数据库正被其他程序使用，请先关闭其他程序"));
+    ASSERT_TRUE(t.db().isOpen());
+    EXPECT_EQ(logLines(t.db(), QStringLiteral("committed by the till")), 1);
+    EXPECT_TRUE(filesIn(t.dir(), QStringLiteral("Member.dat.*")).isEmpty());
+    EXPECT_TRUE(pending.commit()) << "the till goes on undisturbed";
+}

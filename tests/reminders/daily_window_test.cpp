@@ -6,16 +6,20 @@
 #include <QTest>
 
 #include "app/TForm1.h"
+#include "widgets/page_host.h"
+#include "widgets/Tmain.h"
 #include "core/login.h"
+#include "modal_closer.h"
+#include "reminder_fixture.h"
 #include "reminders/TFrmMRTX.h"
 #include "reminders/reminder_evaluation.h"
 #include "widgets/data_grid.h"
-#include "modal_closer.h"
-#include "reminder_fixture.h"
 
 namespace {
 
-int StoredDailySwitch(TestDatabase& t) { return t.scalar(QStringLiteral("select mrtx from mrtx")).toInt(); }
+int StoredDailySwitch(TestDatabase& t) {
+    return t.scalar(QStringLiteral("select mrtx from mrtx")).toInt();
+}
 
 void LogIn(TForm1& window, TestDatabase& t) {
     window.runLogin = [&t] {
@@ -31,7 +35,8 @@ void LogIn(TForm1& window, TestDatabase& t) {
 TEST(DailyWindow, ShowsTheDueListAndStoresItsBoxAtOnce) {
     TestDatabase t;
     AddReminderMember(t, QStringLiteral("1001"), QStringLiteral("张三"), QString());
-    AddTx(t, QStringLiteral("1001"), 3, QString::number(QDate::currentDate().day()), QStringLiteral("回访护理"));
+    AddTx(t, QStringLiteral("1001"), 3, QString::number(QDate::currentDate().day()),
+          QStringLiteral("回访护理"));
     t.exec(QStringLiteral("update mrtx set mrtx=0"));
     const DueReminders due = mrcx(t.db(), QDate::currentDate());
     TFrmMRTX window(t.ctx(), due.rows);
@@ -90,5 +95,19 @@ TEST(DailyWindow, OpensFromTheMainWindowOnlyWhenSomethingIsDue) {
         ModalWatcher watcher;
         for (int tick = 1; tick <= 8; ++tick) again.timerTick();
         EXPECT_EQ(watcher.seen().size(), stored) << "mrtx " << stored;
+    }
+}
+
+TEST(DailyWindow, TheReminderButtonHostsTheEventReminderPage) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    LogIn(window, t);
+    for (const char* name : {"actReminders", "actEvents"}) {
+        QAction* action = window.findChild<QAction*>(QLatin1String(name));
+        ASSERT_TRUE(action && action->isEnabled()) << name;
+        window.showPage(TForm1::Page::Consumption);
+        action->trigger();
+        ASSERT_NE(window.pageHost()->hostedPage(), nullptr) << name;
+        EXPECT_EQ(window.pageHost()->hostedPage()->objectName(), QStringLiteral("TFrmSJTX")) << name;
     }
 }

@@ -14,7 +14,7 @@ class GatewayServer final : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray target;  // path and query exactly as sent
+        QByteArray target;                      // path and query exactly as sent
         QHash<QByteArray, QByteArray> headers;  // lower-case names
         QByteArray body;
     };
@@ -38,8 +38,12 @@ public:
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     // Replies to a path in turn; the last one is repeated.
     void answer(const QByteArray& target, Reply reply) { m_replies[target] = {std::move(reply)}; }
-    void answerInTurn(const QByteArray& target, QList<Reply> replies) { m_replies[target] = std::move(replies); }
-    void answerXml(const QByteArray& target, const QString& xml) { answer(target, {200, xml.toUtf8(), {}, false}); }
+    void answerInTurn(const QByteArray& target, QList<Reply> replies) {
+        m_replies[target] = std::move(replies);
+    }
+    void answerXml(const QByteArray& target, const QString& xml) {
+        answer(target, {200, xml.toUtf8(), {}, false});
+    }
     const QList<Request>& requests() const { return m_requests; }
 
 private:
@@ -55,7 +59,8 @@ private:
         r.target = first.value(1);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0) r.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+            if (colon > 0)
+                r.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
         }
         const int length = r.headers.value("content-length").toInt();
         if (buffer.size() < headerEnd + 4 + length) return;
@@ -64,7 +69,7 @@ private:
         m_requests.append(r);
 
         QList<Reply>& replies = m_replies[r.target];
-        const Reply reply = replies.isEmpty()       ? Reply{404, "no such service", {}, false}
+        const Reply reply = replies.isEmpty()     ? Reply{404, "no such service", {}, false}
                             : replies.size() == 1 ? replies.first()
                                                   : replies.takeFirst();
         if (reply.silent) return;
@@ -85,14 +90,16 @@ private:
 
 // The gateway's replies, shaped as its service answers.
 inline QString BalanceXml(const QString& value) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GetBalanceResult>\n  <Balance>%1</Balance>\n"
-                          "</GetBalanceResult>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GetBalanceResult>\n  <Balance>%1</Balance>\n"
+               "</GetBalanceResult>")
         .arg(value);
 }
 inline QString SendXml(const QString& result) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SendResult>\n  <BatchSendID/>\n  <SendTime/>\n"
-                          "  <SubNumber/>\n  <DestNumber>13800000000</DestNumber>\n  <BlackWords/>\n"
-                          "  <Result>%1</Result>\n</SendResult>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SendResult>\n  <BatchSendID/>\n  <SendTime/>\n"
+               "  <SubNumber/>\n  <DestNumber>13800000000</DestNumber>\n  <BlackWords/>\n"
+               "  <Result>%1</Result>\n</SendResult>")
         .arg(result);
 }
 

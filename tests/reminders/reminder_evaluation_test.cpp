@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "core/data_module.h"
-#include "reminders/reminder_evaluation.h"
 #include "reminder_fixture.h"
+#include "reminders/reminder_evaluation.h"
 
 namespace {
 
-QDate D(const char* text) { return QDate::fromString(QString::fromLatin1(text), Qt::ISODate); }
+QDate D(const char* text) {
+    return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
 
 struct DueCase {
     const char* what;

@@ -13,7 +13,8 @@ inline void AddReminderMember(TestDatabase& t, const QString& card, const QStrin
 }
 
 inline qint64 AddTx(TestDatabase& t, const QString& card, int txfs, const QString& txsj,
-                    const QString& content = QStringLiteral("回访"), const QString& lrrq = QStringLiteral("2026-05-01")) {
+                    const QString& content = QStringLiteral("回访"),
+                    const QString& lrrq = QStringLiteral("2026-05-01")) {
     t.exec(QStringLiteral("insert into tx (hykh,txlx,txlxmc,txfs,txfsmc,txsj,txsjmc,txnr,lxzt,ztmc,lrrq) "
                           "values (?,'1','其他提醒',?,'',?,'',?,'0','未联系',?)"),
            {card, txfs, txsj, content, lrrq});
@@ -21,5 +22,6 @@ inline qint64 AddTx(TestDatabase& t, const QString& card, int txfs, const QStrin
 }
 
 inline void SetBirthdayReminder(TestDatabase& t, bool on, int days) {
-    t.exec(QStringLiteral("update srtx set zt=?,srtx=?"), {on ? QStringLiteral("1") : QStringLiteral("0"), days});
+    t.exec(QStringLiteral("update srtx set zt=?,srtx=?"),
+           {on ? QStringLiteral("1") : QStringLiteral("0"), days});
 }

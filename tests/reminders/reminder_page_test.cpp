@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,10 +17,13 @@
 #include "reminders/reminder_widgets.h"
 #include "support/window_driver.h"
 #include "widgets/data_grid.h"
+#include "widgets/date_field.h"
 
 namespace {
 
-QString Today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+QString Today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 // The page with two members: 1001 has a reminder due every day of this
 // month's day, 1002 one that is not due.
@@ -75,8 +77,8 @@ TEST(ReminderPage, EachButtonIsRefusedByItsKey) {
     const struct {
         const char* button;
         const char* key;
-    } guarded[] = {{"btnDue", "txcx"},    {"btnAll", "txcx"},    {"btnSearch", "txcx"}, {"btnFilter", "txcx"},
-                   {"btnSms", "txcx"},    {"btnAdd", "zjtx"},    {"btnModify", "xgtx"}, {"btnDelete", "sctx"}};
+    } guarded[] = {{"btnDue", "txcx"}, {"btnAll", "txcx"}, {"btnSearch", "txcx"}, {"btnFilter", "txcx"},
+                   {"btnSms", "txcx"}, {"btnAdd", "zjtx"}, {"btnModify", "xgtx"}, {"btnDelete", "sctx"}};
     for (const auto& g : guarded) {
         ReminderPage p;
         p.click("btnAll");
@@ -149,9 +151,11 @@ TEST(ReminderPage, SchedulesAsStoredAndShown) {
     }
     TestDatabase t;
     AddReminderMember(t, QStringLiteral("1001"), QStringLiteral("张三"));
-    EXPECT_FALSE(AddReminder(t.db(), {QStringLiteral("1001"), {4, {}, {}, 1, 2, 30}, {}}, QDate::currentDate()))
+    EXPECT_FALSE(
+        AddReminder(t.db(), {QStringLiteral("1001"), {4, {}, {}, 1, 2, 30}, {}}, QDate::currentDate()))
         << "30 February";
-    EXPECT_TRUE(AddReminder(t.db(), {QStringLiteral("1001"), {4, {}, {}, 1, 2, 29}, {}}, QDate::currentDate()));
+    EXPECT_TRUE(
+        AddReminder(t.db(), {QStringLiteral("1001"), {4, {}, {}, 1, 2, 29}, {}}, QDate::currentDate()));
 }
 
 TEST(ReminderPage, MemberSearchTakesCardNumbersThatFitAndNamesOtherwise) {
@@ -226,8 +230,8 @@ TEST(ReminderPage, FilterByKindStateAndEntryDays) {
         ModalWatcher watcher([=](QDialog* d) {
             ReminderPage::in<QComboBox>(d, "cmbKind")->setCurrentIndex(kind);
             ReminderPage::in<QComboBox>(d, "cmbState")->setCurrentIndex(state);
-            ReminderPage::in<QDateEdit>(d, "dateFrom")->setDate(from);
-            ReminderPage::in<QDateEdit>(d, "dateTo")->setDate(to);
+            ReminderPage::in<DateField>(d, "dateFrom")->setDate(from);
+            ReminderPage::in<DateField>(d, "dateTo")->setDate(to);
             ReminderPage::in<QPushButton>(d, "btnSave")->click();
         });
         p.click("btnFilter");

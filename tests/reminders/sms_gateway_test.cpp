@@ -38,7 +38,7 @@ TEST(SmsForm, EncodesByteByByte) {
         QByteArray in;
         QByteArray out;
     } cases[] = {
-        {"Ab9", "Ab9"},   {"a b", "a+b"}, {"+", "%2B"}, {"-", "%2D"},
+        {"Ab9", "Ab9"},           {"a b", "a+b"},         {"+", "%2B"}, {"-", "%2D"},
         {"_.~*", "%5F%2E%7E%2A"}, {"\xff\x01", "%FF%01"}, {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(FormEncode(c.in), c.out) << c.in.toStdString();
@@ -52,27 +52,34 @@ TEST(SmsForm, RequestsCarryTheParametersInOrder) {
     EXPECT_EQ(BalanceRequest(kAccount).path, QStringLiteral("/smsservice/smsservice.asmx/GetBalance?"));
     EXPECT_EQ(BalanceRequest(kAccount).body, QByteArray("UserId=shop+1&&Password=p%2Bw%2Dd&&BizType=01&"));
 
-    const SmsRequest send = SendRequest(kAccount, QStringLiteral("生日快乐 A"), QStringLiteral("13800000000"));
+    const SmsRequest send =
+        SendRequest(kAccount, QStringLiteral("生日快乐 A"), QStringLiteral("13800000000"));
     EXPECT_EQ(send.path, QStringLiteral("/SmsService/SmsService.asmx/SendEx?"));
-    EXPECT_EQ(send.body, QByteArray("UserId=shop+1&&Password=p%2Bw%2Dd&&MsgContent=%E7%94%9F%E6%97%A5%E5%BF%AB%E4%B9%90+A&"
-                                    "&DestNumber=13800000000&&SendTime=&&SubNumber=&&BatchSendID=") +
-                             FormEncode(kSmsBatchId) + "&&BizType=01&&WapURL=&");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
-                    .match(QLatin1String(kSmsBatchId))
-                    .hasMatch());
+    EXPECT_EQ(
+        send.body,
+        QByteArray("UserId=shop+1&&Password=p%2Bw%2Dd&&MsgContent=%E7%94%9F%E6%97%A5%E5%BF%AB%E4%B9%90+A&"
+                   "&DestNumber=13800000000&&SendTime=&&SubNumber=&&BatchSendID=") +
+            FormEncode(kSmsBatchId) + "&&BizType=01&&WapURL=&");
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+            .match(QLatin1String(kSmsBatchId))
+            .hasMatch());
 
     // Values other than the content travel in GBK.
     const SmsAccount chinese{QStringLiteral("星澜"), {}, {}, {}};
-    EXPECT_EQ(ReceiveRequest(chinese, true).body, QByteArray("UserId=%D0%C7%C0%BD&&Password=&&IsSaveCopy=0&"));
-    EXPECT_EQ(ReceiveRequest(chinese, false).body, QByteArray("UserId=%D0%C7%C0%BD&&Password=&&IsSaveCopy=1&"));
+    EXPECT_EQ(ReceiveRequest(chinese, true).body,
+              QByteArray("UserId=%D0%C7%C0%BD&&Password=&&IsSaveCopy=0&"));
+    EXPECT_EQ(ReceiveRequest(chinese, false).body,
+              QByteArray("UserId=%D0%C7%C0%BD&&Password=&&IsSaveCopy=1&"));
     EXPECT_EQ(ReceiveRequest(chinese, false).path, QStringLiteral("/SmsService/SmsService.asmx/QuerySmsEx?"));
 }
 
 TEST(SmsForm, ResultTexts) {
     EXPECT_EQ(SmsResultText(5), QStringLiteral("调用成功"));
     EXPECT_EQ(SmsResultText(0), QStringLiteral("调用成功"));
-    EXPECT_EQ(SmsResultText(-4),
-              QStringLiteral("目标号码DestNumber无效,比如:该业务不支持的手机号,手机号不合格,手机号在黑名单中"));
+    EXPECT_EQ(
+        SmsResultText(-4),
+        QStringLiteral("目标号码DestNumber无效,比如:该业务不支持的手机号,手机号不合格,手机号在黑名单中"));
     EXPECT_EQ(SmsResultText(-13), QStringLiteral("不能连续提交相同内容相同手机号的短信"));
     EXPECT_EQ(SmsResultText(-14), QString());
 }
@@ -81,14 +88,15 @@ TEST(SmsGatewayClient, PostsToTheGatewayAndReadsItsReplies) {
     GatewayServer server;
     server.answerXml(kBalancePath, BalanceXml(QStringLiteral("5")));
     server.answerXml(kSendPath, SendXml(QStringLiteral("-4")));
-    server.answerXml(kReceivePath,
-                     QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QueryResult>\n <Result>0</Result>\n"
-                                    " <Info/>\n <Count>2</Count>\n <List>\n"
-                                    "  <Sms><Id>1</Id><Src>13900000001</Src><Dest>1065</Dest><Sub/>"
-                                    "<Content>收到，谢谢 utf-8</Content><Time>2026-12-12 10:00:00</Time></Sms>\n"
-                                    "  <Sms><Id>2</Id><Src>13900000002</Src><Dest>1065</Dest><Sub/>"
-                                    "<Content>退订</Content><Time>2026-12-12 11:30:00</Time></Sms>\n"
-                                    " </List>\n</QueryResult>"));
+    server.answerXml(
+        kReceivePath,
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<QueryResult>\n <Result>0</Result>\n"
+                       " <Info/>\n <Count>2</Count>\n <List>\n"
+                       "  <Sms><Id>1</Id><Src>13900000001</Src><Dest>1065</Dest><Sub/>"
+                       "<Content>收到，谢谢 utf-8</Content><Time>2026-12-12 10:00:00</Time></Sms>\n"
+                       "  <Sms><Id>2</Id><Src>13900000002</Src><Dest>1065</Dest><Sub/>"
+                       "<Content>退订</Content><Time>2026-12-12 11:30:00</Time></Sms>\n"
+                       " </List>\n</QueryResult>"));
     SmsGateway gateway(server.address());
 
     const auto balance = Post(gateway, BalanceRequest(kAccount));
@@ -115,14 +123,15 @@ TEST(SmsGatewayClient, PostsToTheGatewayAndReadsItsReplies) {
     EXPECT_EQ(server.requests()[0].target, kBalancePath);
     EXPECT_EQ(server.requests()[0].body, BalanceRequest(kAccount).body);
     EXPECT_EQ(server.requests()[1].target, kSendPath);
-    EXPECT_EQ(server.requests()[1].body, SendRequest(kAccount, QStringLiteral("你好"), QStringLiteral("138")).body);
+    EXPECT_EQ(server.requests()[1].body,
+              SendRequest(kAccount, QStringLiteral("你好"), QStringLiteral("138")).body);
     EXPECT_EQ(server.requests()[2].target, kReceivePath);
 }
 
 TEST(SmsGatewayClient, FailuresGiveNoReply) {
     GatewayServer server;
-    server.answer(kBalancePath, {200, {}, {}, true});             // never answers
-    server.answer(kSendPath, {500, "<fault/>", {}, false});        // HTTP error
+    server.answer(kBalancePath, {200, {}, {}, true});        // never answers
+    server.answer(kSendPath, {500, "<fault/>", {}, false});  // HTTP error
     SmsGateway gateway(server.address());
     gateway.setTimeout(300);
     EXPECT_FALSE(Post(gateway, BalanceRequest(kAccount)));
@@ -149,9 +158,9 @@ TEST(SmsGatewayClient, FollowsRedirects) {
 TEST(SmsReplies, UnexpectedShapesAreNoResult) {
     const char* replies[] = {
         "not xml at all",
-        "<r><a>5</a>",                                  // unterminated
-        "<r><a>five</a></r>",                           // no number
-        "<r></r>",                                      // no child
+        "<r><a>5</a>",                                    // unterminated
+        "<r><a>five</a></r>",                             // no number
+        "<r></r>",                                        // no child
         "<SendResult><a/><b/><c/><d/><e/></SendResult>",  // no sixth child
     };
     for (const char* r : replies) {

@@ -28,7 +28,8 @@ struct SmsWindow : WindowDriver<TFrmSendSMS> {
     GatewayServer server;
 
     SmsWindow() {
-        SaveSmsAccount(t.db(), {QStringLiteral("shop"), QStringLiteral("pw"), QStringLiteral("01"), server.address()});
+        SaveSmsAccount(
+            t.db(), {QStringLiteral("shop"), QStringLiteral("pw"), QStringLiteral("01"), server.address()});
         t.db().setOnlineProbe([] { return true; });
         open();
     }
@@ -69,8 +70,9 @@ TEST(SmsWindow, QueuesTypedNumbersAndMembersWithTheirChecks) {
     w.type("edtPhone", QStringLiteral("13800000000"));
     w.click("btnAdd");
     w.click("btnAddMember");
-    EXPECT_EQ(w.t.prompter().texts(), (QStringList{QStringLiteral("发送手机号不能为空！"), QStringLiteral("发送内容不能为空！"),
-                                                  QStringLiteral("选择会员前请先编辑短信内容！")}));
+    EXPECT_EQ(w.t.prompter().texts(),
+              (QStringList{QStringLiteral("发送手机号不能为空！"), QStringLiteral("发送内容不能为空！"),
+                           QStringLiteral("选择会员前请先编辑短信内容！")}));
     EXPECT_EQ(w.t.prompter().lastCaption(), QStringLiteral("错误"));
     EXPECT_EQ(w.t.count(QStringLiteral("sms_temp")), 0);
 
@@ -128,15 +130,16 @@ TEST(SmsWindow, SendRunSendsTickedRowsAndKeepsFailedOnesWaiting) {
     w.click("btnSend");
     EXPECT_TRUE(w.dialog->busy());
     EXPECT_TRUE(w.dialog->progress()->isVisible());
-    for (const char* b : {"btnSend", "btnClose", "btnAdd", "btnAddMember", "btnModify", "btnDelete", "btnSave",
-                          "btnQuery", "btnBalance", "btnReceive"})
+    for (const char* b : {"btnSend", "btnClose", "btnAdd", "btnAddMember", "btnModify", "btnDelete",
+                          "btnSave", "btnQuery", "btnBalance", "btnReceive"})
         EXPECT_FALSE(w.find<QPushButton>(b)->isEnabled()) << b;
     w.dialog->reject();
     EXPECT_TRUE(w.dialog->isVisible()) << "no closing during a run";
 
     ASSERT_TRUE(w.waitIdle());
-    EXPECT_EQ(w.t.prompter().texts(), (QStringList{QStringLiteral("超时或者是网络不通"), QStringLiteral("超时或者是网络不通"),
-                                                  QStringLiteral("发送完成！")}));
+    EXPECT_EQ(w.t.prompter().texts(),
+              (QStringList{QStringLiteral("超时或者是网络不通"), QStringLiteral("超时或者是网络不通"),
+                           QStringLiteral("发送完成！")}));
     EXPECT_FALSE(w.dialog->progress()->isVisible());
     EXPECT_TRUE(w.find<QPushButton>("btnSend")->isEnabled());
 
@@ -155,10 +158,12 @@ TEST(SmsWindow, SendRunSendsTickedRowsAndKeepsFailedOnesWaiting) {
     const SmsAccount account = LoadSmsAccount(w.t.db());
     QList<QByteArray> bodies;
     for (const auto& r : w.server.requests()) bodies << r.body;
-    EXPECT_EQ(bodies, (QList<QByteArray>{SendRequest(account, QStringLiteral("生日快乐"), QStringLiteral("123")).body,
-                                         SendRequest(account, QStringLiteral("你好 A+B"), QStringLiteral("13800000003")).body,
-                                         SendRequest(account, QStringLiteral("超时"), QStringLiteral("13800000004")).body,
-                                         SendRequest(account, QStringLiteral("乱码"), QStringLiteral("13800000005")).body}));
+    EXPECT_EQ(bodies,
+              (QList<QByteArray>{
+                  SendRequest(account, QStringLiteral("生日快乐"), QStringLiteral("123")).body,
+                  SendRequest(account, QStringLiteral("你好 A+B"), QStringLiteral("13800000003")).body,
+                  SendRequest(account, QStringLiteral("超时"), QStringLiteral("13800000004")).body,
+                  SendRequest(account, QStringLiteral("乱码"), QStringLiteral("13800000005")).body}));
 
     // The failed row is red and, ticked again and saved under 发送失败, goes out again.
     DataGrid* grid = w.dialog->queue();
@@ -197,12 +202,13 @@ TEST(SmsWindow, BalanceAndReceivedMessages) {
     ASSERT_TRUE(w.waitIdle());
     EXPECT_EQ(w.t.prompter().texts(), QStringList{QStringLiteral("超时或者是网络不通")});
 
-    w.server.answerXml(kReceivePath,
-                       QStringLiteral("<QueryResult><Result>0</Result><Info/><Count>2</Count><List>"
-                                      "<Sms><Id>1</Id><Src>13900000001</Src><Dest/><Sub/><Content>好的</Content>"
-                                      "<Time>2026-12-12 10:00:00</Time></Sms>"
-                                      "<Sms><Id>2</Id><Src>13900000002</Src><Dest/><Sub/><Content>退订</Content>"
-                                      "<Time>2026-12-12 11:00:00</Time></Sms></List></QueryResult>"));
+    w.server.answerXml(
+        kReceivePath,
+        QStringLiteral("<QueryResult><Result>0</Result><Info/><Count>2</Count><List>"
+                       "<Sms><Id>1</Id><Src>13900000001</Src><Dest/><Sub/><Content>好的</Content>"
+                       "<Time>2026-12-12 10:00:00</Time></Sms>"
+                       "<Sms><Id>2</Id><Src>13900000002</Src><Dest/><Sub/><Content>退订</Content>"
+                       "<Time>2026-12-12 11:00:00</Time></Sms></List></QueryResult>"));
     w.find<QCheckBox>("chkNoCopy")->setChecked(true);
     w.click("btnReceive");
     ASSERT_TRUE(w.waitIdle());

@@ -112,6 +112,12 @@ TEST(ConsumptionPage, EmptySearchBrowsesAndTheChosenMemberIsShown) {
     QTest::mouseClick(p.find<QPushButton>("browseOkButton"), Qt::LeftButton);
     EXPECT_FALSE(p.page->browseGrid()->isVisible());
     EXPECT_EQ(p.field("memberName"), QStringLiteral("李四"));
+
+    // A card typed while the list is open shows that member in place of the list.
+    p.page->browseClicked();
+    p.search(QStringLiteral("123"));
+    EXPECT_FALSE(p.page->browseGrid()->isVisible());
+    EXPECT_EQ(p.field("memberName"), QStringLiteral("张三"));
 }
 
 TEST(ConsumptionPage, UnusableCardShowsTheNoticeAndRefusesSales) {

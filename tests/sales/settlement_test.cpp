@@ -311,6 +311,26 @@ TEST_F(Settlement, RefusalsWriteNothing) {
     EXPECT_EQ(number(QStringLiteral("select sl from sp where id='5001'")), 5);
 }
 
+TEST_F(Settlement, TwoTillsOnOneFileNumberTheirSalesInTurn) {
+    addDiscountMember(kCard);
+    addDiscountMember(QStringLiteral("8002"));
+    TDataModule5 otherTill(t.dir());
+    ASSERT_TRUE(otherTill.open());
+    // Both tills planned before either settled; each numbers its sale inside its own transaction.
+    SaleEntry entry = eligible25();
+    const SaleRequest here = request(kCard, QStringLiteral("25.5"));
+    const SaleRequest there = request(QStringLiteral("8002"), QStringLiteral("25.5"));
+    const SalePlan herePlan = PlanSale(t.db(), here, entry);
+    const SalePlan therePlan = PlanSale(otherTill, there, entry);
+    EXPECT_EQ(SettleSale(otherTill, there, entry, therePlan, std::nullopt, QStringLiteral("b"), at(1)).saleId,
+              QStringLiteral("2024030110001"));
+    EXPECT_EQ(SettleSale(t.db(), here, entry, herePlan, std::nullopt, QStringLiteral("a"), at(1)).saleId,
+              QStringLiteral("2024030110002"));
+    EXPECT_EQ(row(QStringLiteral("select id,hykh,czy from xfxx order by id")),
+              QStringLiteral("2024030110001/8002/b 2024030110002/8001/a"));
+    otherTill.close();
+}
+
 TEST_F(Settlement, StockIsCheckedAgainInsideTheSettlement) {
     setOptions(QStringLiteral("sfyxxs=0"));
     addDiscountMember(kCard);
