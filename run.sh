@@ -8,14 +8,17 @@ xinglan_install_deps
 xinglan_build "$XINGLAN_ROOT/build" xinglan >/dev/null
 
 program="$XINGLAN_ROOT/build/xinglan"
-# Create the database on first use, in the folder the program will open.
+# Create the database only on the first run, when the data folder does not
+# exist yet. A folder without Member.dat (a share not mounted, a file moved)
+# is left alone: the program says "无法链接到数据库" instead of starting on an
+# empty database in place of the shop's own.
 data_dir=""
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   [ "${args[$i]}" = "--data-dir" ] && data_dir="${args[$((i + 1))]:-}"
 done
 [ -z "$data_dir" ] && data_dir="${XINGLAN_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/xinglan}"
-if [ ! -f "$data_dir/Member.dat" ]; then
+if [ ! -e "$data_dir" ]; then
   "$program" --data-dir "$data_dir" --init-db
 fi
 exec "$program" --data-dir "$data_dir" "$@"

@@ -22,6 +22,7 @@
 #include "core/app_context.h"
 #include "members/card_expiry.h"
 #include "core/data_module.h"
+#include "core/integrity_check.h"
 #include "core/login.h"
 #include "widgets/page_host.h"
 #include "widgets/permission_check.h"
@@ -35,6 +36,7 @@
 #include "reminders/TFrmMRTX.h"
 #include "reminders/TFrmSJTX.h"
 #include "reminders/reminder_evaluation.h"
+#include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmPMCSZ_ADD.h"
 #include "settings/TFrmXTSZ.h"
@@ -59,6 +61,13 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ct
     m_operatorLabel->setObjectName(QStringLiteral("operatorStatus"));
     statusBar()->addWidget(m_operatorLabel, 1);
 
+    // A damaged file can open and show lists for a long time before a read
+    // trips over the damage; the check reads it all, beside the operator's work.
+    m_integrity = new IntegrityCheck(this);
+    connect(m_integrity, &IntegrityCheck::finished, this, [this](const QString& problem) {
+        if (!problem.isEmpty())
+            m_ctx.prompter.information(IntegrityCheck::failureMessage(problem), QStringLiteral("错误"));
+    });
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
     connect(m_timer, &QTimer::timeout, this, &TForm1::timerTick);
@@ -99,6 +108,10 @@ void TForm1::buildActions() {
     connect(m_actMembers, &QAction::triggered, this, [this] { showPage(Page::Members); });
     connect(m_actReminders, &QAction::triggered, this, [this] { showPage(Page::Reminders); });
     connect(m_actSettings, &QAction::triggered, this, [this] { showPage(Page::Settings); });
+    connect(m_actReports, &QAction::triggered, this, [this] {
+        TFrmTJBB hub(m_ctx, this);
+        hub.exec();
+    });
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
@@ -113,7 +126,7 @@ void TForm1::buildActions() {
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actReports, m_actShiftReport}) {
+    for (QAction* action : {m_actShiftReport}) {
         action->setEnabled(false);
     }
 }
@@ -233,6 +246,7 @@ bool TForm1::startSession() {
     showPage(Page::Consumption);
     m_ticks = 0;
     m_timer->start();
+    m_integrity->start(m_ctx.db.databasePath());
     updateStatus();
     return true;
 }

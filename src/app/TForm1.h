@@ -15,6 +15,8 @@ struct AppContext;
 // The main window: menus, tool bar, the page host and the status bar. It
 // logs the operator in when first shown, runs the start-up sequence on a
 // 500 ms timer, hands the shift over and writes the logout line on closing.
+class IntegrityCheck;
+
 class TForm1 final : public QMainWindow {
     Q_OBJECT
 public:
@@ -39,6 +41,8 @@ public:
     int tickCount() const { return m_ticks; }
     bool timerActive() const;
     QString statusText() const;
+    // The check of the whole file that starts after the login.
+    IntegrityCheck* integrityCheck() const { return m_integrity; }
 
     // Seams for tests: how the login dialog runs (true when someone logged
     // in), and what ends the program.
@@ -67,6 +71,7 @@ private:
     PageHost* m_pageHost;
     QLabel* m_operatorLabel;
     QTimer* m_timer;
+    IntegrityCheck* m_integrity;
     int m_ticks = 0;
     bool m_firstShow = true;
     bool m_closing = false;

@@ -121,7 +121,11 @@ int RunApplication(int argc, char** argv) {
     if (!ready) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())),
                      qPrintable(ready.message().isEmpty() ? db.lastError() : ready.message()));
-        QMessageBox::information(nullptr, QStringLiteral("错误"), QStringLiteral("无法链接到数据库"), QMessageBox::Ok);
+        // A refusal with its own reason (a file of a newer program) says it;
+        // everything else is the program's usual words.
+        const QString text = ready.kind() == Outcome::Kind::Invalid ? ready.message()
+                                                                    : QStringLiteral("无法链接到数据库");
+        QMessageBox::information(nullptr, QStringLiteral("错误"), text, QMessageBox::Ok);
         return 1;
     }
 

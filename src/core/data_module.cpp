@@ -328,7 +328,9 @@ bool TDataModule5::openConnection() {
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(databasePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    // Ten seconds, not five: the check of the whole file after a login holds
+    // its read lock for a few seconds on a large shop's file.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open()) {
         m_lastError = driverText(db.lastError());
         return false;

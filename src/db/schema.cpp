@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QtDebug>
 
@@ -105,42 +107,96 @@ QString permissionColumns() {
     return columns.join(QStringLiteral(", "));
 }
 
+bool tableExists(TDataModule5& db, const QString& table) {
+    return db.OpenSQL(QStringLiteral("select 1 from sqlite_master where type='table' and lower(name)=lower(?)"),
+                      {table})
+               .size() == 1;
+}
+
+// A member database converted from elsewhere (user_version 0) has some of the
+// tables, some of their columns: the missing columns are added as the table
+// statement would have made them, the rows stay. A column that is a primary
+// key cannot be added; the engine's own row number stands in for it.
+bool addMissingColumns(TDataModule5& db, const QString& table, const QString& createSql) {
+    QString expected = createSql;
+    expected.replace(QRegularExpression(QStringLiteral("^create table \\w+")),
+                     QStringLiteral("create temp table xl_expected"));
+    if (!db.RunSQL(QStringLiteral("drop table if exists temp.xl_expected")) || !db.RunSQL(expected)) return false;
+    const SqlRows wanted = db.OpenSQL(QStringLiteral("pragma temp.table_info(xl_expected)"));
+    const SqlRows present = db.OpenSQL(QStringLiteral("pragma main.table_info(%1)").arg(table));
+    if (!wanted.ok() || !present.ok()) return false;
+    QSet<QString> have;
+    for (const SqlRow column : present) have.insert(column.text(QStringLiteral("name")).toLower());
+    for (const SqlRow column : wanted) {
+        const QString name = column.text(QStringLiteral("name"));
+        if (have.contains(name.toLower()) || column.integer(QStringLiteral("pk")) != 0) continue;
+        QString definition = name + QLatin1Char(' ') + column.text(QStringLiteral("type"));
+        if (!column.isNull(QStringLiteral("dflt_value")))
+            definition += QStringLiteral(" default ") + column.text(QStringLiteral("dflt_value"));
+        if (!db.RunSQL(QStringLiteral("alter table %1 add column %2").arg(table, definition))) return false;
+    }
+    return db.RunSQL(QStringLiteral("drop table temp.xl_expected"));
+}
+
+// Makes every table and index of the first layout, or adopts a file that has
+// part of it.
 bool createVersion1(TDataModule5& db) {
+    static const QRegularExpression tableName(QStringLiteral("^create table (\\w+)"));
     for (const char* table : kTables) {
         QString sql = QString::fromUtf8(table);
         sql.replace(QStringLiteral("%PERMISSIONS%"), permissionColumns());
-        if (!db.RunSQL(sql)) return false;
+        const QString name = tableName.match(sql).captured(1);
+        const bool done = tableExists(db, name) ? addMissingColumns(db, name, sql) : db.RunSQL(sql);
+        if (!done) return false;
     }
     for (const char* index : kIndexes) {
-        if (!db.RunSQL(QString::fromUtf8(index))) return false;
+        QString sql = QString::fromUtf8(index);
+        sql.replace(QRegularExpression(QStringLiteral("^create (unique )?index ")),
+                    QStringLiteral("create \\1index if not exists "));
+        if (!db.RunSQL(sql)) return false;
     }
     return true;
 }
 
-// The rows a new shop starts with: the administrator with every permission,
-// the settings rows and one points rule and discount level, so that members
-// can be added at once.
-bool insertStartingRows(TDataModule5& db) {
+// The rows a shop starts with: the administrator with every permission, the
+// settings rows and one points rule and discount level, so that members can
+// be added at once. Each goes only into a table that is empty: a new file
+// gets them all, an adopted one keeps its own operators and settings.
+bool insertMissingStartingRows(TDataModule5& db) {
     const QStringList keys = PermissionKeyList();
     QStringList marks;
-    QVariantList values{QStringLiteral("0001")};
+    QVariantList permissions{QStringLiteral("0001")};
     for (int i = 0; i < keys.size(); ++i) {
         marks << QStringLiteral("?");
-        values << QStringLiteral("1");
+        permissions << QStringLiteral("1");
     }
-    return db.RunSQL(QStringLiteral("insert into gly (id,glymc,mm) values ('0001','admin',?)"),
-                     {HashPassword(QString())}) &&
-           db.RunSQL(QStringLiteral("insert into qx (glyid,%1) values (?,%2)")
-                         .arg(keys.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                     values) &&
-           db.RunSQL(QStringLiteral("insert into njfsz (id,cxjfsz,ifspxfjf,lijf,qyjsrjf,jsrjf,sfyxxs,xssfct,yxxgxfje)"
-                                    " values (1,'0',1,0,0,0,1,1,1)")) &&
-           db.RunSQL(QStringLiteral("insert into jfje (jfje) values (0)")) &&
-           db.RunSQL(QStringLiteral("insert into srtx (zt,srtx) values ('1',3)")) &&
-           db.RunSQL(QStringLiteral("insert into mrtx (mrtx) values (1)")) &&
-           db.RunSQL(QStringLiteral("insert into sms_pz (username,userpas,ywdm) values ('','','')")) &&
-           db.RunSQL(QStringLiteral("insert into jf (jf,mr) values (1,1)")) &&
-           db.RunSQL(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('01','普通会员',1,0,999999)"));
+    const struct {
+        const char* table;
+        QString sql;
+        QVariantList values;
+    } rows[] = {
+        {"gly", QStringLiteral("insert into gly (id,glymc,mm) values ('0001','admin',?)"), {HashPassword(QString())}},
+        {"qx",
+         QStringLiteral("insert into qx (glyid,%1) values (?,%2)")
+             .arg(keys.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+         permissions},
+        {"njfsz",
+         QStringLiteral("insert into njfsz (id,cxjfsz,ifspxfjf,lijf,qyjsrjf,jsrjf,sfyxxs,xssfct,yxxgxfje)"
+                        " values (1,'0',1,0,0,0,1,1,1)"),
+         {}},
+        {"jfje", QStringLiteral("insert into jfje (jfje) values (0)"), {}},
+        {"srtx", QStringLiteral("insert into srtx (zt,srtx) values ('1',3)"), {}},
+        {"mrtx", QStringLiteral("insert into mrtx (mrtx) values (1)"), {}},
+        {"sms_pz", QStringLiteral("insert into sms_pz (username,userpas,ywdm) values ('','','')"), {}},
+        {"jf", QStringLiteral("insert into jf (jf,mr) values (1,1)"), {}},
+        {"zkk", QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('01','普通会员',1,0,999999)"), {}},
+    };
+    for (const auto& row : rows) {
+        const SqlRows any = db.OpenSQL(QStringLiteral("select 1 from %1 limit 1").arg(QLatin1String(row.table)));
+        if (!any.ok()) return false;
+        if (any.isEmpty() && !db.RunSQL(row.sql, row.values)) return false;
+    }
+    return true;
 }
 
 // The SMS gateway's address is kept with its account; the daily reminder
@@ -174,16 +230,26 @@ bool makeSaleIdsUnique(TDataModule5& db) {
            db.RunSQL(QStringLiteral("create unique index xfxx_id on xfxx (id)"));
 }
 
-int userVersion(TDataModule5& db) { return db.OpenSQL(QStringLiteral("pragma user_version")).scalar().toInt(); }
-
 }  // namespace
 
 Outcome UpgradeSchema(TDataModule5& db) {
-    const int version = userVersion(db);
-    if (version >= kSchemaVersion) return Outcome::ok();
+    const SqlRows stored = db.OpenSQL(QStringLiteral("pragma user_version"));
+    if (!stored.ok()) return Outcome::readError(stored.error());
+    const int version = stored.scalar().toInt();
+    if (version > kSchemaVersion) {
+        // Written by a newer program: its tables mean things this one does
+        // not know, so it writes nothing into them.
+        return Outcome::invalid(
+            QStringLiteral("数据库文件来自更新版本的程序（数据版本 %1，本程序只认识到 %2），请使用新版本的程序打开。")
+                .arg(version)
+                .arg(kSchemaVersion));
+    }
+    if (version == kSchemaVersion) return Outcome::ok();
     Transaction tx(db);
     // Each step brings the file from one version to the next.
-    if (version < 1 && !createVersion1(db)) return Outcome::dbError(db.lastError());
+    if (version < 1 && !(createVersion1(db) && insertMissingStartingRows(db))) {
+        return Outcome::dbError(db.lastError());
+    }
     if (version < 3 && !addGatewayAddress(db)) return Outcome::dbError(db.lastError());
     if (version < 4 && !addReportIndexes(db)) return Outcome::dbError(db.lastError());
     if (version < 5 && !makeSaleIdsUnique(db)) return Outcome::dbError(db.lastError());
@@ -211,10 +277,6 @@ Outcome CreateDatabase(const QString& path) {
         TDataModule5 db(file.absolutePath(), partialName);
         if (!db.openNew()) return Outcome::dbError(db.lastError());
         outcome = UpgradeSchema(db);
-        if (outcome) {
-            Transaction tx(db);
-            if (!insertStartingRows(db) || !tx.commit()) outcome = Outcome::dbError(db.lastError());
-        }
         db.close();
     }
     if (outcome && !QFile::rename(partial, file.absoluteFilePath())) {

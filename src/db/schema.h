@@ -14,5 +14,8 @@ constexpr int kSchemaVersion = 5;
 // empty shop starts with. Refuses when the file already exists.
 Outcome CreateDatabase(const QString& path);
 
-// Brings an open database up to kSchemaVersion, in one transaction.
+// Brings an open database up to kSchemaVersion, in one transaction. A file of
+// version 0 that holds member tables (data brought over from elsewhere) is
+// adopted: missing tables, columns, indexes and starting rows are added, its
+// rows kept. A file of a newer version is refused and left untouched.
 Outcome UpgradeSchema(TDataModule5& db);

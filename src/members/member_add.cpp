@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/amount_limits.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "core/short_code.h"
@@ -92,7 +93,7 @@ std::optional<qint64> WholeNumber(double value) {
 }
 
 double Rounded(double value) {
-    return FormatNumber(value).toDouble();
+    return NormalizeMoney(value);
 }
 
 Outcome CheckLevel(const QList<LevelOption>& levels, const QString& level, QString* levelId) {
@@ -240,7 +241,11 @@ NewMemberPlan PlanNewMember(TDataModule5& db, const NewMember& m) {
     const QString amountText = m.amountText.trimmed();
     const std::optional<double> amount = amountText.isEmpty() ? 0.0 : ParseNumber(amountText);
     if (!amount || *amount < 0) return refuse(QStringLiteral("储值金额不是有效的金额！"));
-    plan.amount = *amount;
+    if (const Outcome limit = CheckAmount(*amount, QStringLiteral("储值金额")); !limit) {
+        plan.outcome = limit;
+        return plan;
+    }
+    plan.amount = NormalizeMoney(*amount);
     plan.needsPayment = *amount != 0;
 
     std::optional<SchemeOption> scheme;
@@ -316,9 +321,9 @@ bool creditIntroducer(TDataModule5& db, const QString& introducer) {
     const PointsSettings setting = LoadPointsSettings(db);
     if (!setting.introducerPoints) return true;
     const int points = setting.introducerPointsValue;
-    return db.RunSQL(QStringLiteral("update hyxx set hyjf=coalesce(hyjf,0)+? where hykh=?"),
+    return db.RunSQL(QStringLiteral("update hyxx set hyjf=normalize_money(coalesce(hyjf,0)+?) where hykh=?"),
                      {points, introducer}) &&
-           db.RunSQL(QStringLiteral("update hyzkk set jf=coalesce(jf,0)+? where hykh=?"),
+           db.RunSQL(QStringLiteral("update hyzkk set jf=normalize_money(coalesce(jf,0)+?) where hykh=?"),
                      {points, introducer});
 }
 
@@ -326,6 +331,10 @@ bool creditIntroducer(TDataModule5& db, const QString& introducer) {
 
 Outcome AddMember(TDataModule5& db, const NewMember& m, const Payment& payment, const QString& operatorName,
                   const QDateTime& now) {
+    // Planned again under the write lock: another till may have added the
+    // same card number since the dialog checked it.
+    Transaction tx(db);
+    if (!tx.active()) return Outcome::dbError(db.lastError());
     const NewMemberPlan plan = PlanNewMember(db, m);
     if (!plan.outcome) return plan.outcome;
     const QString fdid = FdidText(now);
@@ -346,9 +355,13 @@ Outcome AddMember(TDataModule5& db, const NewMember& m, const Payment& payment, 
     const QString introducer = m.introducer.trimmed();
     if (!introducer.isEmpty()) member.set(QStringLiteral("fid"), introducer);
 
-    Transaction tx(db);
+    if (!db.RunSQL(member.insertSql(QStringLiteral("hyxx")), member.values)) {
+        // Where the engine lets two tills insert at once, the loser learns it here.
+        if (db.lastError().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive))
+            return Outcome::invalid(QStringLiteral("会员卡号重复！"));
+        return Outcome::dbError(db.lastError());
+    }
     const bool written =
-        tx.active() && db.RunSQL(member.insertSql(QStringLiteral("hyxx")), member.values) &&
         insertCardRow(db, m, plan, fdid) &&
         (m.kind == CardKind::Discount || insertOpeningPayment(db, m, plan, payment, operatorName, now)) &&
         insertBirthdayReminder(db, m, now) && (introducer.isEmpty() || creditIntroducer(db, introducer)) &&

@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/formatting.h"
+#include "core/shown_figures.h"
 
 namespace {
 
@@ -33,10 +34,24 @@ void readDetails(const SqlRow& row, MemberDetails& d) {
 
 }  // namespace
 
+namespace {
+
+Outcome readMember(TDataModule5& db, const QString& hykh, MemberForEdit& m);
+
+}  // namespace
+
 Outcome LoadMemberForEdit(TDataModule5& db, const QString& hykh, MemberForEdit& m) {
+    const Outcome read = readMember(db, hykh, m);
+    m.loaded = m.card;
+    return read;
+}
+
+namespace {
+
+Outcome readMember(TDataModule5& db, const QString& hykh, MemberForEdit& m) {
     const QString cardNo = hykh.trimmed();
     const SqlRows members = db.OpenSQL(QStringLiteral("select * from hyxx where hykh=?"), {cardNo});
-    if (!members.ok()) return Outcome::dbError(members.error());
+    if (!members.ok()) return Outcome::readError(members.error());
     if (members.isEmpty())
         return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
     const SqlRow row = members.first();
@@ -50,12 +65,12 @@ Outcome LoadMemberForEdit(TDataModule5& db, const QString& hykh, MemberForEdit& 
 
     if (m.kind == CardKind::Discount) {
         const SqlRows card = db.OpenSQL(QStringLiteral("select * from hyzkk where hykh=?"), {cardNo});
-        if (!card.ok()) return Outcome::dbError(card.error());
+        if (!card.ok()) return Outcome::readError(card.error());
         if (!card.isEmpty()) readExpiry(card.first(), m.card);
         return Outcome::ok();
     }
     const SqlRows card = db.OpenSQL(QStringLiteral("select * from hyczk where hykh=?"), {cardNo});
-    if (!card.ok()) return Outcome::dbError(card.error());
+    if (!card.ok()) return Outcome::readError(card.error());
     if (card.isEmpty()) return Outcome::ok();
     readExpiry(card.first(), m.card);
     m.card.password = m.card.passwordAgain = card.first().text(QStringLiteral("mm")).trimmed();
@@ -64,6 +79,12 @@ Outcome LoadMemberForEdit(TDataModule5& db, const QString& hykh, MemberForEdit& 
     if (!scheme.isEmpty()) m.schemeName = scheme.first().text(QStringLiteral("kmc")).trimmed();
     return Outcome::ok();
 }
+
+QString stateCode(bool usable) {
+    return usable ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+}  // namespace
 
 Outcome SaveMemberChanges(TDataModule5& db, const MemberForEdit& m, const QString& operatorName,
                           const QDateTime& now) {
@@ -75,25 +96,44 @@ Outcome SaveMemberChanges(TDataModule5& db, const MemberForEdit& m, const QStrin
     if (const Outcome level = CheckLevel(LoadLevels(db), m.card.level, &levelId); !level) return level;
 
     const CardFields& c = m.card;
+    Transaction tx(db);
+    if (!tx.active()) return Outcome::dbError(db.lastError());
+    const SqlRows stored =
+        db.OpenSQL(QStringLiteral("select hyjf,kmc,zxzt from hyxx where hykh=?"), {m.cardNo});
+    if (!stored.ok()) return Outcome::readError(stored.error());
+    if (stored.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(m.cardNo));
+    const FiguresToSave figures = SelectFiguresToSave(
+        stored.first(),
+        {{QStringLiteral("hyjf"), QStringLiteral("会员积分"), m.loaded.points, c.points},
+         {QStringLiteral("kmc"), QStringLiteral("会员卡级别"), m.loaded.level.trimmed(), c.level.trimmed()},
+         {QStringLiteral("zxzt"), QStringLiteral("当前状态"), stateCode(m.loaded.usable), stateCode(c.usable)}});
+    if (!figures.outcome) return figures.outcome;
+    auto changed = [&figures](const char* column) {
+        for (const ShownFigure& f : figures.changed)
+            if (f.column == QLatin1String(column)) return true;
+        return false;
+    };
+
     const QString fdid = FdidText(now);
     ColumnValues member;
     PutMemberDetails(m.details, member);
-    member.set(QStringLiteral("kmc"), c.level.trimmed());
-    member.set(QStringLiteral("hyjf"), c.points);
-    member.set(QStringLiteral("zxzt"), c.usable ? QStringLiteral("0") : QStringLiteral("1"));
+    if (changed("kmc")) member.set(QStringLiteral("kmc"), c.level.trimmed());
+    if (changed("hyjf")) member.set(QStringLiteral("hyjf"), c.points);
+    if (changed("zxzt")) member.set(QStringLiteral("zxzt"), stateCode(c.usable));
     member.set(QStringLiteral("bzxx"), c.remark.trimmed());
     member.set(QStringLiteral("gly"), operatorName);
     member.set(QStringLiteral("fdid"), fdid);
     member.values << m.cardNo;
 
     ColumnValues card;
-    if (discount) card.set(QStringLiteral("kid"), levelId);
-    card.set(QStringLiteral("kzt"), c.usable ? QStringLiteral("可用") : QStringLiteral("不可用"));
+    if (discount && changed("kmc")) card.set(QStringLiteral("kid"), levelId);
+    if (changed("zxzt")) card.set(QStringLiteral("kzt"), c.usable ? QStringLiteral("可用") : QStringLiteral("不可用"));
     card.set(QStringLiteral("khrq"), m.details.joinDate);
-    if (discount)
-        card.set(QStringLiteral("jf"), c.points);
-    else
+    if (discount) {
+        if (changed("hyjf")) card.set(QStringLiteral("jf"), c.points);
+    } else {
         card.set(QStringLiteral("mm"), c.password.trimmed());
+    }
     card.set(QStringLiteral("zdsj"), c.autoUpgrade ? QStringLiteral("1") : QStringLiteral("0"));
     card.set(QStringLiteral("bz"), c.remark.trimmed());
     card.set(QStringLiteral("jzzt"), c.hasExpiry ? 1 : 0);
@@ -101,9 +141,7 @@ Outcome SaveMemberChanges(TDataModule5& db, const MemberForEdit& m, const QStrin
     card.set(QStringLiteral("fdid"), fdid);
     card.values << m.cardNo;
 
-    Transaction tx(db);
-    if (!tx.active() ||
-        !db.RunSQL(member.updateSql(QStringLiteral("hyxx"), QStringLiteral("hykh=?")), member.values))
+    if (!db.RunSQL(member.updateSql(QStringLiteral("hyxx"), QStringLiteral("hykh=?")), member.values))
         return Outcome::dbError(db.lastError());
     if (db.rowsAffected() == 0)
         return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(m.cardNo));

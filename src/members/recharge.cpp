@@ -1,5 +1,6 @@
 #include "members/recharge.h"
 
+#include "core/amount_limits.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "members/member_add.h"
@@ -11,7 +12,7 @@ Outcome LoadRechargeCard(TDataModule5& db, const QString& hykh, RechargeCard& ca
         db.OpenSQL(QStringLiteral("select a.hyxm,a.knje,c.kmc,c.yhzlid,c.yhl,c.ljxf,c.zhje from hyxx a"
                                   " join hyczk b on b.hykh=a.hykh join czk c on c.id=b.kid where a.hykh=?"),
                    {cardNo});
-    if (!rows.ok()) return Outcome::dbError(rows.error());
+    if (!rows.ok()) return Outcome::readError(rows.error());
     if (rows.isEmpty())
         return Outcome::invalid(
             QStringLiteral("没有找到会员卡%1的储值卡或计次卡方案，不能充值！").arg(cardNo));
@@ -71,9 +72,17 @@ RechargePlan PlanRecharge(TDataModule5& db, const RechargeCard& card, const Rech
         plan.outcome = Outcome::invalid(QStringLiteral("请输入充值金额！"));
         return plan;
     }
+    if (const Outcome limit = CheckAmount(*paid, QStringLiteral("充值金额")); !limit) {
+        plan.outcome = limit;
+        return plan;
+    }
     const std::optional<double> credited = ParseNumber(request.creditedText);
     if (!credited) {
         plan.outcome = Outcome::invalid(QStringLiteral("实际充值不是有效的数字！"));
+        return plan;
+    }
+    if (const Outcome limit = CheckAmount(*credited, QStringLiteral("实际充值")); !limit) {
+        plan.outcome = limit;
         return plan;
     }
     const DepositPoints points = DepositPointsFor(db, *paid, QStringLiteral("充值金额"));
@@ -81,8 +90,8 @@ RechargePlan PlanRecharge(TDataModule5& db, const RechargeCard& card, const Rech
         plan.outcome = points.outcome;
         return plan;
     }
-    plan.paid = *paid;
-    plan.credited = *credited;
+    plan.paid = NormalizeMoney(*paid);
+    plan.credited = NormalizeMoney(*credited);
     plan.points = points.points.value_or(0);
     return plan;
 }
@@ -99,13 +108,14 @@ Outcome SaveRecharge(TDataModule5& db, const RechargeCard& card, const RechargeR
     Transaction tx(db);
     if (!tx.active() ||
         !db.RunSQL(
-            QStringLiteral("update hyxx set knje=coalesce(knje,0)+?,hyjf=coalesce(hyjf,0)+? where hykh=?"),
+            QStringLiteral("update hyxx set knje=normalize_money(coalesce(knje,0)+?),"
+                           "hyjf=normalize_money(coalesce(hyjf,0)+?) where hykh=?"),
             {plan.credited, double(plan.points), card.cardNo}))
         return Outcome::dbError(db.lastError());
     if (db.rowsAffected() == 0)
         return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(card.cardNo));
     const bool written =
-        db.RunSQL(QStringLiteral("update hyczk set dqje=coalesce(dqje,0)+? where hykh=?"),
+        db.RunSQL(QStringLiteral("update hyczk set dqje=normalize_money(coalesce(dqje,0)+?) where hykh=?"),
                   {plan.credited, card.cardNo}) &&
         db.RunSQL(QStringLiteral("insert into hyjf (hykh,yhje,sjjf,jfrq,jfje,czy,fdid,qtbz,xj,czk,xyk,djq)"
                                  " values (?,?,?,?,?,?,?,?,?,?,?,?)"),

@@ -43,7 +43,7 @@ TFrmPMCSZ_ADD::TFrmPMCSZ_ADD(AppContext& ctx, QWidget* parent) : QDialog(parent)
 }
 
 TFrmPMCSZ_ADD::TFrmPMCSZ_ADD(AppContext& ctx, const GoodsItem& item, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_modifying(true), m_originalId(item.id) {
+    : QDialog(parent), m_ctx(ctx), m_modifying(true), m_originalId(item.id), m_shownQuantity(item.sl) {
     build();
     m_category->setCurrentText(item.category.trimmed());
     m_id->setText(item.id);
@@ -140,7 +140,7 @@ GoodsItem TFrmPMCSZ_ADD::typed() const {
 void TFrmPMCSZ_ADD::save() {
     const GoodsItem item = typed();
     const Outcome outcome =
-        m_modifying ? UpdateGoods(m_ctx.db, m_originalId, item) : AddGoods(m_ctx.db, item);
+        m_modifying ? UpdateGoods(m_ctx.db, m_originalId, item, m_shownQuantity) : AddGoods(m_ctx.db, item);
     if (!ReportOutcome(m_ctx, outcome)) return;
     CloseSaved(m_ctx, this, m_modifying ? QString() : QStringLiteral("输入成功！"));
 }

@@ -30,6 +30,7 @@ private:
     AppContext& m_ctx;
     bool m_modifying = false;
     QString m_originalId;
+    QString m_shownQuantity;  // 商品数量 as the dialog opened with it
     QComboBox* m_category;
     QLineEdit* m_id;
     QLineEdit* m_name;

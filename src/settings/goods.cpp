@@ -1,5 +1,7 @@
 #include "settings/goods.h"
 
+#include "core/shown_figures.h"
+
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "core/short_code.h"
@@ -117,14 +119,24 @@ Outcome AddGoods(TDataModule5& db, const GoodsItem& item) {
                    NumberOf(item.jhdj), NumberOf(item.sl), NumberOf(item.tcje), int(item.tclb)}));
 }
 
-Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item) {
+Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item, const QString& shownQuantity) {
     Transaction tx(db);
     if (!tx.active()) return Failed(db);
+    const SqlRows stored = db.OpenSQL(QStringLiteral("select sl from sp where id=?"), {id});
+    if (!stored.ok()) return Outcome::readError(stored.error());
+    bool writeQuantity = false;
+    if (!stored.isEmpty()) {
+        const FiguresToSave figures = SelectFiguresToSave(
+            stored.first(), {{QStringLiteral("sl"), QStringLiteral("商品数量"), NumberOf(shownQuantity), NumberOf(item.sl)}});
+        if (!figures.outcome) return figures.outcome;
+        writeQuantity = !figures.changed.isEmpty();
+    }
     const CategoryChoices choices = LoadCategoryChoices(db);
     const QString category = item.category.trimmed();
-    bool done = db.RunSQL(QStringLiteral("update sp set dw=?,dj=?,jhdj=?,sl=?,tclb=?,tcje=? where id=?"),
-                          {item.dw, NumberOf(item.dj), NumberOf(item.jhdj), NumberOf(item.sl), int(item.tclb),
-                           NumberOf(item.tcje), id});
+    bool done = db.RunSQL(QStringLiteral("update sp set dw=?,dj=?,jhdj=?,tclb=?,tcje=? where id=?"),
+                          {item.dw, NumberOf(item.dj), NumberOf(item.jhdj), int(item.tclb), NumberOf(item.tcje), id});
+    if (done && writeQuantity)
+        done = db.RunSQL(QStringLiteral("update sp set sl=? where id=?"), {NumberOf(item.sl), id});
     if (done && choices.idByName.contains(category))
         done = db.RunSQL(QStringLiteral("update sp set lbid=? where id=?"),
                          {choices.idByName.value(category), id});

@@ -63,6 +63,9 @@ struct GoodsItem {
 // an empty lbid.
 Outcome AddGoods(TDataModule5& db, const GoodsItem& item);
 // Number and name are fixed; unit, prices, quantity and commission change,
-// and the category when the text names a known one.
-Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item);
+// and the category when the text names a known one. Sales and stock-in
+// change the quantity while the dialog is open: shownQuantity is what the
+// dialog showed. A quantity left as shown is not written; a changed one is
+// refused when the stored quantity moved meanwhile.
+Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item, const QString& shownQuantity);
 Outcome DeleteGoods(TDataModule5& db, const QString& id);

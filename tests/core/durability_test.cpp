@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "core/data_module.h"
+#include "core/integrity_check.h"
 #include "db/schema.h"
 #include "support/test_db.h"
 
@@ -134,4 +136,32 @@ TEST(Durability, RelativeMoneyUpdatesAreNormalisedInSql) {
     for (double step : {-0.3, 0.1, 0.2, -0.1, -0.2}) t.exec(add, {step});
     EXPECT_EQ(t.scalar(balance).toString(), QStringLiteral("0"));
     EXPECT_TRUE(t.scalar(QStringLiteral("select normalize_money(null)")).isNull());
+}
+
+TEST(Durability, TheBackgroundCheckFindsOverwrittenPages) {
+    TestDatabase t;
+    {
+        Transaction tx(t.db());
+        for (int i = 0; i < 400; ++i)
+            t.exec(QStringLiteral("insert into hyxx (hykh,lxdz) values (?,?)"),
+                   {QString::number(i), QString(200, QLatin1Char('x'))});
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(QuickCheckFile(t.path()), QString());
+
+    {
+        QFile file(t.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() - 12 * 4096));
+        file.write(QByteArray(3 * 4096, '\xA5'));
+    }
+    IntegrityCheck check;
+    QSignalSpy finished(&check, &IntegrityCheck::finished);
+    check.start(t.path());
+    ASSERT_TRUE(finished.wait(30000));
+    const QString problem = finished.first().first().toString();
+    EXPECT_FALSE(problem.isEmpty());
+    EXPECT_FALSE(check.running());
+    EXPECT_TRUE(IntegrityCheck::failureMessage(problem).contains(QStringLiteral("数据恢复")));
+    EXPECT_FALSE(QuickCheckFile(QStringLiteral("/nonexistent/Member.dat")).isEmpty());
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "core/data_module.h"
@@ -129,4 +130,48 @@ TEST(Schema, UpgradeOfACurrentDatabaseChangesNothing) {
     t.exec(QStringLiteral("insert into rz (rznr) values ('x')"));
     ASSERT_TRUE(UpgradeSchema(t.db()));
     EXPECT_EQ(t.count(QStringLiteral("rz")), 1);
+}
+
+// Member data converted from elsewhere: part of the tables and columns, no version.
+TEST(Schema, AMemberFileWithoutAVersionIsAdoptedKeepingItsRows) {
+    QTemporaryDir dir;
+    {
+        TDataModule5 db(dir.path());
+        ASSERT_TRUE(db.openNew());
+        for (const char* sql :
+             {"create table hyxx (id integer primary key, hykh text, hyxm text, knje real)",
+              "insert into hyxx (hykh,hyxm,knje) values ('8001','老会员',12.5)",
+              "create table gly (id text, glymc text, mm text)",
+              "insert into gly values ('0007','店长','x')"})
+            ASSERT_TRUE(db.RunSQL(QString::fromUtf8(sql))) << db.lastError().toStdString();
+    }
+    TDataModule5 db(dir.path());
+    ASSERT_TRUE(db.open()) << db.lastError().toStdString();
+    const Outcome upgraded = UpgradeSchema(db);
+    ASSERT_TRUE(upgraded) << upgraded.displayText().toStdString();
+
+    const QMap<QString, QStringList> expected = expectedTables();
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        QSet<QString> columns;
+        for (const SqlRow row : db.OpenSQL(QStringLiteral("select name from pragma_table_info(?)"), {it.key()}))
+            columns << row.text(QStringLiteral("name"));
+        for (const QString& column : it.value()) EXPECT_TRUE(columns.contains(column)) << it.key().toStdString() << "." << column.toStdString();
+    }
+    EXPECT_EQ(db.OpenSQL(QStringLiteral("select hyxm||'/'||knje||'/'||zxzt from hyxx where hykh='8001'")).scalar(),
+              QStringLiteral("老会员/12.5/0"));
+    // Its own operator stays the only one; the settings rows it lacked are there.
+    EXPECT_EQ(db.OpenSQL(QStringLiteral("select group_concat(glymc) from gly")).scalar(), QStringLiteral("店长"));
+    EXPECT_EQ(db.OpenSQL(QStringLiteral("select count(*) from njfsz")).scalar().toInt(), 1);
+    EXPECT_EQ(db.OpenSQL(QStringLiteral("select count(*) from sqlite_master where name='hyxx_hykh'")).scalar().toInt(), 1);
+    EXPECT_EQ(db.OpenSQL(QStringLiteral("pragma user_version")).scalar().toInt(), kSchemaVersion);
+}
+
+TEST(Schema, AFileOfANewerProgramIsRefusedAndLeftAlone) {
+    TestDatabase t;
+    t.exec(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion + 1));
+    t.exec(QStringLiteral("create table neu (x)"));
+    const Outcome outcome = UpgradeSchema(t.db());
+    EXPECT_EQ(outcome.kind(), Outcome::Kind::Invalid);
+    EXPECT_TRUE(outcome.message().contains(QStringLiteral("更新版本"))) << outcome.message().toStdString();
+    EXPECT_EQ(t.scalar(QStringLiteral("pragma user_version")).toInt(), kSchemaVersion + 1);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "members/member_add_fixture.h"
 
 namespace {
@@ -313,4 +315,43 @@ TEST(AddMember, SchemeDescriptionsAndMemberSearch) {
     EXPECT_EQ(FindMembers(t.db(), QStringLiteral("123")).size(), 1);
     EXPECT_EQ(FindMembers(t.db(), QStringLiteral("张")).size(), 2);
     EXPECT_EQ(FindMembers(t.db(), QStringLiteral("12a")).size(), 0);  // a name prefix, not a card number
+}
+
+// Two tills adding the same card numbers at once: each card is stored once,
+// and the till that lost learns it as the operator's message.
+TEST(AddMember, TwoTillsAddingTheSameCardsGetTheDuplicateMessage) {
+    TestDatabase t;
+    constexpr int kCards = 25;
+    QStringList messages[2];
+    auto till = [&t, &messages](int index) {
+        TDataModule5 db(t.dir());
+        if (!db.open()) return;
+        for (int i = 0; i < kCards; ++i) {
+            const Outcome outcome = AddMember(db, TestMember(CardKind::Discount, QString::number(5000 + i)),
+                                              CashPayment(), QStringLiteral("till"), TestMoment());
+            if (!outcome) messages[index] << outcome.displayText();
+        }
+        db.close();
+    };
+    std::thread a(till, 0), b(till, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(t.count(QStringLiteral("hyxx")), kCards);
+    EXPECT_EQ(t.count(QStringLiteral("tx")), kCards);
+    EXPECT_EQ(messages[0].size() + messages[1].size(), kCards);
+    for (const QStringList& lost : messages)
+        for (const QString& message : lost) EXPECT_EQ(message, QStringLiteral("会员卡号重复！"));
+}
+
+TEST(AddMember, OpeningAmountsOutOfRangeAreRefused) {
+    TestDatabase t;
+    AddTestSchemes(t);
+    NewMember m = TestMember(CardKind::StoredValue);
+    for (const char* amount : {"1e308", "100000001"}) {
+        m.amountText = QString::fromLatin1(amount);
+        EXPECT_EQ(AddMember(t.db(), m, CashPayment(), QStringLiteral("admin"), TestMoment()).message(),
+                  QStringLiteral("储值金额必须是0到100000000之间的数字！"))
+            << amount;
+    }
+    EXPECT_EQ(t.count(QStringLiteral("hyxx")), 0);
 }

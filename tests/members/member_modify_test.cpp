@@ -183,3 +183,39 @@ TEST(ModifyMemberWindow, OpensOnTheMembersLevelOrTheFirstAndSaves) {
     EXPECT_EQ(t.scalar(QStringLiteral("select hyxm||'/'||kmc||'/'||xmjm from hyxx")).toString(),
               QStringLiteral("张三丰/普通会员/ZSF"));
 }
+
+// Till A opens 修改会员 while till B recharges and earns points.
+TEST(ModifyMember, ASaveKeepsWhatAnotherTillChangedMeanwhile) {
+    TestDatabase t;
+    addMember(t, TestMember(CardKind::Discount));
+    t.exec(QStringLiteral("update hyxx set hyjf=10 where hykh='1001'"));
+    t.exec(QStringLiteral("update hyzkk set jf=10 where hykh='1001'"));
+    const MemberForEdit shown = load(t, QStringLiteral("1001"));
+    t.exec(QStringLiteral("update hyxx set hyjf=20 where hykh='1001'"));
+    t.exec(QStringLiteral("update hyzkk set jf=20 where hykh='1001'"));
+
+    MemberForEdit phoneOnly = shown;
+    phoneOnly.details.mobile = QStringLiteral("13900000000");
+    ASSERT_TRUE(SaveMemberChanges(t.db(), phoneOnly, QStringLiteral("admin"), TestMoment()));
+    EXPECT_EQ(t.scalar(QStringLiteral("select yddh||'/'||hyjf from hyxx")).toString(),
+              QStringLiteral("13900000000/20.0"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select jf from hyzkk")).toDouble(), 20);
+
+    // A figure the operator changed, changed meanwhile elsewhere too: nothing is written.
+    MemberForEdit points = shown;
+    points.card.points = 15;
+    points.card.usable = false;
+    points.details.mobile = QStringLiteral("137");
+    EXPECT_EQ(SaveMemberChanges(t.db(), points, QStringLiteral("admin"), TestMoment()).message(),
+              QStringLiteral("会员积分已被其他操作修改，请重新打开后再修改！"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select yddh||'/'||hyjf||'/'||zxzt from hyxx")).toString(),
+              QStringLiteral("13900000000/20.0/0"));
+
+    // Changed only here: written to the member and its card.
+    MemberForEdit state = load(t, QStringLiteral("1001"));
+    state.card.usable = false;
+    state.card.points = 25;
+    ASSERT_TRUE(SaveMemberChanges(t.db(), state, QStringLiteral("admin"), TestMoment()));
+    EXPECT_EQ(t.scalar(QStringLiteral("select hyjf||'/'||zxzt from hyxx")).toString(), QStringLiteral("25.0/1"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select jf||'/'||kzt from hyzkk")).toString(), QStringLiteral("25.0/不可用"));
+}

@@ -191,3 +191,37 @@ TEST(RechargeWindow, CountCardCaptionAndHint) {
     QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("paidAmount")), QStringLiteral("120"));
     EXPECT_EQ(credited->text(), QStringLiteral("7"));  // 120 buys no whole package: left as it was
 }
+
+TEST(Recharge, SmallAmountsAddUpExactly) {
+    TestDatabase t;
+    const RechargeCard card = memberOf(t, QStringLiteral("消费返现"));
+    t.exec(QStringLiteral("update hyxx set knje=0"));
+    t.exec(QStringLiteral("update hyczk set dqje=0"));
+    for (const char* amount : {"0.1", "0.2"})
+        ASSERT_TRUE(recharge(t, card, QString::fromLatin1(amount), QString::fromLatin1(amount)));
+    EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 0.3);
+    EXPECT_EQ(t.scalar(QStringLiteral("select dqje from hyczk")).toDouble(), 0.3);
+    ASSERT_TRUE(recharge(t, card, QStringLiteral("0.3"), QStringLiteral("0.3")));
+    EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toString(), QStringLiteral("0.6"));
+}
+
+TEST(Recharge, AmountsOutOfRangeAreRefusedAndNothingIsStored) {
+    TestDatabase t;
+    const RechargeCard card = memberOf(t, QStringLiteral("消费返现"));
+    const struct {
+        const char* paid;
+        const char* credited;
+        const char* message;
+    } cases[] = {
+        {"1e308", "1e308", "充值金额必须是0到100000000之间的数字！"},
+        {"100000001", "100000001", "充值金额必须是0到100000000之间的数字！"},
+        {"100", "-1000", "实际充值必须是0到100000000之间的数字！"},
+        {"100", "1e300", "实际充值必须是0到100000000之间的数字！"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = recharge(t, card, QString::fromLatin1(c.paid), QString::fromLatin1(c.credited));
+        EXPECT_EQ(outcome.message(), QString::fromUtf8(c.message)) << c.paid << " " << c.credited;
+    }
+    EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 10);
+    EXPECT_EQ(t.count(QStringLiteral("hyjf")), 0);
+}

@@ -127,14 +127,14 @@ TEST(Goods, AddModifyAndList) {
     changed.dj = QStringLiteral("88");
     changed.tclb = CommissionKind::Percentage;
     changed.tcje = QStringLiteral("10");
-    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed));
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed, changed.sl));
     EXPECT_EQ(t.scalar(QStringLiteral(
                            "select spmc||'|'||lbid||'|'||dj||'|'||tcje||'|'||tclb from sp where id='12'"))
                   .toString(),
               QStringLiteral(" 足疗 |1|88.0|10.0|1.0"));
     // A category text that names no category leaves the category alone.
     changed.category = QStringLiteral("不存在");
-    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed));
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed, changed.sl));
     EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='12'")).toString(), QStringLiteral("1"));
 
     // Deleting a category leaves its goods, which drop out of the list.
@@ -143,4 +143,30 @@ TEST(Goods, AddModifyAndList) {
     EXPECT_EQ(LoadGoods(t.db()).size(), 0);
     ASSERT_TRUE(DeleteGoods(t.db(), QStringLiteral("12")));
     EXPECT_EQ(t.count(QStringLiteral("sp")), 5);
+}
+
+// A sale on another till lowers the stock while 修改商品 is open.
+TEST(Goods, ASaveKeepsTheStockAnotherTillChangedMeanwhile) {
+    TestDatabase t;
+    GoodsItem item = Item(QStringLiteral("77"));
+    item.sl = QStringLiteral("10");
+    ASSERT_TRUE(AddGoods(t.db(), item));
+    t.exec(QStringLiteral("update sp set sl=sl-3 where id='77'"));
+
+    GoodsItem price = item;
+    price.dj = QStringLiteral("99");
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), price, item.sl));
+    EXPECT_EQ(t.scalar(QStringLiteral("select dj||'/'||sl from sp where id='77'")).toString(),
+              QStringLiteral("99.0/7.0"));
+
+    GoodsItem stock = item;
+    stock.sl = QStringLiteral("20");
+    stock.dj = QStringLiteral("1");
+    EXPECT_EQ(UpdateGoods(t.db(), QStringLiteral("77"), stock, item.sl).message(),
+              QStringLiteral("商品数量已被其他操作修改，请重新打开后再修改！"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select dj||'/'||sl from sp where id='77'")).toString(),
+              QStringLiteral("99.0/7.0"));
+    stock.sl = QStringLiteral("20");
+    ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), stock, QStringLiteral("7")));
+    EXPECT_EQ(t.scalar(QStringLiteral("select sl from sp where id='77'")).toDouble(), 20);
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The engine's own check of a database file (PRAGMA quick_check) on a
+// read-only connection of its own: an empty text when the file is sound,
+// else what the engine found (the first lines) or why the file could not be
+// read at all.
+QString QuickCheckFile(const QString& path);
+
+// Runs QuickCheckFile in a background thread, so that the operator can work
+// while a large file is read through; finished() arrives on the thread that
+// started it.
+class IntegrityCheck final : public QObject {
+    Q_OBJECT
+public:
+    explicit IntegrityCheck(QObject* parent = nullptr) : QObject(parent) {}
+    ~IntegrityCheck() override;
+
+    void start(const QString& path);
+    bool running() const { return m_thread != nullptr; }
+
+    // What the operator is told when the check failed: names the damage and
+    // 数据恢复, where a backup is brought back.
+    static QString failureMessage(const QString& problem);
+
+signals:
+    void finished(const QString& problem);  // empty when the file is sound
+
+private:
+    class QThread* m_thread = nullptr;
+};
