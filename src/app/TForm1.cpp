@@ -36,6 +36,7 @@
 #include "reminders/TFrmMRTX.h"
 #include "reminders/TFrmSJTX.h"
 #include "reminders/reminder_evaluation.h"
+#include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmPMCSZ_ADD.h"
 #include "settings/TFrmXTSZ.h"
@@ -107,6 +108,10 @@ void TForm1::buildActions() {
     connect(m_actMembers, &QAction::triggered, this, [this] { showPage(Page::Members); });
     connect(m_actReminders, &QAction::triggered, this, [this] { showPage(Page::Reminders); });
     connect(m_actSettings, &QAction::triggered, this, [this] { showPage(Page::Settings); });
+    connect(m_actReports, &QAction::triggered, this, [this] {
+        TFrmTJBB hub(m_ctx, this);
+        hub.exec();
+    });
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
@@ -121,7 +126,7 @@ void TForm1::buildActions() {
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
     // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actReports, m_actShiftReport}) {
+    for (QAction* action : {m_actShiftReport}) {
         action->setEnabled(false);
     }
 }

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // The values the windows share for the whole run: who is logged in, what the
-// last dialog stored, the results of the payment dialog and what a report
-// hands to its print layout. One instance lives as long as the program.
+// last dialog stored and the results of the payment dialog. One instance
+// lives as long as the program.
 struct Session final {
     // The folder of Member.dat and printer.ini, with a trailing '/'.
     QString AppDir;
@@ -49,15 +49,10 @@ struct Session final {
     // Reminder page.
     QString ReminderFilter;
 
-    // What a report hands to its print layout.
-    QString ReportFilter;
-    QString ReportFilter2;
-    QString ReportWhere;
-    QString ReportFrom;
-    QString ReportTitle;
-    QString ReportSubtitle;
-    QString ReportFooter;
-    QStringList ReportColumns;
+    // What a report hands to its print layout (ReportFrom, ReportWhere,
+    // ReportTitle, ReportSubtitle, ReportFooter, ReportColumns) is not kept
+    // here: it belongs to the report tab that ran the query (ReportPrint in
+    // reports/report_query.h), so a print never picks up another report's filter.
 
     // Backup ("0") or restore ("1").
     QString BackupMode;

@@ -152,15 +152,16 @@ ReportRun MemberLatestSales(const QString& cardNo, int days, const QDate& today)
     // tomorrow, so today's sales count too.
     const QString cutOff = DateText(today.addDays(1 - days));
     ReportConditions c;
-    c.addText(QStringLiteral("hyxx.hykh"), cardNo);
+    c.addText(QStringLiteral("m.hykh"), cardNo);
+    // Each member's latest sale is looked up by card and date, so one card
+    // costs one look-up instead of a pass over every sale.
     const QString from = QStringLiteral(
-        "hyxx LEFT JOIN (select hykh, max(xfrq) as midxfrq from xfxx where xfrq<? group by hykh) a"
-        " ON hyxx.hykh = a.hykh");
+        "(select hyxx.*, (select max(xfrq) from xfxx where xfxx.hykh=hyxx.hykh and xfxx.xfrq<?) as midxfrq"
+        " from hyxx) m");
 
     ReportRun run;
-    run.sql = QStringLiteral("SELECT hyxx.hykh, hyxx.jrrq, hyxx.hyxm, hyxx.klxmc, hyxx.kmc, a.midxfrq, hyxx.zjlx,"
-                             " hyxx.zjhm, hyxx.hyjf, hyxx.hyje, hyxx.knje, hyxx.yddh, hyxx.csrq, hyxx.dwzy,"
-                             " hyxx.dzyj FROM ") +
+    run.sql = QStringLiteral("SELECT m.hykh, m.jrrq, m.hyxm, m.klxmc, m.kmc, m.midxfrq, m.zjlx, m.zjhm, m.hyjf,"
+                             " m.hyje, m.knje, m.yddh, m.csrq, m.dwzy, m.dzyj FROM ") +
               from + QStringLiteral(" where ") + c.text();
     run.params = QVariantList{cutOff} + c.params();
     ReportPrint& p = run.print;
@@ -169,20 +170,20 @@ ReportRun MemberLatestSales(const QString& cardNo, int days, const QDate& today)
     p.params = run.params;
     p.ReportTitle = QStringLiteral("会员最近消费");
     p.ReportSubtitle = QStringLiteral("最后消费日期超过%1天的会员").arg(days);
-    p.ReportColumns = {{QStringLiteral("会员卡号"), QStringLiteral("hyxx.hykh")},
-                       {QStringLiteral("加入日期"), QStringLiteral("hyxx.jrrq")},
-                       {QStringLiteral("会员姓名"), QStringLiteral("hyxx.hyxm")},
-                       {QStringLiteral("会员卡类型"), QStringLiteral("hyxx.klxmc")},
-                       {QStringLiteral("会员卡级别"), QStringLiteral("hyxx.kmc")},
-                       {QStringLiteral("最后消费时间"), QStringLiteral("a.midxfrq")},
-                       {QStringLiteral("证件类型"), QStringLiteral("hyxx.zjlx")},
-                       {QStringLiteral("证件号码"), QStringLiteral("hyxx.zjhm")},
-                       {QStringLiteral("会员积分"), QStringLiteral("hyxx.hyjf")},
-                       {QStringLiteral("累计消费"), QStringLiteral("hyxx.hyje")},
-                       {QStringLiteral("联系电话"), QStringLiteral("hyxx.yddh")},
-                       {QStringLiteral("出生日期"), QStringLiteral("hyxx.csrq")},
-                       {QStringLiteral("单位职业"), QStringLiteral("hyxx.dwzy")},
-                       {QStringLiteral("电子邮件"), QStringLiteral("hyxx.dzyj")}};
+    p.ReportColumns = {{QStringLiteral("会员卡号"), QStringLiteral("m.hykh")},
+                       {QStringLiteral("加入日期"), QStringLiteral("m.jrrq")},
+                       {QStringLiteral("会员姓名"), QStringLiteral("m.hyxm")},
+                       {QStringLiteral("会员卡类型"), QStringLiteral("m.klxmc")},
+                       {QStringLiteral("会员卡级别"), QStringLiteral("m.kmc")},
+                       {QStringLiteral("最后消费时间"), QStringLiteral("m.midxfrq")},
+                       {QStringLiteral("证件类型"), QStringLiteral("m.zjlx")},
+                       {QStringLiteral("证件号码"), QStringLiteral("m.zjhm")},
+                       {QStringLiteral("会员积分"), QStringLiteral("m.hyjf")},
+                       {QStringLiteral("累计消费"), QStringLiteral("m.hyje")},
+                       {QStringLiteral("联系电话"), QStringLiteral("m.yddh")},
+                       {QStringLiteral("出生日期"), QStringLiteral("m.csrq")},
+                       {QStringLiteral("单位职业"), QStringLiteral("m.dwzy")},
+                       {QStringLiteral("电子邮件"), QStringLiteral("m.dzyj")}};
     p.printed = {QStringLiteral("会员卡号"), QStringLiteral("加入日期"), QStringLiteral("会员姓名"),
                  QStringLiteral("会员卡类型"), QStringLiteral("会员卡级别"), QStringLiteral("最后消费时间")};
     return run;

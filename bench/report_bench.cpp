@@ -1,0 +1,158 @@
+// The report queries on a shop's years of data, each over the last month and
+// the last year of business, with the same statement through the raw engine
+// run in turn with ours (counters raw_ms, ratio). Also: a year's goods lines
+// shown in the report grid, and 10,000 rows exported to .xlsx.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "bench/bench_support.h"
+#include "core/app_context.h"
+#include "core/data_module.h"
+#include "core/prompter.h"
+#include "core/session.h"
+#include "db/schema.h"
+#include "reports/TDBGridEhToExcel.h"
+#include "reports/exchange_report.h"
+#include "reports/goods_sales_report.h"
+#include "reports/member_sales_report.h"
+#include "reports/recharge_report.h"
+#include "reports/stock_report.h"
+#include "widgets/data_grid.h"
+
+namespace {
+
+// The file as the program opens it: with the report indexes of the upgrade path.
+TDataModule5& reportDb() {
+    static const bool upgraded = UpgradeSchema(BenchDb()).isOk();
+    (void)upgraded;
+    return BenchDb();
+}
+
+QDate lastBusinessDay() {
+    static const QDate day = QDate::fromString(
+        reportDb().OpenSQL(QStringLiteral("select max(id) from xfxx")).scalar().toString().left(8),
+        QStringLiteral("yyyyMMdd"));
+    return day;
+}
+
+ReportFilters lastDays(int days) {
+    ReportFilters f;
+    f.end = lastBusinessDay();
+    f.start = f.end.addDays(1 - days);
+    return f;
+}
+
+// Ours and the raw engine in turn, every iteration, in processor time.
+void measureInTurn(benchmark::State& state, const ReportRun& run) {
+    TDataModule5& db = reportDb();
+    RawQuery raw(RawDb(), run.sql.toStdString());
+    const std::vector<std::string> params = Utf8(run.params);
+    double oursUs = 0, rawUs = 0;
+    int rows = 0, iterations = 0;
+    for (auto _ : state) {
+        const double start = CpuMicroseconds();
+        rows = db.OpenSQL(run.sql, run.params).size();
+        const double middle = CpuMicroseconds();
+        raw.run(params, false);
+        rawUs += CpuMicroseconds() - middle;
+        oursUs += middle - start;
+        ++iterations;
+    }
+    state.counters["rows"] = rows;
+    state.counters["ours_ms"] = oursUs / iterations / 1000;
+    state.counters["raw_ms"] = rawUs / iterations / 1000;
+    state.counters["ratio"] = oursUs / std::max(rawUs, 1.0);
+}
+
+using Query = std::function<ReportRun(const ReportFilters&)>;
+
+void reportBenchmark(benchmark::State& state, const Query& query) {
+    measureInTurn(state, query(lastDays(int(state.range(0)))));
+}
+
+void BM_Report_SalesSummary(benchmark::State& s) { reportBenchmark(s, &MemberSalesSummary); }
+void BM_Report_SalesLines(benchmark::State& s) { reportBenchmark(s, &MemberSalesLines); }
+void BM_Report_SalesRanking(benchmark::State& s) { reportBenchmark(s, &MemberSalesRanking); }
+void BM_Report_Recharges(benchmark::State& s) { reportBenchmark(s, &RechargeReport); }
+void BM_Report_GoodsSummary(benchmark::State& s) { reportBenchmark(s, &GoodsSalesSummary); }
+void BM_Report_GoodsLines(benchmark::State& s) { reportBenchmark(s, &GoodsSalesLines); }
+void BM_Report_GoodsCategories(benchmark::State& s) { reportBenchmark(s, &GoodsCategoryTotals); }
+void BM_Report_StockMovements(benchmark::State& s) { reportBenchmark(s, &StockMovements); }
+void BM_Report_Exchanges(benchmark::State& s) { reportBenchmark(s, &ExchangeReport); }
+
+// Every member with the latest sale before 180 days back.
+void BM_Report_LatestSales(benchmark::State& s) {
+    measureInTurn(s, MemberLatestSales(QString(), 180, lastBusinessDay()));
+}
+
+void BM_Report_StockOnHand(benchmark::State& s) { measureInTurn(s, StockOnHand(ReportFilters())); }
+
+// A year's goods lines read and shown, painted, in the report grid.
+void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
+    const ReportRun run = GoodsSalesLines(lastDays(365));
+    DataGrid grid;
+    grid.resize(1000, 600);
+    grid.show();
+    QApplication::processEvents();
+    int rows = 0;
+    for (auto _ : state) {
+        grid.reload([&] { return reportDb().OpenSQL(run.sql, run.params); });
+        grid.tableView()->viewport()->repaint();
+        QApplication::processEvents();
+        rows = grid.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+
+// Export answers nothing: the files are new, so no question is asked.
+class SilentPrompter final : public Prompter {
+public:
+    void information(const QString&, const QString&) override {}
+    bool question(const QString&, const QString&) override { return true; }
+};
+
+// 10,000 goods lines exported from the grid to an .xlsx file, with the
+// progress window, as 导出 does (without the file dialog and the opening).
+void BM_Report_Export10000Rows(benchmark::State& state) {
+    const ReportRun run = GoodsSalesLines(lastDays(365));
+    DataGrid grid;
+    grid.setRows(reportDb().OpenSQL(run.sql + QStringLiteral(" limit 10000"), run.params));
+    Session session;
+    SilentPrompter prompter;
+    AppContext ctx{reportDb(), session, prompter};
+    QTemporaryDir dir;
+    int i = 0;
+    for (auto _ : state) {
+        TDBGridEhToExcel exporter(ctx);
+        exporter.DBGridEh = &grid;
+        exporter.TitleName = QStringLiteral("商品消费明细");
+        const QString path = dir.filePath(QStringLiteral("export%1.xlsx").arg(i++));
+        exporter.chooseFile = [&](const QString&) { return path; };
+        exporter.openFile = [](const QString&) { return true; };
+        exporter.RunExport();
+    }
+    state.counters["rows"] = grid.rowCount();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Report_SalesSummary)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_SalesLines)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_SalesRanking)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_LatestSales)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_Recharges)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_GoodsSummary)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_GoodsLines)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_GoodsCategories)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_StockOnHand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_StockMovements)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_Exchanges)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_ShowYearOfGoodsLines)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Report_Export10000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,147 @@
+#include "reports/TDBGridEhToExcel.h"
+
+#include "core/app_context.h"
+#include "core/prompter.h"
+#include "widgets/data_grid.h"
+#include "widgets/grid_column.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// The borderless "please wait" window with its bar, for one export.
+class ExportProgress final : public QWidget {
+public:
+    ExportProgress(int rows, QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+        setObjectName(QStringLiteral("exportProgress"));
+        setFixedSize(300, 30 + fontMetrics().height());
+        auto* text = new QLabel(QStringLiteral("正在导出Excel，请稍候......"), this);
+        m_bar = new QProgressBar(this);
+        m_bar->setObjectName(QStringLiteral("exportProgressBar"));
+        m_bar->setAccessibleName(text->text());
+        m_bar->setRange(0, std::max(1, rows));
+        m_bar->setValue(0);
+        m_bar->setTextVisible(false);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(4, 2, 4, 2);
+        layout->addWidget(text);
+        layout->addWidget(m_bar);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->geometry().center() - rect().center());
+        show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void step(int row) {
+        m_bar->setValue(row);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    QProgressBar* m_bar;
+};
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TDBGridEhToExcel::TDBGridEhToExcel(AppContext& ctx, QWidget* parent) : m_ctx(ctx), m_parent(parent) {
+    chooseFile = [this](const QString& proposed) { return defaultChooseFile(proposed); };
+    openFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+}
+
+SpreadsheetTable TDBGridEhToExcel::TableOf(const DataGrid& grid, const QString& title) {
+    QList<int> order = grid.visibleColumns();
+    for (int c = 0; c < grid.columns().size(); ++c)
+        if (!order.contains(c)) order.append(c);
+    SpreadsheetTable table;
+    table.title = title;
+    for (int c : order) table.headers.append(grid.columns()[c].title);
+    table.rowCount = grid.rowCount();
+    table.cell = [&grid, order](int screenRow, int column) -> QVariant {
+        const int c = order[column];
+        const GridColumn& declared = grid.columns()[c];
+        const int row = grid.sourceRow(screenRow);
+        const QVariant value = grid.value(row, declared.field);
+        // Figures go over as numbers; dates, codes ("0012") and the rest as the text shown.
+        const bool plainFigure = declared.format == CellFormat::Text || declared.isNumeric();
+        if (plainFigure && IsNumericValue(value)) return value;
+        return grid.displayText(row, c);
+    };
+    if (grid.isFooterVisible()) {
+        QStringList footer;
+        for (int c : order) footer.append(grid.footerText(c));
+        table.footers.append(footer);
+    }
+    return table;
+}
+
+QString TDBGridEhToExcel::defaultChooseFile(const QString& proposed) {
+    QFileDialog dialog(m_parent, QStringLiteral("导出"), QDir::home().filePath(proposed),
+                       QStringLiteral("Excel文件 (*.xlsx)"));
+    dialog.setObjectName(QStringLiteral("exportFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    // We ask about an existing file ourselves, once.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+bool TDBGridEhToExcel::fileInUse(const QString& path) const {
+    if (!QFile::exists(path)) return false;
+    QFile file(path);
+    return !file.open(QIODevice::ReadWrite);
+}
+
+void TDBGridEhToExcel::RunExport() {
+    if (!DBGridEh) return;
+    const QString path = chooseFile(ProposedSpreadsheetName(TitleName, QDateTime::currentDateTime()));
+    if (path.trimmed().isEmpty()) return;
+    while (fileInUse(path)) {
+        if (!m_ctx.prompter.question(QStringLiteral("目标文件使用中，请退出目标文件后点击确定继续！"),
+                                     QStringLiteral("注意")))
+            return;
+    }
+    if (QFile::exists(path)) {
+        if (!m_ctx.prompter.question(QStringLiteral("已存在文件（%1），是否覆盖？").arg(path), QStringLiteral("提示")))
+            return;
+        if (!QFile::remove(path)) {
+            m_ctx.prompter.information(QStringLiteral("无法覆盖文件：%1").arg(path), QStringLiteral("错误"));
+            return;
+        }
+    }
+
+    Outcome written = Outcome::ok();
+    {
+        WaitCursor wait;
+        const SpreadsheetTable table = TableOf(*DBGridEh, TitleName);
+        std::unique_ptr<ExportProgress> progress;
+        if (ShowProgress) progress = std::make_unique<ExportProgress>(table.rowCount, m_parent);
+        written = WriteSpreadsheet(path, table, [&progress](int row) {
+            if (progress) progress->step(row);
+        });
+    }
+    if (!written) {
+        m_ctx.prompter.information(written.displayText(), QStringLiteral("错误"));
+        return;
+    }
+    if (!openFile(path)) {
+        m_ctx.prompter.information(
+            QStringLiteral("文件已导出到 %1，但本机没有可以打开 Excel 文件的程序。请安装电子表格软件后再打开它。").arg(path),
+            QStringLiteral("提示"));
+    }
+}

@@ -1,0 +1,143 @@
+#include "reports/TFrmDYCT.h"
+
+#include "core/app_context.h"
+#include "core/prompter.h"
+#include "reports/grid_printer.h"
+#include "widgets/data_grid.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QListWidget* checkList(const QString& name, const QString& label, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setAccessibleName(label);
+    return list;
+}
+
+void append(QListWidget* list, const QString& caption) {
+    auto* item = new QListWidgetItem(caption, list);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+}
+
+QStringList captions(const QListWidget* list) {
+    QStringList all;
+    for (int i = 0; i < list->count(); ++i) all.append(list->item(i)->text());
+    return all;
+}
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+}  // namespace
+
+TFrmDYCT::TFrmDYCT(AppContext& ctx, ReportPrint print, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_print(std::move(print)) {
+    setObjectName(QStringLiteral("TFrmDYCT"));
+    setWindowTitle(QStringLiteral("打印窗体"));
+    resize(900, 600);
+
+    m_printed = checkList(QStringLiteral("printedList"), QStringLiteral("打印列"), this);
+    m_available = checkList(QStringLiteral("availableList"), QStringLiteral("可选列"), this);
+    for (const QString& caption : m_print.printed) append(m_printed, caption);
+    for (const QString& caption : m_print.available()) append(m_available, caption);
+
+    auto* toPrinted = button(QStringLiteral("<"), "toPrinted", this);
+    toPrinted->setAccessibleName(QStringLiteral("加入打印列"));
+    auto* toAvailable = button(QStringLiteral(">"), "toAvailable", this);
+    toAvailable->setAccessibleName(QStringLiteral("移出打印列"));
+    auto* previewButton = button(QStringLiteral("预览"), "preview", this);
+    auto* close = button(QStringLiteral("退出"), "close", this);
+    connect(toPrinted, &QPushButton::clicked, this, &TFrmDYCT::movePrinted);
+    connect(toAvailable, &QPushButton::clicked, this, &TFrmDYCT::moveAvailable);
+    connect(previewButton, &QPushButton::clicked, this, &TFrmDYCT::preview);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* printedLabel = new QLabel(QStringLiteral("打印列："), this);
+    printedLabel->setBuddy(m_printed);
+    auto* availableLabel = new QLabel(QStringLiteral("可选列："), this);
+    availableLabel->setBuddy(m_available);
+    auto* left = new QVBoxLayout;
+    left->addWidget(printedLabel);
+    left->addWidget(m_printed);
+    auto* right = new QVBoxLayout;
+    right->addWidget(availableLabel);
+    right->addWidget(m_available);
+    auto* middle = new QVBoxLayout;
+    middle->addStretch();
+    for (QPushButton* b : {toPrinted, toAvailable, previewButton, close}) middle->addWidget(b);
+    middle->addStretch();
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(left, 1);
+    lists->addLayout(middle);
+    lists->addLayout(right, 1);
+
+    auto* group = new QGroupBox(QStringLiteral("打印列(可以拖动下面的列宽修改宽度)"), this);
+    group->setObjectName(QStringLiteral("printGroup"));
+    m_grid = new DataGrid(group);
+    m_grid->setObjectName(QStringLiteral("printGrid"));
+    m_grid->setAccessibleName(group->title());
+    m_grid->setFooterVisible(false);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(m_grid);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addWidget(group, 2);
+}
+
+TFrmDYCT::~TFrmDYCT() = default;
+
+void TFrmDYCT::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    inilistbox();
+}
+
+QStringList TFrmDYCT::printedCaptions() const { return captions(m_printed); }
+QStringList TFrmDYCT::availableCaptions() const { return captions(m_available); }
+
+void TFrmDYCT::inilistbox() {
+    const QStringList printed = printedCaptions();
+    QList<GridColumn> columns;
+    for (const QString& caption : printed) columns.append(GridColumn(caption, caption, 70));
+    m_grid->setColumns(columns);
+    SqlRows rows = OpenPrintQuery(m_ctx.db, m_print, printed);
+    if (!rows.ok()) {
+        m_ctx.prompter.information(ReadFailureText(rows.error()), QStringLiteral("错误"));
+        rows = SqlRows();
+    }
+    m_grid->setRows(std::move(rows));
+}
+
+void TFrmDYCT::move(QListWidget* from, QListWidget* to) {
+    for (int i = 0; i < from->count(); ++i)
+        if (from->item(i)->checkState() == Qt::Checked) append(to, from->item(i)->text());
+    for (int i = from->count() - 1; i >= 0; --i)
+        if (from->item(i)->checkState() == Qt::Checked) delete from->takeItem(i);
+    inilistbox();
+}
+
+void TFrmDYCT::movePrinted() { move(m_available, m_printed); }
+void TFrmDYCT::moveAvailable() { move(m_printed, m_available); }
+
+GridPrinter TFrmDYCT::printer() const {
+    GridPrinter printer(*m_grid);
+    printer.setTitle(m_print.ReportTitle);
+    printer.setSubtitle(m_print.ReportSubtitle);
+    printer.setFooter(m_print.ReportFooter);
+    return printer;
+}
+
+void TFrmDYCT::preview() { printer().preview(this); }

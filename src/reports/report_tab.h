@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "reports/report_query.h"
+#include "widgets/grid_column.h"
+
+class DataGrid;
+class GridPrinter;
+class QDialog;
+class QBoxLayout;
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
+class QVBoxLayout;
+class ReportDateRange;
+class TDBGridEhToExcel;
+struct AppContext;
+
+// One tab of a report window: its filter controls, its period with the date
+// shortcuts, the buttons 查询, 打印, 导出 and 退出, and its grid. The tab owns
+// what its last query was, so printing and export always use this tab's own
+// filter.
+class ReportTab final : public QWidget {
+    Q_OBJECT
+public:
+    // Object names of the tab's controls begin with prefix.
+    ReportTab(AppContext& ctx, const QString& prefix, QWidget* parent);
+    ~ReportTab() override;
+
+    // Filter controls, in the order their conditions enter the query.
+    enum class Filter { CardType, Operator, Category, CardNo, GoodsName };
+    QComboBox* addChoice(Filter filter, const QString& label);
+    QLineEdit* addText(Filter filter, const QString& label);
+    ReportDateRange* addPeriod(const QString& label);
+    // Any other control, with its label (may be empty).
+    void addControl(QWidget* control, const QString& label, const QString& trailing = {});
+
+    void setColumns(QList<GridColumn> columns);
+    // Makes the query from the tab's filter values.
+    void setQuery(std::function<ReportRun(const ReportFilters&)> query) { m_query = std::move(query); }
+    // A test that 查询 (not a date shortcut) runs first, such as a permission.
+    void setButtonGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
+    // Prints the grid itself, footer row included, instead of opening the
+    // print layout window.
+    void setDirectPrint(const QString& title) { m_directTitle = title; }
+
+    ReportFilters filters() const;
+    // 查询: runs the query and shows its rows; a refused period or a failed
+    // read shows its message and keeps the rows shown.
+    bool runQuery();
+    // 打印: the print layout window with this tab's last query, or the
+    // grid's own preview; nothing before the tab's query has run.
+    void print();
+    GridPrinter directPrinter() const;
+    void exportGrid();
+
+    DataGrid* grid() const { return m_grid; }
+    QVBoxLayout* body() const { return m_body; }
+    const std::optional<ReportRun>& lastRun() const { return m_run; }
+    ReportDateRange* period() const { return m_period; }
+
+    // Seam for tests: how 打印 shows the print layout window or the preview.
+    std::function<void(QDialog&)> showModal;
+    // Seam for tests: adjusts the export (file choice, opening) before it runs.
+    std::function<void(TDBGridEhToExcel&)> configureExport;
+
+signals:
+    void queried();
+
+private:
+    QWidget* field(QWidget* control, const QString& label);
+    QComboBox* findChoice(Filter filter) const;
+    QLineEdit* findText(Filter filter) const;
+
+    AppContext& m_ctx;
+    QString m_prefix;
+    QHBoxLayout* m_filters;
+    QHBoxLayout* m_periodRow;
+    QVBoxLayout* m_body;
+    DataGrid* m_grid;
+    ReportDateRange* m_period = nullptr;
+    QList<std::pair<Filter, QWidget*>> m_controls;
+    std::function<ReportRun(const ReportFilters&)> m_query;
+    std::function<bool()> m_guard;
+    QString m_directTitle;
+    std::optional<ReportRun> m_run;
+};
+
+// Fills a drop-down with its "all" entry and the names after it, the first selected.
+void FillChoices(QComboBox* box, const QString& allEntry, const QStringList& names);

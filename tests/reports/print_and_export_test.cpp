@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "report_fixture.h"
+#include "reports/TDBGridEhToExcel.h"
+#include "reports/TFrmDYCT.h"
+#include "reports/TFrmHYXFTJ.h"
+#include "reports/TFrmSPXFTJ.h"
+#include "reports/grid_printer.h"
+#include "reports/report_date_range.h"
+#include "reports/report_tab.h"
+#include "widgets/data_grid.h"
+#include "xlsx_reader.h"
+
+namespace {
+
+QString pdfText(const QString& path) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    tool.waitForFinished(60000);
+    // The extracted layout spaces words its own way: compare without blanks.
+    return QString::fromUtf8(tool.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+void check(QListWidget* list, const QString& caption) {
+    list->findItems(caption, Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+}
+
+// The summary tab of the member report, run over the fixture's period.
+struct SummaryReport {
+    TestDatabase t;
+    std::unique_ptr<TFrmHYXFTJ> window;
+    ReportTab* tab = nullptr;
+
+    SummaryReport() {
+        FillReportFixture(t);
+        window = std::make_unique<TFrmHYXFTJ>(t.ctx());
+        tab = window->tab(0);
+        tab->period()->setPeriod(kFixtureStart, kFixtureEnd);
+        EXPECT_TRUE(tab->runQuery());
+    }
+};
+
+}  // namespace
+
+TEST(PrintLayout, ColumnsMoveByTheirChecksAndTheQueryFollows) {
+    SummaryReport r;
+    std::unique_ptr<TFrmDYCT> layout;
+    r.tab->showModal = [&](QDialog& dialog) {
+        auto& d = static_cast<TFrmDYCT&>(dialog);
+        d.show();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("打印窗体"));
+        EXPECT_EQ(d.printedCaptions(), (QStringList{QStringLiteral("会员卡号"), QStringLiteral("会员姓名"),
+                                                    QStringLiteral("消费日期"), QStringLiteral("消费金额次数"),
+                                                    QStringLiteral("会员卡类型")}));
+        EXPECT_EQ(d.grid()->rowCount(), 3);
+        EXPECT_EQ(d.grid()->columnWidths(), (QList<int>{70, 70, 70, 70, 70}));
+
+        // checked items on both sides: "<" moves only the available ones
+        auto* printed = d.findChild<QListWidget*>(QStringLiteral("printedList"));
+        auto* available = d.findChild<QListWidget*>(QStringLiteral("availableList"));
+        check(printed, QStringLiteral("会员姓名"));
+        check(available, QStringLiteral("现金"));
+        check(available, QStringLiteral("备注"));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("toPrinted")), Qt::LeftButton);
+        EXPECT_EQ(d.printedCaptions().mid(4), (QStringList{QStringLiteral("会员卡类型"), QStringLiteral("现金"),
+                                                           QStringLiteral("备注")}));
+        EXPECT_TRUE(d.printedCaptions().contains(QStringLiteral("会员姓名")));
+        EXPECT_EQ(d.grid()->columnTitles().size(), 7);
+
+        // every printed column back empties the grid; two back print in their new order
+        for (int i = 0; i < printed->count(); ++i) printed->item(i)->setCheckState(Qt::Checked);
+        d.moveAvailable();
+        EXPECT_TRUE(d.printedCaptions().isEmpty());
+        EXPECT_EQ(d.grid()->rowCount(), 0);
+        check(available, QStringLiteral("现金"));
+        check(available, QStringLiteral("会员卡号"));
+        d.movePrinted();
+        EXPECT_EQ(d.grid()->columnTitles(), (QStringList{QStringLiteral("会员卡号"), QStringLiteral("现金")}));
+        EXPECT_EQ(d.grid()->rowCount(), 3);
+        EXPECT_TRUE(r.t.prompter().shown().isEmpty());
+    };
+    QTest::mouseClick(r.window->findChild<QPushButton*>(QStringLiteral("summaryPrint")), Qt::LeftButton);
+}
+
+TEST(PrintLayout, PreviewPrintsTitleSubtitleFooterAndPageNumbers) {
+    SummaryReport r;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    TFrmDYCT layout(r.t.ctx(), r.tab->lastRun()->print);
+    layout.show();
+    GridPrinter printer = layout.printer();
+    printer.setFooter(QStringLiteral("制表人：admin"));
+    ASSERT_TRUE(printer.printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("会员消费汇总表"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("会员卡类型：所有类型消费时间：2026-11-01至2026-11-10"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("韩梅梅"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("制表人：admin"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("第1页共1页"))) << text;
+}
+
+TEST(PrintLayout, LongListsRunOverPagesAndTheCategoryTotalsPrintTheirFooter) {
+    TestDatabase t;
+    FillReportFixture(t);
+    for (int i = 0; i < 120; ++i)
+        t.exec(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje,czy) values (?,'0001','2026-11-05 10:00:00',1,'admin')"),
+               {QStringLiteral("20261105%1").arg(10001 + i)});
+    TFrmHYXFTJ window(t.ctx());
+    window.tab(0)->period()->setPeriod(kFixtureStart, kFixtureEnd);
+    ASSERT_TRUE(window.tab(0)->runQuery());
+    QTemporaryDir dir;
+    TFrmDYCT layout(t.ctx(), window.tab(0)->lastRun()->print);
+    layout.show();
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(layout.printer().printToPdf(pdf));
+    const QString text = pdfText(pdf);
+    const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("第1页共(\\d+)页")).match(text);
+    ASSERT_TRUE(first.hasMatch()) << text;
+    const int pages = first.captured(1).toInt();
+    EXPECT_GT(pages, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("第%1页共%1页").arg(pages))) << text;
+    EXPECT_EQ(text.count(QStringLiteral("会员消费汇总表")), pages);  // the header on every page
+    EXPECT_EQ(text.count(QStringLiteral("0001李雷")), 121);
+
+    TFrmSPXFTJ goods(t.ctx());
+    ReportTab* categories = goods.tab(2);
+    categories->period()->setPeriod(kFixtureStart, kFixtureEnd);
+    ASSERT_TRUE(categories->runQuery());
+    const QString direct = dir.filePath(QStringLiteral("categories.pdf"));
+    ASSERT_TRUE(categories->directPrinter().printToPdf(direct));
+    const QString sheet = pdfText(direct);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("商品类别汇总"))) << sheet;
+    EXPECT_TRUE(sheet.contains(QStringLiteral("统计日期：2026-11-01至2026-11-10"))) << sheet;
+    EXPECT_TRUE(sheet.contains(QStringLiteral("21.5"))) << sheet;  // the footer's sum
+    EXPECT_TRUE(sheet.contains(QStringLiteral("第1页共1页"))) << sheet;
+}
+
+TEST(GridExport, WritesTheGridAsShownAndAsksBeforeOverwriting) {
+    SummaryReport r;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sales.xlsx"));
+    QString proposed;
+    QStringList opened;
+    bool canOpen = false;
+    r.tab->configureExport = [&](TDBGridEhToExcel& exporter) {
+        exporter.chooseFile = [&](const QString& name) {
+            proposed = name;
+            return path;
+        };
+        exporter.openFile = [&](const QString& file) {
+            opened << file;
+            return canOpen;
+        };
+    };
+    r.tab->grid()->tableView()->sortByColumn(r.tab->grid()->columnIndex(QStringLiteral("xfje")), Qt::DescendingOrder);
+    QTest::mouseClick(r.window->findChild<QPushButton*>(QStringLiteral("summaryExport")), Qt::LeftButton);
+
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("会员消费汇总表_")) && proposed.endsWith(QStringLiteral(".xlsx")))
+        << proposed;
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_TRUE(r.t.prompter().lastText().contains(QStringLiteral("没有可以打开"))) << r.t.prompter().lastText();
+    const QJsonObject book = ReadXlsx(path);
+    EXPECT_EQ(book[QStringLiteral("merged")].toArray(), QJsonArray{QStringLiteral("A1:N1")});
+    const QJsonArray rows = book[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[1].toArray()[0].toString(), QStringLiteral("会员卡号"));
+    EXPECT_EQ(rows[1].toArray()[13].toString(), QStringLiteral("消费编号"));  // hidden, still exported
+    // rows in the grid's order (largest amount first), figures as numbers, card numbers as text
+    EXPECT_EQ(rows[2].toArray()[0].toString(), QStringLiteral("0002"));
+    EXPECT_EQ(rows[2].toArray()[5].toDouble(), 30);
+    EXPECT_EQ(rows[4].toArray()[0].toString(), QStringLiteral("0001"));
+    EXPECT_EQ(rows[5].toArray()[0].toString(), QStringLiteral("记录数："));
+    EXPECT_EQ(rows[5].toArray()[1].toString(), QStringLiteral("3"));
+    EXPECT_EQ(rows[5].toArray()[5].toString(), QStringLiteral("60"));
+
+    // No to the overwrite question leaves the file; Yes writes it again
+    QFile::resize(path, 10);
+    r.t.prompter().clear();
+    r.t.prompter().answer({false});
+    r.tab->exportGrid();
+    EXPECT_EQ(r.t.prompter().lastText(), QStringLiteral("已存在文件（%1），是否覆盖？").arg(path));
+    EXPECT_EQ(QFileInfo(path).size(), 10);
+    canOpen = true;
+    r.t.prompter().clear();
+    r.t.prompter().answer({true});
+    r.tab->exportGrid();
+    EXPECT_EQ(r.t.prompter().shown().size(), 1);  // the question only
+    EXPECT_EQ(ReadXlsx(path)[QStringLiteral("rows")].toArray().size(), 6);
+}
