@@ -18,7 +18,7 @@ for ((i = 0; i < ${#args[@]}; i++)); do
   [ "${args[$i]}" = "--data-dir" ] && data_dir="${args[$((i + 1))]:-}"
 done
 [ -z "$data_dir" ] && data_dir="${XINGLAN_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/xinglan}"
-if [ ! -e "$data_dir" ]; then
+if [ ! -e "$data_dir" ] && [ ! -L "$data_dir" ]; then
   "$program" --data-dir "$data_dir" --init-db
 fi
 exec "$program" --data-dir "$data_dir" "$@"

@@ -30,7 +30,7 @@ public:
     // file is missing, is not an SQLite database or holds no member tables.
     // The file runs with a rollback journal and synchronous=FULL (a file left
     // in WAL mode is converted), so that Member.dat alone holds everything
-    // committed; writers wait up to five seconds for each other's locks.
+    // committed; writers wait up to ten seconds for each other's locks.
     bool open();
     // Opens (creating when missing, readable by its owner only) the file
     // without looking for the member tables: only for building a new database.
