@@ -9,15 +9,11 @@ ReportRun ExchangeReport(const ReportFilters& f) {
 
     const QString from = QStringLiteral(
         "dhspjl INNER JOIN hyxx ON dhspjl.hykh = hyxx.hykh LEFT JOIN dhsp ON dhspjl.spbh = dhsp.id");
-    ReportRun run;
-    run.sql = QStringLiteral("SELECT hyxx.hykh, hyxx.hyxm, dhsp.spmc, dhspjl.dhrq, dhspjl.sl, dhspjl.dhjf,"
-                             " dhspjl.gly FROM ") +
-              from + QStringLiteral(" where ") + c.text();
-    run.params = c.params();
+    ReportRun run = ListingRun(
+        QStringLiteral("hyxx.hykh, hyxx.hyxm, dhsp.spmc, dhspjl.dhrq, dhspjl.sl, dhspjl.dhjf,"
+                       " dhspjl.gly"),
+        from, c);
     ReportPrint& p = run.print;
-    p.ReportFrom = from;
-    p.ReportWhere = c.text();
-    p.params = c.params();
     p.ReportTitle = QStringLiteral("会员兑换商品统计表");
     p.ReportSubtitle = QStringLiteral("兑换日期：") + DateText(f.start) + QStringLiteral("至") + DateText(f.end);
     p.ReportColumns = {{QStringLiteral("会员卡号"), QStringLiteral("hyxx.hykh")},

@@ -68,15 +68,11 @@ ReportRun GoodsSalesLines(const ReportFilters& f) {
     const QString from = QStringLiteral(
         "xfsp LEFT JOIN xfxx ON xfsp.xfid = xfxx.id LEFT JOIN sp ON xfsp.spid = sp.id"
         " LEFT JOIN lb ON sp.lbid = lb.id");
-    ReportRun run;
-    run.sql = QStringLiteral("SELECT xfxx.xfrq, lb.lbmc, xfsp.spid, sp.spmc, sp.dw, sp.dj, sp.dzl, xfsp.zhje,"
-                             " xfsp.sl, xfsp.hjje, xfxx.czy FROM ") +
-              from + QStringLiteral(" where ") + c.text();
-    run.params = c.params();
+    ReportRun run = ListingRun(
+        QStringLiteral("xfxx.xfrq, lb.lbmc, xfsp.spid, sp.spmc, sp.dw, sp.dj, sp.dzl, xfsp.zhje,"
+                       " xfsp.sl, xfsp.hjje, xfxx.czy"),
+        from, c);
     ReportPrint& p = run.print;
-    p.ReportFrom = from;
-    p.ReportWhere = c.text();
-    p.params = c.params();
     p.ReportTitle = QStringLiteral("商品消费明细");
     p.ReportSubtitle = categorySubtitle(f);
     p.ReportColumns = {{QStringLiteral("商品编号"), QStringLiteral("xfsp.spid")},

@@ -71,15 +71,11 @@ ReportRun MemberSalesLines(const ReportFilters& f) {
     const QString from = QStringLiteral(
         "xfsp LEFT JOIN sp ON xfsp.spid = sp.id INNER JOIN hyxx ON xfsp.hykh = hyxx.hykh"
         " INNER JOIN xfxx ON xfsp.xfid = xfxx.id LEFT JOIN lb ON sp.lbid = lb.id");
-    ReportRun run;
-    run.sql = QStringLiteral("SELECT xfxx.xfrq, hyxx.hykh, hyxx.hyxm, hyxx.klxmc, hyxx.yddh, xfsp.spid, sp.spmc,"
-                             " lb.lbmc, sp.dw, xfsp.dj, xfsp.sl, xfsp.dzl, xfsp.zhje, xfsp.hjje, xfxx.czy FROM ") +
-              from + QStringLiteral(" where ") + c.text();
-    run.params = c.params();
+    ReportRun run = ListingRun(
+        QStringLiteral("xfxx.xfrq, hyxx.hykh, hyxx.hyxm, hyxx.klxmc, hyxx.yddh, xfsp.spid, sp.spmc,"
+                       " lb.lbmc, sp.dw, xfsp.dj, xfsp.sl, xfsp.dzl, xfsp.zhje, xfsp.hjje, xfxx.czy"),
+        from, c);
     ReportPrint& p = run.print;
-    p.ReportFrom = from;
-    p.ReportWhere = c.text();
-    p.params = c.params();
     p.ReportTitle = QStringLiteral("会员消费明细");
     p.ReportSubtitle =
         CardTypePeriodSubtitle(QStringLiteral("会员卡类型："), f.cardType, kSalesPeriod, f.start, f.end);

@@ -10,15 +10,11 @@ ReportRun RechargeReport(const ReportFilters& f) {
     c.addPeriod(QStringLiteral("hyjf.jfrq"), f.start, f.end);
 
     const QString from = QStringLiteral("hyjf INNER JOIN hyxx ON hyjf.hykh = hyxx.hykh");
-    ReportRun run;
-    run.sql = QStringLiteral("SELECT hyxx.hykh, hyxx.hyxm, hyxx.kmc, hyxx.klxmc, hyjf.jfrq, hyjf.jfje, hyjf.sjjf,"
-                             " hyjf.czy, hyjf.qtbz FROM ") +
-              from + QStringLiteral(" where ") + c.text();
-    run.params = c.params();
+    ReportRun run = ListingRun(
+        QStringLiteral("hyxx.hykh, hyxx.hyxm, hyxx.kmc, hyxx.klxmc, hyjf.jfrq, hyjf.jfje, hyjf.sjjf,"
+                       " hyjf.czy, hyjf.qtbz"),
+        from, c);
     ReportPrint& p = run.print;
-    p.ReportFrom = from;
-    p.ReportWhere = c.text();
-    p.params = c.params();
     p.ReportTitle = QStringLiteral("会员充值统计表");
     p.ReportSubtitle = CardTypePeriodSubtitle(QStringLiteral("会员卡类型："), f.cardType,
                                               QStringLiteral("充值时间："), f.start, f.end);

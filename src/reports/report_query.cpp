@@ -122,3 +122,13 @@ QStringList OperatorNames(TDataModule5& db, bool* ok) {
 QStringList CategoryNames(TDataModule5& db, bool* ok) {
     return trimmedNames(db, QStringLiteral("select lbmc from lb order by id"), QStringLiteral("lbmc"), ok);
 }
+
+ReportRun ListingRun(const QString& columns, const QString& from, const ReportConditions& conditions) {
+    ReportRun run;
+    run.sql = QStringLiteral("SELECT %1 FROM %2 where %3").arg(columns, from, conditions.text());
+    run.params = conditions.params();
+    run.print.ReportFrom = from;
+    run.print.ReportWhere = conditions.text();
+    run.print.params = conditions.params();
+    return run;
+}

@@ -73,6 +73,10 @@ struct ReportRun {
     ReportPrint print;
 };
 
+// A plain listing: "SELECT columns FROM from where conditions", printed from
+// the same tables and conditions.
+ReportRun ListingRun(const QString& columns, const QString& from, const ReportConditions& conditions);
+
 // The print query for the captions in their order; empty when there are none.
 QString PrintQueryText(const ReportPrint& print, const QStringList& captions);
 SqlRows OpenPrintQuery(TDataModule5& db, const ReportPrint& print, const QStringList& captions);

@@ -16,15 +16,11 @@ ReportConditions goodsConditions(const ReportFilters& f) {
 ReportRun StockOnHand(const ReportFilters& f) {
     const ReportConditions c = goodsConditions(f);
     const QString from = QStringLiteral("sp INNER JOIN lb ON sp.lbid = lb.id");
-    ReportRun run;
-    run.sql = QStringLiteral("SELECT sp.id, sp.spmc, sp.dw, sp.dj, sp.jhdj, sp.sl, sp.sl*sp.jhdj as zje, sp.dzl,"
-                             " lb.lbmc FROM ") +
-              from + QStringLiteral(" where ") + c.text();
-    run.params = c.params();
+    ReportRun run = ListingRun(
+        QStringLiteral("sp.id, sp.spmc, sp.dw, sp.dj, sp.jhdj, sp.sl, sp.sl*sp.jhdj as zje, sp.dzl,"
+                       " lb.lbmc"),
+        from, c);
     ReportPrint& p = run.print;
-    p.ReportFrom = from;
-    p.ReportWhere = c.text();
-    p.params = c.params();
     p.ReportTitle = QStringLiteral("商品库存情况统计表");
     p.ReportSubtitle = QStringLiteral("商品类别：：") + f.category;
     p.ReportColumns = {{QStringLiteral("商品编号"), QStringLiteral("sp.id")},
@@ -46,15 +42,11 @@ ReportRun StockMovements(const ReportFilters& f) {
     c.addPeriod(QStringLiteral("spjh.rq"), f.start, f.end);
     const QString from =
         QStringLiteral("spjh INNER JOIN sp ON spjh.spid = sp.id LEFT JOIN lb ON sp.lbid = lb.id");
-    ReportRun run;
-    run.sql = QStringLiteral("SELECT spjh.rq, spjh.spid, sp.spmc, sp.dw, sp.jhdj, sp.dj, spjh.sl, sp.dzl,"
-                             " spjh.sl*sp.jhdj as jhzj, lb.lbmc, spjh.czy, spjh.bz FROM ") +
-              from + QStringLiteral(" where ") + c.text();
-    run.params = c.params();
+    ReportRun run = ListingRun(
+        QStringLiteral("spjh.rq, spjh.spid, sp.spmc, sp.dw, sp.jhdj, sp.dj, spjh.sl, sp.dzl,"
+                       " spjh.sl*sp.jhdj as jhzj, lb.lbmc, spjh.czy, spjh.bz"),
+        from, c);
     ReportPrint& p = run.print;
-    p.ReportFrom = from;
-    p.ReportWhere = c.text();
-    p.params = c.params();
     p.ReportTitle = QStringLiteral("商品进退货情况统计表");
     p.ReportSubtitle = QStringLiteral("商品类别：：") + f.category + QStringLiteral(" 统计日期：") +
                        DateText(f.start) + QStringLiteral("至") + DateText(f.end);
