@@ -69,3 +69,17 @@ QDate ParseTypedDate(const QString& text) {
         return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
     return {};
 }
+
+bool IsNumericValue(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
+}

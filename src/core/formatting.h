@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -49,3 +50,6 @@ QDate ParseDate(const QString& text);
 // one-digit month and day (2011-1-9, 2011/1/9). Anything else, or a day the
 // calendar does not have, is an invalid date.
 QDate ParseTypedDate(const QString& text);
+
+// True when a stored value is one of the numeric types (not a text that looks like a number).
+bool IsNumericValue(const QVariant& value);

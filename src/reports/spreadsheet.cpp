@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "core/formatting.h"
+
 namespace {
 
 struct WorkbookCloser {
@@ -24,20 +26,6 @@ QString sheetName(const QString& title) {
 }
 
 QByteArray utf8(const QString& text) { return text.toUtf8(); }
-
-bool isNumber(const QVariant& value) {
-    switch (value.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-    }
-}
 
 class SheetWriter {
 public:
@@ -121,7 +109,7 @@ Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
     for (int r = 0; r < table.rowCount; ++r, ++row) {
         for (int c = 0; c < table.headers.size(); ++c) {
             const QVariant value = table.cell(r, c);
-            if (isNumber(value))
+            if (IsNumericValue(value))
                 out.number(row, c, value.toDouble());
             else
                 out.text(row, c, value.toString());

@@ -7,20 +7,6 @@
 
 #include <cmath>
 
-bool IsNumericValue(const QVariant& value) {
-    switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-    }
-}
-
 Qt::Alignment GridColumn::effectiveAlignment() const {
     Qt::Alignment a = alignment;
     if (!(a & Qt::AlignHorizontal_Mask)) a |= isNumeric() ? Qt::AlignRight : Qt::AlignLeft;

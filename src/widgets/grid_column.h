@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "core/formatting.h"
+
 // How a grid shows the values of a column.
 enum class CellFormat {
     Text,    // as stored; a floating-point value as its shortest decimal text
@@ -89,5 +91,3 @@ private:
     }
 };
 
-// True when a stored value is one of the numeric types (not a text that looks like a number).
-bool IsNumericValue(const QVariant& value);
