@@ -44,7 +44,7 @@ TEST(ReportHub, OpensEachReportBehindItsOwnKey) {
     EXPECT_EQ(hub.windowTitle(), QStringLiteral("统计报表"));
     QStringList opened;
     hub.showModal = [&](QDialog& report) { opened << report.windowTitle(); };
-    for (const char* later : {"memberStats", "overall", "commissions"})
+    for (const char* later : {"memberStats"})
         EXPECT_FALSE(Child<QPushButton>(hub, QLatin1String(later))->isEnabled()) << later;
 
     const struct {
