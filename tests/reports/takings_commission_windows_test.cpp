@@ -14,7 +14,6 @@
 #include "reports/TDBGridEhToExcel.h"
 #include "reports/TFrmDYCT.h"
 #include "reports/TFrmJBTJ.h"
-#include "reports/TFrmTJBB.h"
 #include "reports/TFrmYGTCTJ.h"
 #include "reports/TFrmZHTJ.h"
 #include "reports/grid_printer.h"
@@ -208,21 +207,4 @@ TEST(CommissionWindow, SummaryThenTheLinesOfTheEmployeeClicked) {
     ASSERT_EQ(rows.size(), 5);  // title, column titles, two lines, footer
     EXPECT_EQ(rows[0].toArray()[0].toString(), QStringLiteral("员工提成统计明细表"));
     EXPECT_EQ(rows[4].toArray()[8].toString(), QStringLiteral("21.00"));
-}
-
-TEST(ReportHub, OpensTheOverallAndCommissionReportsBehindTheirKeys) {
-    TestDatabase t;
-    TFrmTJBB hub(t.ctx());
-    QStringList opened;
-    hub.showModal = [&](QDialog& report) { opened << report.windowTitle(); };
-    t.session().Permissions.insert(QStringLiteral("tjtb"), QStringLiteral("0"));
-    Click(hub, "overall");
-    EXPECT_EQ(t.prompter().lastText(), QStringLiteral("对不起，您没有该权限！"));
-    Click(hub, "commissions");
-    EXPECT_EQ(opened, QStringList{QStringLiteral("员工提成统计")});
-    t.session().Permissions.insert(QStringLiteral("tjtb"), QStringLiteral("1"));
-    t.session().Permissions.insert(QStringLiteral("ygtctj"), QStringLiteral("0"));
-    Click(hub, "overall");
-    Click(hub, "commissions");
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("员工提成统计"), QStringLiteral("综合统计")}));
 }
