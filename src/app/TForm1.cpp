@@ -37,6 +37,7 @@
 #include "reminders/TFrmMRTX.h"
 #include "reminders/TFrmSJTX.h"
 #include "reminders/reminder_evaluation.h"
+#include "reports/TFrmHYQKTJ.h"
 #include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmPMCSZ_ADD.h"
@@ -207,6 +208,10 @@ Tmain* TForm1::createPage(Page page) {
             openers.addGoods = [this](QWidget* parent) {
                 TFrmPMCSZ_ADD dialog(m_ctx, parent);
                 dialog.exec();
+            };
+            openers.memberStatistics = [this](QWidget* parent) {
+                TFrmHYQKTJ window(m_ctx, parent);
+                window.exec();
             };
             openers.exchange = [this](const ConsumptionMember& m, QWidget* parent) {
                 TFrmDHSP dialog(m_ctx, {m.hykh, m.hyxm, m.kmc, m.hyje, m.saleCount, m_ctx.session.CurrentMemberPoints},
