@@ -33,6 +33,7 @@
 #include "maintenance/TFrmXGMM.h"
 #include "members/TFormTJHY.h"
 #include "members/TFrmHYGL.h"
+#include "points/TFrmDHSP.h"
 #include "reminders/TFrmMRTX.h"
 #include "reminders/TFrmSJTX.h"
 #include "reminders/reminder_evaluation.h"
@@ -211,6 +212,11 @@ Tmain* TForm1::createPage(Page page) {
             openers.memberStatistics = [this](QWidget* parent) {
                 TFrmHYQKTJ window(m_ctx, parent);
                 window.exec();
+            };
+            openers.exchange = [this](const ConsumptionMember& m, QWidget* parent) {
+                TFrmDHSP dialog(m_ctx, {m.hykh, m.hyxm, m.kmc, m.hyje, m.saleCount, m_ctx.session.CurrentMemberPoints},
+                                parent);
+                dialog.exec();
             };
             return new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
         }
