@@ -36,6 +36,7 @@
 #include "reminders/TFrmMRTX.h"
 #include "reminders/TFrmSJTX.h"
 #include "reminders/reminder_evaluation.h"
+#include "reports/TFrmHYQKTJ.h"
 #include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmPMCSZ_ADD.h"
@@ -206,6 +207,10 @@ Tmain* TForm1::createPage(Page page) {
             openers.addGoods = [this](QWidget* parent) {
                 TFrmPMCSZ_ADD dialog(m_ctx, parent);
                 dialog.exec();
+            };
+            openers.memberStatistics = [this](QWidget* parent) {
+                TFrmHYQKTJ window(m_ctx, parent);
+                window.exec();
             };
             return new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
         }

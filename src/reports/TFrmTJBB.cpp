@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "reports/TFrmDHSPTJ.h"
 #include "reports/TFrmHYCZTJ.h"
+#include "reports/TFrmHYQKTJ.h"
 #include "reports/TFrmHYXFTJ.h"
 #include "reports/TFrmKCSPTJ.h"
 #include "reports/TFrmSPXFTJ.h"
@@ -28,7 +29,7 @@ TFrmTJBB::TFrmTJBB(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     showModal = [](QDialog& dialog) { dialog.exec(); };
     new QGridLayout(this);
 
-    addReport(QStringLiteral("会员情况统计"), "memberStats", QStringLiteral("hyqktj"), {});
+    addReport(QStringLiteral("会员情况统计"), "memberStats", QStringLiteral("hyqktj"), opener<TFrmHYQKTJ>(ctx));
     addReport(QStringLiteral("会员消费统计"), "memberSales", QStringLiteral("hyxfbb"), opener<TFrmHYXFTJ>(ctx));
     addReport(QStringLiteral("会员充值统计"), "recharges", QStringLiteral("hycztj"), opener<TFrmHYCZTJ>(ctx));
     addReport(QStringLiteral("兑换商品统计"), "exchanges", QStringLiteral("dhsptj"), opener<TFrmDHSPTJ>(ctx));

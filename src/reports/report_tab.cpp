@@ -84,6 +84,14 @@ void ReportTab::addControl(QWidget* control, const QString& label, const QString
     m_filters->insertWidget(m_filters->count() - 1, box);
 }
 
+QPushButton* ReportTab::addButton(const QString& text, const QString& name) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(m_prefix + name);
+    const int query = m_periodRow->indexOf(findChild<QPushButton*>(m_prefix + QStringLiteral("Query")));
+    m_periodRow->insertWidget(query + 1, button);
+    return button;
+}
+
 QComboBox* ReportTab::addChoice(Filter filter, const QString& label) {
     auto* box = new QComboBox(this);
     QString name;
@@ -164,7 +172,10 @@ bool ReportTab::runQuery() {
             return false;
         }
     }
-    ReportRun run = m_query(f);
+    return showRun(m_query(f));
+}
+
+bool ReportTab::showRun(ReportRun run) {
     SqlRows rows = m_ctx.db.OpenSQL(run.sql, run.params);
     if (!rows.ok()) {
         m_ctx.prompter.information(ReadFailureText(rows.error()), QStringLiteral("错误"));

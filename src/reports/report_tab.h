@@ -17,6 +17,7 @@ class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 class ReportDateRange;
 class TDBGridEhToExcel;
@@ -40,6 +41,8 @@ public:
     ReportDateRange* addPeriod(const QString& label);
     // Any other control, with its label (may be empty).
     void addControl(QWidget* control, const QString& label, const QString& trailing = {});
+    // A further button in the row of 查询, right after it.
+    QPushButton* addButton(const QString& text, const QString& name);
 
     void setColumns(QList<GridColumn> columns);
     // Makes the query from the tab's filter values.
@@ -54,6 +57,9 @@ public:
     // 查询: runs the query and shows its rows; a refused period or a failed
     // read shows its message and keeps the rows shown.
     bool runQuery();
+    // Shows the rows of a query made elsewhere (an advanced search) as the
+    // tab's last query, so that printing and export follow it.
+    bool showRun(ReportRun run);
     // 打印: the print layout window with this tab's last query, or the
     // grid's own preview; nothing before the tab's query has run.
     void print();

@@ -148,10 +148,12 @@ QWidget* TFrmHYXF::buildLeftBar() {
     picture->setAlignment(Qt::AlignCenter);
     QPushButton* consumption = MakeButton(QStringLiteral("会员消费"), QStringLiteral("consumptionButton"), bar);
     consumption->setMinimumHeight(40);
-    // 会员查询 opens the member statistics, which this program does not have yet.
     QPushButton* statistics = MakeButton(QStringLiteral("会员查询"), QStringLiteral("statisticsButton"), bar);
     statistics->setMinimumHeight(40);
-    statistics->setEnabled(false);
+    statistics->setEnabled(bool(m_openers.memberStatistics));
+    connect(statistics, &QPushButton::clicked, this, [this] {
+        if (CheckPermission(m_ctx, QStringLiteral("hyqktj"))) m_openers.memberStatistics(this);
+    });
     auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(6, 8, 6, 8);
     layout->addWidget(picture);

@@ -24,6 +24,7 @@ class QTimer;
 struct ConsumptionPageOpeners {
     std::function<void(QWidget*)> addMember;  // 添加会员
     std::function<void(QWidget*)> addGoods;   // 新增商品 in the sale entry
+    std::function<void(QWidget*)> memberStatistics;  // 会员查询
 };
 
 // The member consumption page, hosted after login: find a member, see the

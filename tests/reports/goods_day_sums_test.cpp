@@ -161,7 +161,7 @@ TEST(GoodsDaySums, UpgradeSumsTheSalesAFileHolds) {
         t.exec(QStringLiteral("drop trigger %1").arg(QLatin1String(name)));
     t.exec(QStringLiteral("drop table xfrhz"));
     t.exec(QStringLiteral("insert into xfsp (xfid,spid,sl,hjje) values ('2026110110001','C1',2,16)"));
-    t.exec(QStringLiteral("pragma user_version=5"));
+    t.exec(QStringLiteral("pragma user_version=6"));
     ASSERT_TRUE(UpgradeSchema(t.db()));
 
     expectSameTotals(t.db(), "upgraded");

@@ -44,14 +44,14 @@ TEST(ReportHub, OpensEachReportBehindItsOwnKey) {
     EXPECT_EQ(hub.windowTitle(), QStringLiteral("统计报表"));
     QStringList opened;
     hub.showModal = [&](QDialog& report) { opened << report.windowTitle(); };
-    for (const char* later : {"memberStats", "overall", "commissions"})
+    for (const char* later : {"overall", "commissions"})
         EXPECT_FALSE(Child<QPushButton>(hub, QLatin1String(later))->isEnabled()) << later;
 
     const struct {
         const char* button;
         const char* key;
         const char* title;
-    } reports[] = {{"memberSales", "hyxfbb", "会员消费统计"}, {"recharges", "hycztj", "会员充值统计"},
+    } reports[] = {{"memberStats", "hyqktj", "会员情况统计"},     {"memberSales", "hyxfbb", "会员消费统计"}, {"recharges", "hycztj", "会员充值统计"},
                    {"exchanges", "dhsptj", "兑换商品统计"},   {"stock", "hymxcx", "库存商品统计"},
                    {"goodsSales", "spxftj", "商品消费统计"}};
     for (const auto& r : reports) {

@@ -1,0 +1,99 @@
+#include "reports/member_chart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QValueAxis>
+
+#include <algorithm>
+
+MemberChart::MemberChart(QWidget* parent) : QChartView(parent) {
+    setRenderHint(QPainter::Antialiasing);
+    chart()->legend()->hide();
+    setMinimumSize(400, 300);
+}
+
+void MemberChart::showGroups(const QString& title, const QList<ChartGroup>& groups) {
+    // A new chart each time: the items of a series taken out of a chart go
+    // only when the event loop runs, and would still be drawn in a picture
+    // taken at once.
+    QChart* old = chart();
+    auto* c = new QChart;
+    c->legend()->hide();
+    setChart(c);
+    delete old;
+    m_bars = new QBarSet(title);
+    QStringList labels;
+    qint64 highest = 0;
+    for (const ChartGroup& group : groups) {
+        labels << group.label;
+        *m_bars << double(group.count);
+        highest = std::max(highest, group.count);
+    }
+    m_bars->setLabelColor(Qt::black);
+    auto* series = new QBarSeries;
+    series->append(m_bars);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    c->addSeries(series);
+
+    auto* groupsAxis = new QBarCategoryAxis;
+    groupsAxis->append(labels);
+    c->addAxis(groupsAxis, Qt::AlignBottom);
+    series->attachAxis(groupsAxis);
+    auto* counts = new QValueAxis;
+    counts->setTitleText(title);
+    QFont axisFont = counts->titleFont();
+    axisFont.setPointSize(10);
+    counts->setTitleFont(axisFont);
+    counts->setLabelFormat(QStringLiteral("%d"));
+    // Room above the highest bar for its value.
+    counts->setRange(0, std::max<qint64>(1, highest + highest / 8 + 1));
+    c->addAxis(counts, Qt::AlignLeft);
+    series->attachAxis(counts);
+    c->setTitle(title);
+    QFont titleFont = c->titleFont();
+    titleFont.setPointSize(14);
+    titleFont.setBold(true);
+    c->setTitleFont(titleFont);
+    c->layout()->activate();
+}
+
+bool MemberChart::isEmpty() const { return !m_bars || m_bars->count() == 0; }
+
+QStringList MemberChart::labels() const {
+    const auto axes = chart()->axes(Qt::Horizontal);
+    if (axes.isEmpty()) return {};
+    return static_cast<QBarCategoryAxis*>(axes.first())->categories();
+}
+
+QList<double> MemberChart::values() const {
+    QList<double> v;
+    if (m_bars)
+        for (int i = 0; i < m_bars->count(); ++i) v << m_bars->at(i);
+    return v;
+}
+
+QString MemberChart::title() const { return chart()->title(); }
+
+QString MemberChart::axisTitle() const {
+    const auto axes = chart()->axes(Qt::Vertical);
+    return axes.isEmpty() ? QString() : axes.first()->titleText();
+}
+
+QImage MemberChart::picture() { return grab().toImage(); }
+
+bool MemberChart::savePng(const QString& path) { return picture().save(path, "PNG"); }
+
+void MemberChart::print(QPrinter* printer) {
+    QPainter painter(printer);
+    QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
+    page.moveTo(0, 0);
+    // Drawn as shown, scaled to the page width: texts stay texts on paper and in a PDF.
+    render(&painter, page, viewport()->rect(), Qt::KeepAspectRatio);
+}
