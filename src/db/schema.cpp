@@ -314,7 +314,14 @@ bool addSaleDaySums(TDataModule5& db) {
         QStringLiteral("create trigger xfxx_xfrhz_update after update of id,xfrq on xfxx begin %1 %2 %3 end")
             .arg(applyToDaySums(oldSale, -1), applyToDaySums(newSale, 1), saleLeftEmpty),
     };
-    if (!db.RunSQL(QStringLiteral("create table xfrhz (rq not null, spid text not null, sl real not null,"
+    // Made afresh from the rows, so a file that passes this step again (a
+    // restored copy with an older version number) gets no sales twice.
+    for (const char* name : {"xfsp_xfrhz_insert", "xfsp_xfrhz_delete", "xfsp_xfrhz_update", "xfxx_xfrhz_insert",
+                             "xfxx_xfrhz_delete", "xfxx_xfrhz_update"}) {
+        if (!db.RunSQL(QStringLiteral("drop trigger if exists %1").arg(QLatin1String(name)))) return false;
+    }
+    if (!db.RunSQL(QStringLiteral("drop table if exists xfrhz")) ||
+        !db.RunSQL(QStringLiteral("create table xfrhz (rq not null, spid text not null, sl real not null,"
                                   " hjje real not null, hs integer not null, primary key (rq,spid)) without rowid")) ||
         !db.RunSQL(QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select %1, coalesce(l.spid,''),"
                                   " total(l.sl), total(l.hjje), count(*) from xfsp l join xfxx x on l.xfid=x.id"

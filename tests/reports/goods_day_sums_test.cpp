@@ -165,6 +165,10 @@ TEST(GoodsDaySums, UpgradeSumsTheSalesAFileHolds) {
     ASSERT_TRUE(UpgradeSchema(t.db()));
 
     expectSameTotals(t.db(), "upgraded");
+    // A restored copy that says it is older passes the step again: no sale counts twice.
+    t.exec(QStringLiteral("pragma user_version=6"));
+    ASSERT_TRUE(UpgradeSchema(t.db()));
+    expectSameTotals(t.db(), "upgraded again");
     EXPECT_EQ(text(goods), goodsBefore);
     EXPECT_NE(text(categories), categoriesBefore);  // the line added before the upgrade counts
     t.exec(QStringLiteral("delete from xfsp where spid='C1' and sl=2"));
