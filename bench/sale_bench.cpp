@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 #include "bench/bench_support.h"
+#include "bench/replay_support.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "members/member_ops.h"
@@ -71,51 +72,6 @@ void BM_Goods_SearchName(benchmark::State& state) {
     MeasureAgainstRaw(
         state, [&](int i) { return SearchSaleGoods(db, cycle(names, i), true).size(); }, raw,
         [&](int i) { return Utf8(StartsWith(QStringLiteral("spmc"), cycle(names, i)).params); });
-}
-
-// Every statement our connection runs while recording, with its values.
-class Recorder final {
-public:
-    explicit Recorder(TDataModule5& db)
-        : m_handle(static_cast<sqlite3*>(*static_cast<sqlite3**>(db.connection().driver()->handle().data()))) {}
-
-    void start() {
-        m_statements.clear();
-        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &Recorder::trace, this);
-    }
-    void stop() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
-    const std::vector<std::string>& statements() const { return m_statements; }
-
-private:
-    static int trace(unsigned, void* self, void* statement, void*) {
-        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql && std::strncmp(sql, "--", 2) != 0) static_cast<Recorder*>(self)->m_statements.emplace_back(sql);
-        sqlite3_free(sql);
-        return 0;
-    }
-
-    sqlite3* m_handle;
-    std::vector<std::string> m_statements;
-};
-
-// The recorded statements through the raw engine, each prepared, stepped to
-// the end with every column read, and finalised.
-void replay(sqlite3* db, const std::vector<std::string>& statements) {
-    for (const std::string& sql : statements) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        int rc;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(statement); ++c) sqlite3_column_text(statement, c);
-        }
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db) + (": " + sql));
-    }
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Members who may buy: usable discount and stored-value cards.
@@ -176,48 +132,6 @@ QString settle(TDataModule5& db, const Sale& s, const QDateTime& now) {
 void removeSale(TDataModule5& db, const QString& id) {
     const Outcome removed = DeleteSale(db, id);
     if (!removed) throw std::runtime_error(removed.displayText().toStdString());
-}
-
-// The raw engine commits the way our connection does.
-void matchDurability() {
-    const QString synchronous = BenchDb().OpenSQL(QStringLiteral("pragma synchronous")).scalar().toString();
-    sqlite3_exec(RawDb(), ("pragma synchronous=" + synchronous.toStdString()).c_str(), nullptr, nullptr, nullptr);
-}
-
-// One operation of ours against the very statements it ran, replayed through
-// the raw engine in the same iteration. Per iteration: setup (not timed), our
-// call (recorded), between (not timed: puts back what the replay needs), the
-// replay, after (not timed).
-struct RecordedRun {
-    std::function<void(int)> setup = [](int) {};
-    std::function<void(int)> ours;
-    std::function<void(int)> between = [](int) {};
-    std::function<void(int)> after = [](int) {};
-};
-
-void measureAgainstReplay(benchmark::State& state, const RecordedRun& run) {
-    Recorder recorder(BenchDb());
-    double ours = 0, raw = 0;
-    int i = 0;
-    for (auto _ : state) {
-        run.setup(i);
-        recorder.start();
-        auto start = std::chrono::steady_clock::now();
-        run.ours(i);
-        const double o = secondsSince(start);
-        recorder.stop();
-        state.SetIterationTime(o);
-        ours += o;
-        run.between(i);
-        start = std::chrono::steady_clock::now();
-        replay(RawDb(), recorder.statements());
-        raw += secondsSince(start);
-        run.after(i);
-        ++i;
-    }
-    state.counters["statements"] = double(recorder.statements().size());
-    state.counters["raw_us"] = raw / std::max(i, 1) * 1e6;
-    state.counters["ratio"] = ours / raw;
 }
 
 void BM_Sales_Settle3Lines(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "core/short_code.h"
 
 #include <QList>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <iterator>
@@ -56,4 +57,13 @@ QString MakeShortCode(const QString& name) {
         }
     }
     return code;
+}
+
+bool IsTypingGoodsName(const QString& text, int cursor) {
+    if (cursor <= 0 || cursor > text.size()) return false;
+    int start = cursor - 1;
+    if (start > 0 && text.at(start).isLowSurrogate() && text.at(start - 1).isHighSurrogate()) --start;
+    QStringEncoder gbk("GB18030");
+    const QByteArray bytes = gbk.encode(QStringView(text).mid(start, cursor - start));
+    return bytes.size() == 2 && quint8(bytes[0]) >= 0xA1 && quint8(bytes[1]) >= 0xA1;
 }

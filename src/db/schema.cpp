@@ -253,6 +253,11 @@ bool addMemberCardIndex(TDataModule5& db) {
     return db.RunSQL(QStringLiteral("create index if not exists hyxx_klxmc_kmc on hyxx (klxmc, kmc)"));
 }
 
+// The commission report sums the commissions of a period.
+bool addCommissionDateIndex(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("create index if not exists ygtc_rq on ygtc (rq)"));
+}
+
 // The totals of goods sold in a period (per item, per category) read one row
 // per goods item and sale day instead of every line of the period: a year
 // holds half a million lines. The table is kept by triggers on the sale
@@ -366,7 +371,8 @@ Outcome UpgradeSchema(TDataModule5& db) {
     if (version < 4 && !addReportIndexes(db)) return Outcome::dbError(db.lastError());
     if (version < 5 && !makeSaleIdsUnique(db)) return Outcome::dbError(db.lastError());
     if (version < 6 && !addMemberCardIndex(db)) return Outcome::dbError(db.lastError());
-    if (version < 7 && !(addSaleDaySums(db) && addMemberListIndex(db))) return Outcome::dbError(db.lastError());
+    if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
+    if (version < 8 && !(addSaleDaySums(db) && addMemberListIndex(db))) return Outcome::dbError(db.lastError());
     if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }

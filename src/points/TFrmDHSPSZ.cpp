@@ -13,7 +13,7 @@ TFrmDHSPSZ::TFrmDHSPSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
 }
 
 TFrmDHSPSZ::TFrmDHSPSZ(AppContext& ctx, const ExchangeGoods& goods, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_modifying(true), m_formerId(goods.id.trimmed()) {
+    : QDialog(parent), m_ctx(ctx), m_modifying(true), m_formerId(goods.id.trimmed()), m_shownStock(goods.stock) {
     build();
     m_id->setText(goods.id);
     m_name->setText(goods.name);
@@ -49,7 +49,7 @@ ExchangeGoods TFrmDHSPSZ::typed() const {
 }
 
 void TFrmDHSPSZ::save() {
-    const Outcome outcome = m_modifying ? ModifyExchangeGoods(m_ctx.db, m_formerId, typed())
+    const Outcome outcome = m_modifying ? ModifyExchangeGoods(m_ctx.db, m_formerId, typed(), m_shownStock)
                                         : AddExchangeGoods(m_ctx.db, typed());
     if (!ReportOutcome(m_ctx, outcome)) return;
     CloseSaved(m_ctx, this, m_modifying ? QString() : QStringLiteral("输入成功！"));

@@ -29,6 +29,7 @@ private:
     AppContext& m_ctx;
     bool m_modifying = false;
     QString m_formerId;
+    QString m_shownStock;
     QLineEdit* m_id;
     QLineEdit* m_name;
     QLineEdit* m_stock;

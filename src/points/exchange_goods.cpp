@@ -1,8 +1,10 @@
 #include "points/exchange_goods.h"
 
+#include "core/amount_limits.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "core/short_code.h"
+#include "core/shown_figures.h"
 
 namespace {
 
@@ -18,6 +20,9 @@ std::optional<QString> checkFields(const ExchangeGoods& g) {
     if (g.points.trimmed().isEmpty()) return QStringLiteral("兑换积分不能为空");
     if (!ParseNumber(g.stock.trimmed())) return QStringLiteral("库存数量必须是数字");
     if (!ParseNumber(g.points.trimmed())) return QStringLiteral("兑换积分必须是数字");
+    for (const auto& [text, field] : {std::pair{&g.stock, QStringLiteral("库存数量")},
+                                      std::pair{&g.points, QStringLiteral("兑换积分")}})
+        if (const Outcome amount = CheckAmount(*ParseNumber(text->trimmed()), field); !amount) return amount.message();
     return std::nullopt;
 }
 
@@ -39,21 +44,40 @@ ExchangeGoods ExchangeGoodsFromRow(const SqlRow& row) {
 }
 
 Outcome AddExchangeGoods(TDataModule5& db, const ExchangeGoods& goods) {
+    Transaction tx(db);
+    if (!tx.active()) return Outcome::dbError(db.lastError());
     if (idTaken(db, goods.id.trimmed())) return Outcome::invalid(QStringLiteral("商品编号重复请重新输入"));
     if (auto message = checkFields(goods)) return Outcome::invalid(*message);
-    if (!db.RunSQL(QStringLiteral("insert into dhsp (id,spmc,dhjf,sl,jm) values (?,?,?,?,?)"), values(goods)))
+    if (!db.RunSQL(QStringLiteral("insert into dhsp (id,spmc,dhjf,sl,jm) values (?,?,?,?,?)"), values(goods)) ||
+        !tx.commit())
         return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }
 
-Outcome ModifyExchangeGoods(TDataModule5& db, const QString& formerId, const ExchangeGoods& goods) {
+Outcome ModifyExchangeGoods(TDataModule5& db, const QString& formerId, const ExchangeGoods& goods,
+                            const QString& shownStock) {
+    if (auto message = checkFields(goods)) return Outcome::invalid(*message);
+    Transaction tx(db);
+    if (!tx.active()) return Outcome::dbError(db.lastError());
     if (goods.id.trimmed() != formerId.trimmed() && idTaken(db, goods.id.trimmed()))
         return Outcome::invalid(QStringLiteral("商品编号重复请重新输入"));
-    if (auto message = checkFields(goods)) return Outcome::invalid(*message);
-    QVariantList params = values(goods);
-    params << formerId.trimmed();
-    if (!db.RunSQL(QStringLiteral("update dhsp set id=?,spmc=?,dhjf=?,sl=?,jm=? where trim(id)=?"), params))
-        return Outcome::dbError(db.lastError());
+    const SqlRows stored = db.OpenSQL(QStringLiteral("select sl from dhsp where trim(id)=?"), {formerId.trimmed()});
+    if (!stored.ok()) return Outcome::readError(stored.error());
+    if (stored.isEmpty()) return Outcome::rowGone();
+    // Exchanges at the tills move the stock while the dialog is open: it is
+    // written only when the operator changed it, and not over such a move.
+    const FiguresToSave figures =
+        SelectFiguresToSave(stored.first(), {{QStringLiteral("sl"), QStringLiteral("库存数量"),
+                                              ParseNumber(shownStock.trimmed()).value_or(0),
+                                              *ParseNumber(goods.stock.trimmed())}});
+    if (!figures.outcome) return figures.outcome;
+    const QVariantList v = values(goods);
+    const bool written =
+        db.RunSQL(QStringLiteral("update dhsp set id=?,spmc=?,dhjf=?,jm=? where trim(id)=?"),
+                  {v[0], v[1], v[2], v[4], formerId.trimmed()}) &&
+        (figures.changed.isEmpty() ||
+         db.RunSQL(QStringLiteral("update dhsp set sl=? where id=?"), {v[3], v[0]}));
+    if (!written || !tx.commit()) return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }
 

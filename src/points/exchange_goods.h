@@ -21,6 +21,10 @@ ExchangeGoods ExchangeGoodsFromRow(const SqlRow& row);
 // Checks in the order the operator sees them, then inserts with the short
 // code of the name.
 Outcome AddExchangeGoods(TDataModule5& db, const ExchangeGoods& goods);
-// Rewrites the row that had formerId; a changed number must stay unique.
-Outcome ModifyExchangeGoods(TDataModule5& db, const QString& formerId, const ExchangeGoods& goods);
+// Rewrites the row that had formerId; a changed number must stay unique. The
+// stock is written only when it differs from shownStock (what the dialog
+// showed), and refused when the stored stock moved away from shownStock
+// meanwhile.
+Outcome ModifyExchangeGoods(TDataModule5& db, const QString& formerId, const ExchangeGoods& goods,
+                            const QString& shownStock);
 Outcome DeleteExchangeGoods(TDataModule5& db, const QString& id);

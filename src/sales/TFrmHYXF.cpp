@@ -248,9 +248,8 @@ QWidget* TFrmHYXF::buildConsumptionArea() {
     header->addStretch();
     m_addSale = addButton(QStringLiteral("增加消费"), QStringLiteral("addSaleButton"), &TFrmHYXF::addSaleClicked);
     header->addWidget(m_addSale);
-    // 兑换商品 opens the gift exchange, which this program does not have yet.
-    m_exchange = MakeButton(QStringLiteral("兑换商品"), QStringLiteral("exchangeButton"), area);
-    m_exchange->setEnabled(false);
+    m_exchange = addButton(QStringLiteral("兑换商品"), QStringLiteral("exchangeButton"), &TFrmHYXF::exchangeClicked);
+    m_exchange->setEnabled(bool(m_openers.exchange));
     header->addWidget(m_exchange);
     m_notesToggle = addButton(kNotesCaption, QStringLiteral("notesToggle"), &TFrmHYXF::notesToggled);
     header->addWidget(m_notesToggle);
@@ -346,6 +345,7 @@ void TFrmHYXF::buildSalesMenu() {
     m_menu->addSeparator();
     QAction* exchange = add(QStringLiteral("兑换商品"), "exchangeAction");
     exchange->setEnabled(m_exchange->isEnabled());
+    connect(exchange, &QAction::triggered, this, &TFrmHYXF::exchangeClicked);
 
     QTableView* table = m_sales->tableView();
     table->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -547,6 +547,22 @@ void TFrmHYXF::deleteSaleClicked() {
     }
     ReportOutcome(m_ctx, DeleteSale(m_ctx.db, saleId));
     const QString hykh = m_member->hykh;
+    CxHuiyuanXinXi(hykh);
+}
+
+void TFrmHYXF::exchangeClicked() {
+    if (!memberActionAllowed(QStringLiteral("dhsp"), QStringLiteral("不能兑换商品，请选择会员"),
+                             QStringLiteral("该卡会员不可用，兑换商品！")))
+        return;
+    // The exchange starts from the points as stored now, and a card locked at
+    // another till meanwhile is refused here.
+    const QString hykh = m_member->hykh;
+    CxHuiyuanXinXi(hykh);
+    if (!m_member->usable()) {
+        m_ctx.prompter.information(QStringLiteral("该卡会员不可用，兑换商品！"), QStringLiteral("提示"));
+        return;
+    }
+    if (m_openers.exchange) m_openers.exchange(*m_member, this);
     CxHuiyuanXinXi(hykh);
 }
 

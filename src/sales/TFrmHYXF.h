@@ -25,6 +25,8 @@ struct ConsumptionPageOpeners {
     std::function<void(QWidget*)> addMember;  // 添加会员
     std::function<void(QWidget*)> addGoods;   // 新增商品 in the sale entry
     std::function<void(QWidget*)> memberStatistics;  // 会员查询
+    // 兑换商品 for the member shown; the page looks the member up again after.
+    std::function<void(const ConsumptionMember&, QWidget*)> exchange;
 };
 
 // The member consumption page, hosted after login: find a member, see the
@@ -50,6 +52,7 @@ public:
     void addMemberClicked();
     void addSaleClicked();     // 增加消费
     void deleteSaleClicked();  // 删除当前消费
+    void exchangeClicked();    // 兑换商品
     void notesToggled();       // 查看备注 / 查看消费
     void saveNotesClicked();   // 保  存
     void notesBackClicked();   // 返  回

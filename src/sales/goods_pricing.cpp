@@ -1,7 +1,5 @@
 #include "sales/goods_pricing.h"
 
-#include <QStringEncoder>
-
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "core/shop_settings.h"
@@ -17,15 +15,6 @@ double RateValue(const QString& text) {
 }
 
 }  // namespace
-
-bool IsTypingGoodsName(const QString& text, int cursor) {
-    if (cursor <= 0 || cursor > text.size()) return false;
-    int start = cursor - 1;
-    if (start > 0 && text.at(start).isLowSurrogate() && text.at(start - 1).isHighSurrogate()) --start;
-    QStringEncoder gbk("GB18030");
-    const QByteArray bytes = gbk.encode(QStringView(text).mid(start, cursor - start));
-    return bytes.size() == 2 && quint8(bytes[0]) >= 0xA1 && quint8(bytes[1]) >= 0xA1;
-}
 
 SqlRows SearchSaleGoods(TDataModule5& db, const QString& text, bool byName) {
     const QString t = text.trimmed();

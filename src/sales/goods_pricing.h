@@ -3,16 +3,12 @@
 #include <QString>
 
 #include "core/outcome.h"
+#include "core/short_code.h"
 #include "core/sql_rows.h"
 
 class SaleEntry;
 class TDataModule5;
 struct SaleLine;
-
-// Whether the operator is typing a goods name: the character just before
-// the cursor is a Chinese character (a two-byte GBK character). Otherwise
-// the text is a goods number or a short code.
-bool IsTypingGoodsName(const QString& text, int cursor);
 
 // The goods search of the sale windows, matching from the start: by name
 // (spmc) while a name is typed, otherwise by number (id) or short code (jm,

@@ -40,9 +40,9 @@ TEST(ExchangeGoods, ModifyRewritesTheRowAndKeepsNumbersUnique) {
     TestDatabase t;
     ASSERT_TRUE(AddExchangeGoods(t.db(), {"G1", "雨伞", "5", "100"}));
     ASSERT_TRUE(AddExchangeGoods(t.db(), {"G2", "水杯", "5", "60"}));
-    EXPECT_EQ(ModifyExchangeGoods(t.db(), QStringLiteral("G2"), {"G1", "水杯", "5", "60"}).message(),
+    EXPECT_EQ(ModifyExchangeGoods(t.db(), QStringLiteral("G2"), {"G1", "水杯", "5", "60"}, QStringLiteral("5")).message(),
               QStringLiteral("商品编号重复请重新输入"));
-    ASSERT_TRUE(ModifyExchangeGoods(t.db(), QStringLiteral("G2"), {"G3", "不锈钢水杯", "7", "65"}));
+    ASSERT_TRUE(ModifyExchangeGoods(t.db(), QStringLiteral("G2"), {"G3", "不锈钢水杯", "7", "65"}, QStringLiteral("5")));
     EXPECT_EQ(t.scalar(QStringLiteral(
                            "select group_concat(id||':'||spmc||':'||sl||':'||dhjf||':'||jm,'|') from dhsp"))
                   .toString(),
