@@ -161,12 +161,12 @@ TEST(GoodsDaySums, UpgradeSumsTheSalesAFileHolds) {
         t.exec(QStringLiteral("drop trigger %1").arg(QLatin1String(name)));
     t.exec(QStringLiteral("drop table xfrhz"));
     t.exec(QStringLiteral("insert into xfsp (xfid,spid,sl,hjje) values ('2026110110001','C1',2,16)"));
-    t.exec(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion - 1));
+    t.exec(QStringLiteral("pragma user_version=7"));  // the layout before the day sums
     ASSERT_TRUE(UpgradeSchema(t.db()));
 
     expectSameTotals(t.db(), "upgraded");
     // A restored copy that says it is older passes the step again: no sale counts twice.
-    t.exec(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion - 1));
+    t.exec(QStringLiteral("pragma user_version=7"));
     ASSERT_TRUE(UpgradeSchema(t.db()));
     expectSameTotals(t.db(), "upgraded again");
     EXPECT_EQ(text(goods), goodsBefore);
