@@ -22,8 +22,10 @@ TDataModule5& statisticsDb() {
     return BenchDb();
 }
 
-const QString kCountPerLevel =
-    QStringLiteral("select count(*) as sl, coalesce(kmc,'') as gy from hyxx group by gy order by gy");
+// The statement MemberChartGroups runs for the level.
+const QString kCountPerLevel = QStringLiteral(
+    "select sum(n) as sl, gy from (select count(*) as n, coalesce(kmc,'') as gy from hyxx group by klxmc, kmc)"
+    " group by gy order by gy");
 
 double rawMs(RawQuery& raw) {
     const double start = CpuMicroseconds();

@@ -4,12 +4,22 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCursor>
 #include <QGraphicsLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QToolTip>
 #include <QValueAxis>
 
+#include "core/formatting.h"
+
 #include <algorithm>
+
+namespace {
+
+constexpr int kMostLabelledBars = 60;
+
+}  // namespace
 
 MemberChart::MemberChart(QWidget* parent) : QChartView(parent) {
     setRenderHint(QPainter::Antialiasing);
@@ -37,13 +47,24 @@ void MemberChart::showGroups(const QString& title, const QList<ChartGroup>& grou
     m_bars->setLabelColor(Qt::black);
     auto* series = new QBarSeries;
     series->append(m_bars);
-    series->setLabelsVisible(true);
+    // Past a few dozen bars (one per birth date, say) the numbers and names
+    // overlap into a smear and take seconds to lay out: the bar under the
+    // mouse says its own instead.
+    const bool legible = groups.size() <= kMostLabelledBars;
+    series->setLabelsVisible(legible);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     c->addSeries(series);
+    connect(series, &QBarSeries::hovered, this, [labels](bool over, int index, QBarSet* bars) {
+        if (over && index >= 0 && index < labels.size())
+            QToolTip::showText(QCursor::pos(), labels[index] + QStringLiteral("：") + FormatNumber(bars->at(index)));
+        else
+            QToolTip::hideText();
+    });
 
     auto* groupsAxis = new QBarCategoryAxis;
     groupsAxis->append(labels);
+    groupsAxis->setLabelsVisible(legible);
     c->addAxis(groupsAxis, Qt::AlignBottom);
     series->attachAxis(groupsAxis);
     auto* counts = new QValueAxis;

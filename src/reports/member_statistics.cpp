@@ -93,14 +93,22 @@ Outcome addCondition(ReportConditions& c, QStringList& shown, const MemberQueryF
     return Outcome::invalid(QStringLiteral("未知的查询条件！"));
 }
 
-QString chartColumn(MemberChartBy by) {
+struct ChartGrouping {
+    QString column;
+    QString groupBy;
+};
+
+// The level is counted per card type and level first: the card index is in
+// that order, so the count walks the index without sorting, and the few
+// pairs then add up per level.
+ChartGrouping chartGrouping(MemberChartBy by) {
     switch (by) {
-        case MemberChartBy::Level: return QStringLiteral("kmc");
-        case MemberChartBy::BirthDate: return QStringLiteral("csrq");
-        case MemberChartBy::CardType: return QStringLiteral("klxmc");
-        case MemberChartBy::Occupation: return QStringLiteral("dwzy");
+        case MemberChartBy::Level: return {QStringLiteral("kmc"), QStringLiteral("klxmc, kmc")};
+        case MemberChartBy::BirthDate: return {QStringLiteral("csrq"), QStringLiteral("csrq")};
+        case MemberChartBy::CardType: return {QStringLiteral("klxmc"), QStringLiteral("klxmc")};
+        case MemberChartBy::Occupation: return {QStringLiteral("dwzy"), QStringLiteral("dwzy")};
     }
-    return QStringLiteral("kmc");
+    return {QStringLiteral("kmc"), QStringLiteral("klxmc, kmc")};
 }
 
 }  // namespace
@@ -183,9 +191,10 @@ QString ChartByText(MemberChartBy by) {
 
 std::optional<QList<ChartGroup>> MemberChartGroups(TDataModule5& db, MemberChartBy by) {
     // A missing value (NULL) and an empty one are the same "no value" group.
-    const SqlRows rows = db.OpenSQL(
-        QStringLiteral("select count(*) as sl, coalesce(%1,'') as gy from hyxx group by gy order by gy")
-            .arg(chartColumn(by)));
+    const ChartGrouping g = chartGrouping(by);
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select sum(n) as sl, gy from (select count(*) as n, coalesce(%1,'') as gy"
+                                                   " from hyxx group by %2) group by gy order by gy")
+                                        .arg(g.column, g.groupBy));
     if (!rows.ok()) return std::nullopt;
     QList<ChartGroup> groups;
     groups.reserve(rows.size());
