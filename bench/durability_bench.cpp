@@ -40,7 +40,10 @@ QString scalar(TDataModule5& db, const QString& sql) {
 
 // Argument 0: the journal before (WAL, NORMAL); 1: the program's own.
 // Runs on a connection of its own, put back to the program's journal after.
-void measureCommits(benchmark::State& state, const std::function<QString(TDataModule5&, int)>& commit) {
+// prepare (not timed) reads what the window would show; commit is what the
+// operator waits for after pressing the button. Each returns an error text.
+void measureCommits(benchmark::State& state, const std::function<QString(TDataModule5&, int)>& prepare,
+                    const std::function<QString(TDataModule5&)>& commit) {
     TDataModule5 db(BenchDatabaseDir());
     if (!db.open()) {
         state.SkipWithError(qPrintable(db.lastError()));
@@ -58,8 +61,9 @@ void measureCommits(benchmark::State& state, const std::function<QString(TDataMo
                        .toStdString());
     int i = 0;
     for (auto _ : state) {
+        QString failure = prepare(db, i++);
         const auto start = std::chrono::steady_clock::now();
-        const QString failure = commit(db, i++);
+        if (failure.isEmpty()) failure = commit(db);
         state.SetIterationTime(secondsSince(start));
         if (!failure.isEmpty()) {
             state.SkipWithError(failure.toStdString().c_str());
@@ -74,35 +78,50 @@ void measureCommits(benchmark::State& state, const std::function<QString(TDataMo
 // its card row, with the check that no figure changed meanwhile.
 void BM_Commit_MemberSave(benchmark::State& state) {
     QStringList cards;
-    measureCommits(state, [&](TDataModule5& db, int i) {
-        if (cards.isEmpty())
-            cards = column(db, QStringLiteral("select hykh from hyxx where klx in ('0','1') and id % 101 = 0"));
-        MemberForEdit member;
-        const QString card = cards[i % cards.size()];
-        if (const Outcome read = LoadMemberForEdit(db, card, member); !read) return read.displayText();
-        member.details.mobile = QStringLiteral("139%1").arg(i % 100000000, 8, 10, QLatin1Char('0'));
-        const Outcome saved = SaveMemberChanges(db, member, QStringLiteral("bench"), QDateTime::currentDateTime());
-        return saved ? QString() : saved.displayText();
-    });
+    MemberForEdit member;
+    measureCommits(
+        state,
+        [&](TDataModule5& db, int i) {
+            if (cards.isEmpty())
+                cards = column(db, QStringLiteral("select hykh from hyxx where klx in ('0','1') and id % 101 = 0"));
+            member = MemberForEdit{};
+            if (const Outcome read = LoadMemberForEdit(db, cards[i % cards.size()], member); !read)
+                return read.displayText();
+            member.details.mobile = QStringLiteral("139%1").arg(i % 100000000, 8, 10, QLatin1Char('0'));
+            return QString();
+        },
+        [&](TDataModule5& db) {
+            const Outcome saved =
+                SaveMemberChanges(db, member, QStringLiteral("bench"), QDateTime::currentDateTime());
+            return saved ? QString() : saved.displayText();
+        });
 }
 
 // A recharge of 100 on a stored-value card paid in cash: the member's balance
 // and points, the card's balance, the payment record.
 void BM_Commit_Recharge(benchmark::State& state) {
     QStringList cards;
-    measureCommits(state, [&](TDataModule5& db, int i) {
-        if (cards.isEmpty())
-            cards = column(db, QStringLiteral("select a.hykh from hyxx a join hyczk b on b.hykh=a.hykh join czk c"
-                                              " on c.id=b.kid where a.klx='1' and c.yhzlid in (1,2) and a.id % 37 = 0"));
-        RechargeCard card;
-        if (const Outcome read = LoadRechargeCard(db, cards[i % cards.size()], card); !read) return read.displayText();
-        const QString paid = QStringLiteral("100");
-        const RechargeRequest request{paid, FormatNumber(RechargeCredited(card, paid).value_or(100)),
-                                      QStringLiteral("bench")};
-        const Outcome saved =
-            SaveRecharge(db, card, request, Payment{}, QStringLiteral("bench"), QDateTime::currentDateTime());
-        return saved ? QString() : saved.displayText();
-    });
+    RechargeCard card;
+    RechargeRequest request;
+    measureCommits(
+        state,
+        [&](TDataModule5& db, int i) {
+            if (cards.isEmpty())
+                cards = column(db, QStringLiteral("select a.hykh from hyxx a join hyczk b on b.hykh=a.hykh join czk c"
+                                                  " on c.id=b.kid where a.klx='1' and c.yhzlid in (1,2)"
+                                                  " and a.id % 37 = 0"));
+            card = RechargeCard{};
+            if (const Outcome read = LoadRechargeCard(db, cards[i % cards.size()], card); !read)
+                return read.displayText();
+            const QString paid = QStringLiteral("100");
+            request = {paid, FormatNumber(RechargeCredited(card, paid).value_or(100)), QStringLiteral("bench")};
+            return QString();
+        },
+        [&](TDataModule5& db) {
+            const Outcome saved =
+                SaveRecharge(db, card, request, Payment{}, QStringLiteral("bench"), QDateTime::currentDateTime());
+            return saved ? QString() : saved.displayText();
+        });
 }
 
 // The check of the whole file after login, as the background thread runs it.
