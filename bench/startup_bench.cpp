@@ -75,47 +75,59 @@ void rawExpire(sqlite3* db, const std::string& today) {
     exec(db, "commit");
 }
 
-template <typename F>
-double perCallUs(int calls, F&& f) {
-    const double start = CpuMicroseconds();
-    for (int k = 0; k < calls; ++k) f();
-    return (CpuMicroseconds() - start) / calls;
-}
-
-void report(benchmark::State& state, double oursUs, double rawUs) {
-    state.counters["raw_us"] = rawUs;
-    state.counters["ratio"] = oursUs / rawUs;
+// Ours and the raw engine in turn in every iteration, the order turning
+// each time (the first to run reads cold pages): processor time per call of
+// each, ratio = ours / raw.
+template <typename Ours, typename Raw>
+void measureInTurn(benchmark::State& state, Ours&& ours, Raw&& raw) {
+    double oursUs = 0, rawUs = 0;
+    int calls = 0;
+    for (auto _ : state) {
+        const auto timed = [](auto&& f, double& total) {
+            const double start = CpuMicroseconds();
+            f();
+            total += CpuMicroseconds() - start;
+        };
+        if (calls % 2 == 0) {
+            timed(ours, oursUs);
+            timed(raw, rawUs);
+        } else {
+            timed(raw, rawUs);
+            timed(ours, oursUs);
+        }
+        ++calls;
+    }
+    calls = std::max(calls, 1);
+    state.counters["ours_us"] = oursUs / calls;
+    state.counters["raw_us"] = rawUs / calls;
+    state.counters["ratio"] = oursUs / std::max(rawUs, 1e-9);
 }
 
 // Opening the file as the data module does: existence check, the member
 // table check, journal settings.
 void BM_Startup_OpenDatabase(benchmark::State& state) {
     const QString dir = BenchDatabaseDir();
-    int calls = 0;
-    const double start = CpuMicroseconds();
-    for (auto _ : state) {
-        TDataModule5 db(dir);
-        if (!db.open()) state.SkipWithError(qPrintable(db.lastError()));
-        ++calls;
-    }
-    const double oursUs = (CpuMicroseconds() - start) / calls;
     const QByteArray path = (dir + QLatin1Char('/') + TDataModule5::databaseFileName()).toUtf8();
-    report(state, oursUs, perCallUs(calls, [&] { rawOpenAndClose(path); }));
+    measureInTurn(
+        state,
+        [&] {
+            TDataModule5 db(dir);
+            if (!db.open()) state.SkipWithError(qPrintable(db.lastError()));
+        },
+        [&] { rawOpenAndClose(path); });
 }
 
 // The expiry of cards at start-up: two updates that look at every card.
 void BM_Startup_ExpireCards(benchmark::State& state) {
     TDataModule5& db = BenchDb();
     const QDate today = lastBusinessDay();
-    int calls = 0;
-    const double start = CpuMicroseconds();
-    for (auto _ : state) {
-        if (!ExpireCards(db, today)) state.SkipWithError(qPrintable(db.lastError()));
-        ++calls;
-    }
-    const double oursUs = (CpuMicroseconds() - start) / calls;
     const std::string day = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    report(state, oursUs, perCallUs(calls, [&] { rawExpire(RawDb(), day); }));
+    measureInTurn(
+        state,
+        [&] {
+            if (!ExpireCards(db, today)) state.SkipWithError(qPrintable(db.lastError()));
+        },
+        [&] { rawExpire(RawDb(), day); });
 }
 
 // Everything from opening the file to the first page, but the password
