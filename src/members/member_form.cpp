@@ -471,6 +471,7 @@ IntroducerPicker::IntroducerPicker(AppContext& ctx, QWidget* parent) : QDialog(p
     for (QPushButton* b : {find, ok, close}) b->setAutoDefault(false);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("introducerGrid"));
+    m_grid->setAccessibleName(QStringLiteral("会员列表"));
     m_grid->setColumns({GridColumn(QStringLiteral("hykh"), QStringLiteral("会员卡号"), 100),
                         GridColumn(QStringLiteral("hyxm"), QStringLiteral("会员姓名"), 90),
                         GridColumn(QStringLiteral("klxmc"), QStringLiteral("会员卡等级"), 80),

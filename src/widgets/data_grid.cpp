@@ -348,6 +348,11 @@ void DataGrid::setKeyField(const QString& field) {
     m_keyField = field;
 }
 
+void DataGrid::setAccessibleName(const QString& name) {
+    QWidget::setAccessibleName(name);
+    m_table->setAccessibleName(name);
+}
+
 void DataGrid::setFooterVisible(bool visible) {
     m_footer->setVisible(visible);
 }

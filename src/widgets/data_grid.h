@@ -82,6 +82,9 @@ public:
     void showFindBar();
 
     QTableView* tableView() const;
+    // Screen readers land on the table inside, so it carries the list's name
+    // too (QWidget's own setter is not virtual: call this one on a DataGrid).
+    void setAccessibleName(const QString& name);
 
 signals:
     void currentRowChanged(int sourceRow);

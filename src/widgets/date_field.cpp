@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 
 #include "core/formatting.h"
 
@@ -35,7 +36,12 @@ DateField::DateField(const QString& objectName, QWidget* parent, Kind kind)
     setToolTip(QStringLiteral("按 2011-11-10、20111110 或 2011/11/10 输入日期，Alt+↓ 打开日历"));
     QAction* pick = addAction(calendarIcon(palette()), QLineEdit::TrailingPosition);
     pick->setObjectName(objectName + QStringLiteral("Calendar"));
-    pick->setToolTip(QStringLiteral("打开日历"));
+    pick->setText(QStringLiteral("打开日历"));
+    pick->setToolTip(pick->text());
+    // The icon button the field makes for the action reads out the action's
+    // text; it takes the action's object name so it can be found too.
+    for (QToolButton* button : findChildren<QToolButton*>())
+        if (button->defaultAction() == pick) button->setObjectName(pick->objectName());
     connect(pick, &QAction::triggered, this, &DateField::showCalendar);
     connect(this, &QLineEdit::textChanged, this, &DateField::textEdited);
     connect(this, &QLineEdit::editingFinished, this, &DateField::tidyText);
