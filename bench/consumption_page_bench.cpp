@@ -49,7 +49,7 @@ void BM_Consumption_SaleLines(benchmark::State& state) {
     TDataModule5& db = BenchDb();
     const BenchSamples& s = Samples();
     RawQuery raw(RawDb(),
-                 "select a.spid,b.spmc,a.dj,a.zhje,a.sl,a.hjje from xfsp a left join sp b on b.id=a.spid"
+                 "select a.spid,b.spmc,a.dj,a.dzl,a.zhje,a.sl,a.hjje from xfsp a left join sp b on b.id=a.spid"
                  " where a.xfid=?");
     MeasureAgainstRaw(
         state, [&](int i) { return SaleLines(db, cycle(s.saleIds, i)).size(); }, raw,

@@ -22,8 +22,11 @@ TDataModule5& statisticsDb() {
     return BenchDb();
 }
 
-const QString kCountPerLevel =
-    QStringLiteral("select count(*) as sl, coalesce(kmc,'') as gy from hyxx group by gy order by gy");
+// The statement MemberChartGroups runs for the level.
+const QString kCountPerLevel = QStringLiteral(
+    "select sum(n) as sl, gy from (select count(*) as n, coalesce(kmc,'') as gy from hyxx group by klxmc, "
+    "kmc)"
+    " group by gy order by gy");
 
 double rawMs(RawQuery& raw) {
     const double start = CpuMicroseconds();
@@ -42,8 +45,7 @@ void BM_MemberStats_CountPerLevel(benchmark::State& state) {
     double withoutMs = 0;
     int calls = 0;
     MeasureAgainstRaw(
-        state,
-        [&](int) { return int(MemberChartGroups(db, MemberChartBy::Level)->size()); }, raw,
+        state, [&](int) { return int(MemberChartGroups(db, MemberChartBy::Level)->size()); }, raw,
         [&](int) {
             // Outside our timed part: runs while the harness prepares the raw call.
             withoutMs += rawMs(withoutIndex);

@@ -1,7 +1,7 @@
-// The cashier's sale: finding the goods, settling a three-line sale and
-// deleting one, on a shop's years of data (the member lookup is in
-// consumption_page_bench.cpp). The settlement and the deletion write to the
-// file: run them on a copy. They are measured against the very statements
+// The cashier's sale: finding the goods, settling a three-line sale,
+// deleting one and recording a count-card use, on a shop's years of data
+// (the member lookup is in consumption_page_bench.cpp). The settlement, the
+// deletion and the count-card use write to the file: run them on a copy. They are measured against the very statements
 // they ran (recorded from our connection, values in place), replayed through
 // the raw engine in the same iteration on the same data; times are
 // wall-clock, since a commit waits for the disk.
@@ -26,6 +26,7 @@
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "members/member_ops.h"
+#include "sales/count_card_sale.h"
 #include "sales/goods_pricing.h"
 #include "sales/sale_entry.h"
 #include "sales/settlement.h"
@@ -163,9 +164,61 @@ void BM_Sales_DeleteSale(benchmark::State& state) {
                                  .between = [&](int) { settle(db, sale, now); }});
 }
 
+// The raw side runs the relative updates with the same money rule our
+// connection registers.
+void registerMoneyRule() {
+    sqlite3_create_function_v2(
+        RawDb(), "normalize_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value** arguments) {
+            sqlite3_result_double(context, NormalizeMoney(sqlite3_value_double(arguments[0])));
+        },
+        nullptr, nullptr, nullptr);
+}
+
+// Count-card members with uses left, and the goods they use.
+QStringList countCards() {
+    QStringList cards = column(QStringLiteral(
+        "select a.hykh from hyxx a join hyczk b on b.hykh=a.hykh where a.klx='2' and b.kzt='可用' and a.knje>=3"
+        " and a.id % 29 = 0"));
+    std::shuffle(cards.begin(), cards.end(), std::mt19937(20111228));
+    return cards;
+}
+
+// Takes a count-card use back out of the file: the sale, its line, and the uses onto the card again.
+void removeUse(TDataModule5& db, const QString& id, const QString& card, qint64 uses) {
+    Transaction tx(db);
+    if (!(db.RunSQL(QStringLiteral("delete from xfsp where xfid=?"), {id}) &&
+          db.RunSQL(QStringLiteral("delete from xfxx where id=?"), {id}) &&
+          db.RunSQL(QStringLiteral("update hyxx set knje=knje+? where hykh=?"), {double(uses), card}) &&
+          db.RunSQL(QStringLiteral("update hyczk set dqje=dqje+? where hykh=?"), {double(uses), card}) && tx.commit()))
+        throw std::runtime_error(db.lastError().toStdString());
+}
+
+void BM_Sales_CountCardUse(benchmark::State& state) {
+    TDataModule5& db = BenchDb();
+    matchDurability();
+    registerMoneyRule();
+    const QStringList cards = countCards();
+    const QStringList goods = column(QStringLiteral("select id from sp order by id"));
+    const QDateTime now = saleMoment();
+    CountCardUse use;
+    QString id;
+    const auto undo = [&](int) { removeUse(db, id, use.cardNo, use.uses); };
+    measureAgainstReplay(state, {.setup = [&](int i) { use = {cycle(cards, i), cycle(goods, i), 1 + i % 3, {}}; },
+                                 .ours =
+                                     [&](int) {
+                                         const CountCardResult r = RecordCountCardUse(db, use, QStringLiteral("bench"), now);
+                                         if (!r.outcome) throw std::runtime_error(r.outcome.displayText().toStdString());
+                                         id = r.saleId;
+                                     },
+                                 .between = undo,
+                                 .after = undo});
+}
+
 }  // namespace
 
 BENCHMARK(BM_Goods_SearchShortCode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Goods_SearchName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sales_Settle3Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Sales_DeleteSale)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Sales_CountCardUse)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -38,6 +38,7 @@
 #include "reminders/TFrmSJTX.h"
 #include "reminders/reminder_evaluation.h"
 #include "reports/TFrmHYQKTJ.h"
+#include "reports/TFrmJBTJ.h"
 #include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
 #include "settings/TFrmPMCSZ_ADD.h"
@@ -114,6 +115,11 @@ void TForm1::buildActions() {
         TFrmTJBB hub(m_ctx, this);
         hub.exec();
     });
+    connect(m_actShiftReport, &QAction::triggered, this, [this] {
+        TFrmJBTJ report(m_ctx, this);
+        report.setWindowTitle(QStringLiteral("交班统计(当前操作员") + m_ctx.session.CurrentOperator + QStringLiteral(")"));
+        report.exec();
+    });
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
@@ -127,10 +133,6 @@ void TForm1::buildActions() {
     m_actMembers->setEnabled(pageAvailable(Page::Members));
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
-    // Windows still to come: present, but not yet usable.
-    for (QAction* action : {m_actShiftReport}) {
-        action->setEnabled(false);
-    }
 }
 
 void TForm1::buildMenus() {

@@ -1,6 +1,7 @@
 #include "core/permissions.h"
 
 #include "core/data_module.h"
+#include "core/outcome.h"
 
 const QString& PermissionKeyText() {
     static const QString text = QStringLiteral(
@@ -29,10 +30,11 @@ QStringList PermissionCaptions() {
     };
 }
 
-QHash<QString, QString> LoadPermissions(TDataModule5& db, const QString& operatorId) {
+QHash<QString, QString> LoadPermissions(TDataModule5& db, const QString& operatorId, Outcome* read) {
     const QStringList keys = PermissionKeyList();
     QHash<QString, QString> flags;
     const SqlRows rows = db.OpenSQL(QStringLiteral("select * from qx where glyid=?"), {operatorId});
+    if (read && !rows.ok()) *read = Outcome::readError(rows.error());
     for (const QString& key : keys) {
         const bool granted = !rows.isEmpty() && rows.first().text(key) == QLatin1String("1");
         flags.insert(key, granted ? QStringLiteral("1") : QStringLiteral("0"));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class Outcome;
 class TDataModule5;
 
 // The 36 permission keys in their fixed order, and the caption the operator
@@ -13,5 +14,6 @@ QStringList PermissionKeyList();
 QStringList PermissionCaptions();
 
 // The flags of an operator read from its qx row: "1" where the column holds
-// exactly "1", else "0"; every key "0" when the operator has no row.
-QHash<QString, QString> LoadPermissions(TDataModule5& db, const QString& operatorId);
+// exactly "1", else "0"; every key "0" when the operator has no row or the
+// row cannot be read (read, when given, then holds the read error).
+QHash<QString, QString> LoadPermissions(TDataModule5& db, const QString& operatorId, Outcome* read = nullptr);

@@ -9,6 +9,12 @@
 
 namespace {
 
+// Keeps the first failed read for a caller that asks: a window must not show
+// (and later save back) defaults in place of figures it could not read.
+void noteRead(const SqlRows& rows, Outcome* read) {
+    if (read && !rows.ok() && read->isOk()) *read = Outcome::readError(rows.error());
+}
+
 const QString kDefaultExists = QStringLiteral("已经存在默认积分，请先修改");
 
 std::optional<QString> checkThreshold(const QString& text) {
@@ -145,14 +151,16 @@ Outcome DeletePointsRule(TDataModule5& db, qint64 id) {
     return Outcome::ok();
 }
 
-ReminderSettings LoadReminderSettings(TDataModule5& db) {
+ReminderSettings LoadReminderSettings(TDataModule5& db, Outcome* read) {
     ReminderSettings s;
     const SqlRows birthday = db.OpenSQL(QStringLiteral("select zt,srtx from srtx"));
+    noteRead(birthday, read);
     if (!birthday.isEmpty() && birthday.first().text(QStringLiteral("zt")).trimmed() == QLatin1String("1")) {
         s.birthdayOn = true;
         s.birthdayDays = int(birthday.first().integer(QStringLiteral("srtx")));
     }
     const SqlRows daily = db.OpenSQL(QStringLiteral("select mrtx from mrtx"));
+    noteRead(daily, read);
     s.dailyWindow =
         !daily.isEmpty() && daily.first().text(QStringLiteral("mrtx")).trimmed() == QLatin1String("1");
     return s;
@@ -186,10 +194,11 @@ Outcome SaveDailyReminderWindow(TDataModule5& db, bool show) {
     return Outcome::ok();
 }
 
-SaleOptions LoadSaleOptions(TDataModule5& db) {
+SaleOptions LoadSaleOptions(TDataModule5& db, Outcome* read) {
     SaleOptions o;
     const SqlRows rows =
         db.OpenSQL(QStringLiteral("select xssfct,lijf,sfyxxs,yxxgxfje from njfsz order by id"));
+    noteRead(rows, read);
     if (rows.isEmpty()) return o;
     const SqlRow row = rows.first();
     o.showPayment = row.flag(QStringLiteral("xssfct"));
@@ -208,8 +217,9 @@ Outcome SaveSaleOptions(TDataModule5& db, const SaleOptions& o) {
     return Outcome::ok();
 }
 
-SmsAccount LoadSmsAccount(TDataModule5& db) {
+SmsAccount LoadSmsAccount(TDataModule5& db, Outcome* read) {
     const SqlRows rows = db.OpenSQL(QStringLiteral("select username,userpas,ywdm,wgdz from sms_pz"));
+    noteRead(rows, read);
     if (rows.isEmpty()) return {};
     const SqlRow row = rows.first();
     return {row.text(QStringLiteral("username")).trimmed(), row.text(QStringLiteral("userpas")).trimmed(),

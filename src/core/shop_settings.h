@@ -53,7 +53,9 @@ struct ReminderSettings {
     int birthdayDays = 0;  // days before the birthday, 0 on the day
     bool dailyWindow = false;
 };
-ReminderSettings LoadReminderSettings(TDataModule5& db);
+// The loads below fall back to the defaults where a read fails; a window that
+// shows the figures passes read to learn of the failure (a read error).
+ReminderSettings LoadReminderSettings(TDataModule5& db, Outcome* read = nullptr);
 // Switching the birthday reminder on also renames the 提醒时间 of every
 // birthday reminder (tx.txfs 5) to the new lead time.
 Outcome SaveReminderSettings(TDataModule5& db, const ReminderSettings& settings);
@@ -67,7 +69,7 @@ struct SaleOptions {
     bool sellWithoutStock = true;  // sfyxxs 商品库存为零时允许销售
     bool changeAmount = true;      // yxxgxfje 会员增加消费时允许修改消费金额
 };
-SaleOptions LoadSaleOptions(TDataModule5& db);
+SaleOptions LoadSaleOptions(TDataModule5& db, Outcome* read = nullptr);
 Outcome SaveSaleOptions(TDataModule5& db, const SaleOptions& options);
 
 // The SMS gateway account (sms_pz) and where the gateway is.
@@ -77,7 +79,7 @@ struct SmsAccount {
     QString businessCode;
     QString gateway;  // scheme, host and port, e.g. http://sms.example.com:8080; empty until set
 };
-SmsAccount LoadSmsAccount(TDataModule5& db);
+SmsAccount LoadSmsAccount(TDataModule5& db, Outcome* read = nullptr);
 // Refuses a gateway address that is not http:// or https:// with a host
 // (and at most a port); stores it without a trailing "/".
 Outcome SaveSmsAccount(TDataModule5& db, const SmsAccount& account);

@@ -253,6 +253,11 @@ bool addMemberCardIndex(TDataModule5& db) {
     return db.RunSQL(QStringLiteral("create index if not exists hyxx_klxmc_kmc on hyxx (klxmc, kmc)"));
 }
 
+// The commission report sums the commissions of a period.
+bool addCommissionDateIndex(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("create index if not exists ygtc_rq on ygtc (rq)"));
+}
+
 }  // namespace
 
 Outcome UpgradeSchema(TDataModule5& db) {
@@ -278,6 +283,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     if (version < 4 && !addReportIndexes(db)) return Outcome::dbError(db.lastError());
     if (version < 5 && !makeSaleIdsUnique(db)) return Outcome::dbError(db.lastError());
     if (version < 6 && !addMemberCardIndex(db)) return Outcome::dbError(db.lastError());
+    if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
     if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }

@@ -26,7 +26,7 @@ Outcome ChangeOperatorPassword(TDataModule5& db, const QString& operatorId, cons
     Transaction tx(db);
     if (!tx.active()) return Outcome::dbError(db.lastError());
     const SqlRows rows = db.OpenSQL(QStringLiteral("select mm from gly where id=?"), {operatorId});
-    if (!rows.ok()) return Outcome::dbError(rows.error());
+    if (!rows.ok()) return Outcome::readError(rows.error());
     if (rows.isEmpty()) return Outcome::invalid(QStringLiteral("找不到当前操作员，不能修改！"));
     const QString stored = rows.first().text(QStringLiteral("mm"));
     if (!oldPasswordMatches(stored, oldPassword)) return Outcome::invalid(QStringLiteral("原始密码错误，不能修改！"));

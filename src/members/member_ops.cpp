@@ -112,7 +112,7 @@ Outcome DeleteMember(TDataModule5& db, const QString& hykh) {
 
 Outcome RechargeAllowed(TDataModule5& db, const QString& hykh) {
     const SqlRows member = LoadMember(db, hykh);
-    if (!member.ok()) return Outcome::dbError(member.error());
+    if (!member.ok()) return Outcome::readError(member.error());
     if (member.isEmpty()) return Outcome::invalid(QStringLiteral("该会员已不存在！"));
     const SqlRow row = member.first();
     if (row.text(QStringLiteral("zxzt")).trimmed() == QLatin1String("1")) {

@@ -43,7 +43,7 @@ Outcome CheckMemberPassword(TDataModule5& db, const QString& hykh, const QString
 
 Outcome CheckAdminPassword(TDataModule5& db, const QString& typed) {
     const SqlRows admin = db.OpenSQL(QStringLiteral("select mm from gly where glymc='admin'"));
-    if (!admin.ok()) return Outcome::dbError(admin.error());
+    if (!admin.ok()) return Outcome::readError(admin.error());
     if (admin.isEmpty()) return Refused();
     return PasswordMatches(admin.first().text(QStringLiteral("mm")), typed) ? Outcome::ok() : Refused();
 }

@@ -43,9 +43,13 @@ void showError(AppContext& ctx, const QString& text) {
 }  // namespace
 
 TFrmSendSMS::TFrmSendSMS(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_account(LoadSmsAccount(ctx.db)) {
+    : QDialog(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("TFrmSendSMS"));
     setWindowTitle(QStringLiteral("发送短信"));
+    // An account that cannot be read is said so, not taken for one never set.
+    Outcome read = Outcome::ok();
+    m_account = LoadSmsAccount(ctx.db, &read);
+    ReportOutcome(ctx, read);
     m_gateway = new SmsGateway(m_account.gateway, this);
 
     auto* tabs = new QTabWidget(this);

@@ -35,7 +35,8 @@ TFrmHYQKTJ::TFrmHYQKTJ(AppContext& ctx, QWidget* parent)
         printer.setPageOrientation(QPageLayout::Landscape);
         QPrintPreviewDialog preview(&printer, this);
         preview.setWindowTitle(QStringLiteral("打印预览"));
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&chart](QPrinter* p) { chart.print(p); });
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [&chart](QPrinter* p) { chart.print(p); });
         preview.exec();
     };
     buildList();
@@ -53,25 +54,26 @@ void TFrmHYQKTJ::buildList() {
     tab->addControl(m_cardName, QStringLiteral("会员卡名称："));
     tab->addText(Filter::CardNo, QStringLiteral("会员卡号："));
     tab->addPeriod(QStringLiteral("加入时间："));
-    connect(tab->addButton(QStringLiteral("高级查询"), QStringLiteral("Advanced")), &QPushButton::clicked, this,
-            &TFrmHYQKTJ::advancedQuery);
-    tab->setColumns({GridColumn(QStringLiteral("hykh"), QStringLiteral("会员卡号")).footer(QStringLiteral("记录数：")),
-                     GridColumn(QStringLiteral("jrrq"), QStringLiteral("加入日期"), 90).date().count(),
-                     GridColumn(QStringLiteral("hyxm"), QStringLiteral("会员姓名")),
-                     GridColumn(QStringLiteral("xb"), QStringLiteral("性别")),
-                     GridColumn(QStringLiteral("klxmc"), QStringLiteral("会员卡类型")),
-                     GridColumn(QStringLiteral("kmc"), QStringLiteral("会员卡级别")),
-                     GridColumn(QStringLiteral("lxdz"), QStringLiteral("会员联系地址"), 140),
-                     GridColumn(QStringLiteral("qtxx"), QStringLiteral("其他信息")).footer(QStringLiteral("合计：")),
-                     GridColumn(QStringLiteral("hyjf"), QStringLiteral("会员积分")).number().sum(),
-                     GridColumn(QStringLiteral("hyje"), QStringLiteral("累计消费")).number().sum(),
-                     GridColumn(QStringLiteral("knje"), QStringLiteral("卡内余额/次数")).number().sum(),
-                     GridColumn(QStringLiteral("yddh"), QStringLiteral("联系电话")),
-                     GridColumn(QStringLiteral("zjlx"), QStringLiteral("会员证件类型")),
-                     GridColumn(QStringLiteral("zjhm"), QStringLiteral("会员证件号码"), 140),
-                     GridColumn(QStringLiteral("csrq"), QStringLiteral("出生日期"), 90).date(),
-                     GridColumn(QStringLiteral("dwzy"), QStringLiteral("单位职业")),
-                     GridColumn(QStringLiteral("dzyj"), QStringLiteral("电子邮件"))});
+    connect(tab->addButton(QStringLiteral("高级查询"), QStringLiteral("Advanced")), &QPushButton::clicked,
+            this, &TFrmHYQKTJ::advancedQuery);
+    tab->setColumns(
+        {GridColumn(QStringLiteral("hykh"), QStringLiteral("会员卡号")).footer(QStringLiteral("记录数：")),
+         GridColumn(QStringLiteral("jrrq"), QStringLiteral("加入日期"), 90).date().count(),
+         GridColumn(QStringLiteral("hyxm"), QStringLiteral("会员姓名")),
+         GridColumn(QStringLiteral("xb"), QStringLiteral("性别")),
+         GridColumn(QStringLiteral("klxmc"), QStringLiteral("会员卡类型")),
+         GridColumn(QStringLiteral("kmc"), QStringLiteral("会员卡级别")),
+         GridColumn(QStringLiteral("lxdz"), QStringLiteral("会员联系地址"), 140),
+         GridColumn(QStringLiteral("qtxx"), QStringLiteral("其他信息")).footer(QStringLiteral("合计：")),
+         GridColumn(QStringLiteral("hyjf"), QStringLiteral("会员积分")).number().sum(),
+         GridColumn(QStringLiteral("hyje"), QStringLiteral("累计消费")).number().sum(),
+         GridColumn(QStringLiteral("knje"), QStringLiteral("卡内余额/次数")).number().sum(),
+         GridColumn(QStringLiteral("yddh"), QStringLiteral("联系电话")),
+         GridColumn(QStringLiteral("zjlx"), QStringLiteral("会员证件类型")),
+         GridColumn(QStringLiteral("zjhm"), QStringLiteral("会员证件号码"), 140),
+         GridColumn(QStringLiteral("csrq"), QStringLiteral("出生日期"), 90).date(),
+         GridColumn(QStringLiteral("dwzy"), QStringLiteral("单位职业")),
+         GridColumn(QStringLiteral("dzyj"), QStringLiteral("电子邮件"))});
     QComboBox* cardName = m_cardName;
     tab->setQuery([cardName](const ReportFilters& f) { return MemberList(f, cardName->currentText()); });
 }
@@ -81,8 +83,8 @@ void TFrmHYQKTJ::buildChart() {
     page->setObjectName(QStringLiteral("chartTab"));
     m_chartBy = new QComboBox(page);
     m_chartBy->setObjectName(QStringLiteral("chartBy"));
-    for (MemberChartBy by : {MemberChartBy::Level, MemberChartBy::BirthDate, MemberChartBy::CardType,
-                             MemberChartBy::Occupation})
+    for (MemberChartBy by :
+         {MemberChartBy::Level, MemberChartBy::BirthDate, MemberChartBy::CardType, MemberChartBy::Occupation})
         m_chartBy->addItem(ChartByText(by), int(by));
     m_chartBy->setCurrentIndex(-1);
     auto* label = new QLabel(QStringLiteral("按图表显示会员情况      显示内容："), page);

@@ -82,7 +82,8 @@ void TFrmHYQKTJ_GJCX::addRow(int index, const MemberQueryField& field) {
             if (field.column == QLatin1String("kmc")) {
                 bool ok = true;
                 choice->addItems(CardLevelNames(m_ctx.db, &ok));
-                if (!ok) m_ctx.prompter.information(ReadFailureText(m_ctx.db.lastError()), QStringLiteral("错误"));
+                if (!ok)
+                    m_ctx.prompter.information(ReadFailureText(m_ctx.db.lastError()), QStringLiteral("错误"));
             } else {
                 choice->addItems(fixedChoices(field.column));
             }
@@ -90,14 +91,16 @@ void TFrmHYQKTJ_GJCX::addRow(int index, const MemberQueryField& field) {
             break;
         }
         case ConditionKind::Points: {
-            add(comparisonBox({}, box), QStringLiteral("Compare"), field.caption + QStringLiteral("比较方式"));
+            add(comparisonBox({}, box), QStringLiteral("Compare"),
+                field.caption + QStringLiteral("比较方式"));
             auto* number = new QSpinBox(box);
             number->setRange(0, 10000);
             add(number, QStringLiteral("Value"), field.caption);
             break;
         }
         case ConditionKind::Amount: {
-            add(comparisonBox({}, box), QStringLiteral("Compare"), field.caption + QStringLiteral("比较方式"));
+            add(comparisonBox({}, box), QStringLiteral("Compare"),
+                field.caption + QStringLiteral("比较方式"));
             auto* amount = new QLineEdit(box);
             MakeAmountEdit(amount);
             add(amount, QStringLiteral("Value"), field.caption);

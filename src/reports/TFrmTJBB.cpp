@@ -7,6 +7,8 @@
 #include "reports/TFrmHYXFTJ.h"
 #include "reports/TFrmKCSPTJ.h"
 #include "reports/TFrmSPXFTJ.h"
+#include "reports/TFrmYGTCTJ.h"
+#include "reports/TFrmZHTJ.h"
 #include "widgets/permission_check.h"
 
 #include <QGridLayout>
@@ -35,8 +37,8 @@ TFrmTJBB::TFrmTJBB(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ct
     addReport(QStringLiteral("兑换商品统计"), "exchanges", QStringLiteral("dhsptj"), opener<TFrmDHSPTJ>(ctx));
     addReport(QStringLiteral("库存商品统计"), "stock", QStringLiteral("hymxcx"), opener<TFrmKCSPTJ>(ctx));
     addReport(QStringLiteral("商品消费统计"), "goodsSales", QStringLiteral("spxftj"), opener<TFrmSPXFTJ>(ctx));
-    addReport(QStringLiteral("综合统计"), "overall", QStringLiteral("tjtb"), {});
-    addReport(QStringLiteral("员工提成统计"), "commissions", QStringLiteral("ygtctj"), {});
+    addReport(QStringLiteral("综合统计"), "overall", QStringLiteral("tjtb"), opener<TFrmZHTJ>(ctx));
+    addReport(QStringLiteral("员工提成统计"), "commissions", QStringLiteral("ygtctj"), opener<TFrmYGTCTJ>(ctx));
 }
 
 QPushButton* TFrmTJBB::addReport(const QString& text, const char* name, const QString& key,

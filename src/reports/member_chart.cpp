@@ -4,12 +4,30 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QCursor>
 #include <QGraphicsLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QToolTip>
 #include <QValueAxis>
 
+#include "core/formatting.h"
+
 #include <algorithm>
+
+namespace {
+
+constexpr int kMostLabelledBars = 60;
+
+// A step of 1, 2 or 5 times a power of ten that cuts 0 … top into at most
+// five parts.
+qint64 tickStep(qint64 top) {
+    for (qint64 power = 1;; power *= 10)
+        for (qint64 factor : {1, 2, 5})
+            if (factor * power * 5 >= top) return factor * power;
+}
+
+}  // namespace
 
 MemberChart::MemberChart(QWidget* parent) : QChartView(parent) {
     setRenderHint(QPainter::Antialiasing);
@@ -37,13 +55,25 @@ void MemberChart::showGroups(const QString& title, const QList<ChartGroup>& grou
     m_bars->setLabelColor(Qt::black);
     auto* series = new QBarSeries;
     series->append(m_bars);
-    series->setLabelsVisible(true);
+    // Past a few dozen bars (one per birth date, say) the numbers and names
+    // overlap into a smear and take seconds to lay out: the bar under the
+    // mouse says its own instead.
+    const bool legible = groups.size() <= kMostLabelledBars;
+    series->setLabelsVisible(legible);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     c->addSeries(series);
+    connect(series, &QBarSeries::hovered, this, [labels](bool over, int index, QBarSet* bars) {
+        if (over && index >= 0 && index < labels.size())
+            QToolTip::showText(QCursor::pos(),
+                               labels[index] + QStringLiteral("：") + FormatNumber(bars->at(index)));
+        else
+            QToolTip::hideText();
+    });
 
     auto* groupsAxis = new QBarCategoryAxis;
     groupsAxis->append(labels);
+    groupsAxis->setLabelsVisible(legible);
     c->addAxis(groupsAxis, Qt::AlignBottom);
     series->attachAxis(groupsAxis);
     auto* counts = new QValueAxis;
@@ -51,9 +81,14 @@ void MemberChart::showGroups(const QString& title, const QList<ChartGroup>& grou
     QFont axisFont = counts->titleFont();
     axisFont.setPointSize(10);
     counts->setTitleFont(axisFont);
+    // Whole numbers at whole steps (1, 2, 5, 10, 20, 50 …), with room above
+    // the highest bar for its value.
+    const qint64 step = tickStep(highest + highest / 8 + 1);
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(double(step));
     counts->setLabelFormat(QStringLiteral("%d"));
-    // Room above the highest bar for its value.
-    counts->setRange(0, std::max<qint64>(1, highest + highest / 8 + 1));
+    counts->setRange(0, double(((highest + highest / 8) / step + 1) * step));
     c->addAxis(counts, Qt::AlignLeft);
     series->attachAxis(counts);
     c->setTitle(title);
@@ -64,7 +99,9 @@ void MemberChart::showGroups(const QString& title, const QList<ChartGroup>& grou
     c->layout()->activate();
 }
 
-bool MemberChart::isEmpty() const { return !m_bars || m_bars->count() == 0; }
+bool MemberChart::isEmpty() const {
+    return !m_bars || m_bars->count() == 0;
+}
 
 QStringList MemberChart::labels() const {
     const auto axes = chart()->axes(Qt::Horizontal);
@@ -79,16 +116,22 @@ QList<double> MemberChart::values() const {
     return v;
 }
 
-QString MemberChart::title() const { return chart()->title(); }
+QString MemberChart::title() const {
+    return chart()->title();
+}
 
 QString MemberChart::axisTitle() const {
     const auto axes = chart()->axes(Qt::Vertical);
     return axes.isEmpty() ? QString() : axes.first()->titleText();
 }
 
-QImage MemberChart::picture() { return grab().toImage(); }
+QImage MemberChart::picture() {
+    return grab().toImage();
+}
 
-bool MemberChart::savePng(const QString& path) { return picture().save(path, "PNG"); }
+bool MemberChart::savePng(const QString& path) {
+    return picture().save(path, "PNG");
+}
 
 void MemberChart::print(QPrinter* printer) {
     QPainter painter(printer);

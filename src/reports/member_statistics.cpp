@@ -61,7 +61,8 @@ Outcome addCondition(ReportConditions& c, QStringList& shown, const MemberQueryF
         case ConditionKind::State:
             if (value != QStringLiteral("可用") && value != QStringLiteral("不可用"))
                 return Outcome::invalid(field.caption + QStringLiteral("只能是可用或不可用！"));
-            c.add(column + QStringLiteral("=?"), {value == QStringLiteral("可用") ? QStringLiteral("0") : QStringLiteral("1")});
+            c.add(column + QStringLiteral("=?"),
+                  {value == QStringLiteral("可用") ? QStringLiteral("0") : QStringLiteral("1")});
             shown << field.caption + QStringLiteral("：") + value;
             return Outcome::ok();
         case ConditionKind::Points:
@@ -93,14 +94,26 @@ Outcome addCondition(ReportConditions& c, QStringList& shown, const MemberQueryF
     return Outcome::invalid(QStringLiteral("未知的查询条件！"));
 }
 
-QString chartColumn(MemberChartBy by) {
+struct ChartGrouping {
+    QString column;
+    QString groupBy;
+};
+
+// The level is counted per card type and level first: the card index is in
+// that order, so the count walks the index without sorting, and the few
+// pairs then add up per level.
+ChartGrouping chartGrouping(MemberChartBy by) {
     switch (by) {
-        case MemberChartBy::Level: return QStringLiteral("kmc");
-        case MemberChartBy::BirthDate: return QStringLiteral("csrq");
-        case MemberChartBy::CardType: return QStringLiteral("klxmc");
-        case MemberChartBy::Occupation: return QStringLiteral("dwzy");
+        case MemberChartBy::Level:
+            return {QStringLiteral("kmc"), QStringLiteral("klxmc, kmc")};
+        case MemberChartBy::BirthDate:
+            return {QStringLiteral("csrq"), QStringLiteral("csrq")};
+        case MemberChartBy::CardType:
+            return {QStringLiteral("klxmc"), QStringLiteral("klxmc")};
+        case MemberChartBy::Occupation:
+            return {QStringLiteral("dwzy"), QStringLiteral("dwzy")};
     }
-    return QStringLiteral("kmc");
+    return {QStringLiteral("kmc"), QStringLiteral("klxmc, kmc")};
 }
 
 }  // namespace
@@ -112,9 +125,9 @@ ReportRun MemberList(const ReportFilters& f, const QString& cardName) {
     c.addText(QStringLiteral("hykh"), f.cardNo);
     c.addPeriod(QStringLiteral("jrrq"), f.start, f.end);
     ReportRun run = memberListing(c);
-    run.print.ReportSubtitle = QStringLiteral("会员卡类型：") + f.cardType + QStringLiteral("  会员卡名称：") + cardName +
-                               QStringLiteral("  加入时间：") + DateText(f.start) + QStringLiteral("至") +
-                               DateText(f.end);
+    run.print.ReportSubtitle = QStringLiteral("会员卡类型：") + f.cardType +
+                               QStringLiteral("  会员卡名称：") + cardName + QStringLiteral("  加入时间：") +
+                               DateText(f.start) + QStringLiteral("至") + DateText(f.end);
     return run;
 }
 
@@ -173,22 +186,29 @@ AdvancedQuery AdvancedMemberQuery(const QList<MemberCondition>& conditions) {
 
 QString ChartByText(MemberChartBy by) {
     switch (by) {
-        case MemberChartBy::Level: return QStringLiteral("按会员等级");
-        case MemberChartBy::BirthDate: return QStringLiteral("按出生日期");
-        case MemberChartBy::CardType: return QStringLiteral("按会员卡类型");
-        case MemberChartBy::Occupation: return QStringLiteral("按职业单位");
+        case MemberChartBy::Level:
+            return QStringLiteral("按会员等级");
+        case MemberChartBy::BirthDate:
+            return QStringLiteral("按出生日期");
+        case MemberChartBy::CardType:
+            return QStringLiteral("按会员卡类型");
+        case MemberChartBy::Occupation:
+            return QStringLiteral("按职业单位");
     }
     return {};
 }
 
 std::optional<QList<ChartGroup>> MemberChartGroups(TDataModule5& db, MemberChartBy by) {
     // A missing value (NULL) and an empty one are the same "no value" group.
-    const SqlRows rows = db.OpenSQL(
-        QStringLiteral("select count(*) as sl, coalesce(%1,'') as gy from hyxx group by gy order by gy")
-            .arg(chartColumn(by)));
+    const ChartGrouping g = chartGrouping(by);
+    const SqlRows rows =
+        db.OpenSQL(QStringLiteral("select sum(n) as sl, gy from (select count(*) as n, coalesce(%1,'') as gy"
+                                  " from hyxx group by %2) group by gy order by gy")
+                       .arg(g.column, g.groupBy));
     if (!rows.ok()) return std::nullopt;
     QList<ChartGroup> groups;
     groups.reserve(rows.size());
-    for (const SqlRow row : rows) groups.append({row.text(QStringLiteral("gy")), row.integer(QStringLiteral("sl"))});
+    for (const SqlRow row : rows)
+        groups.append({row.text(QStringLiteral("gy")), row.integer(QStringLiteral("sl"))});
     return groups;
 }

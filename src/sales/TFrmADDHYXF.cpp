@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -26,6 +25,7 @@
 #include "sales/goods_picker.h"
 #include "sales/receipt.h"
 #include "sales/receipt_print.h"
+#include "sales/sale_form.h"
 #include "sales/sale_line_rows.h"
 #include "sales/settlement.h"
 #include "widgets/TFrmSFCT.h"
@@ -36,18 +36,6 @@
 #include "widgets/permission_check.h"
 
 namespace {
-
-QList<GridColumn> LineColumns() {
-    return {
-        GridColumn(QStringLiteral("spid"), QStringLiteral("商品编号"), 80),
-        GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 130),
-        GridColumn(QStringLiteral("dj"), QStringLiteral("单价"), 60).number(),
-        GridColumn(QStringLiteral("dzl"), QStringLiteral("打折率"), 60),
-        GridColumn(QStringLiteral("sl"), QStringLiteral("数量"), 50).number().sum(),
-        GridColumn(QStringLiteral("zhje"), QStringLiteral("折合单价"), 70).number(),
-        GridColumn(QStringLiteral("hjje"), QStringLiteral("合计金额"), 80).number().sum(),
-    };
-}
 
 QList<GridColumn> GoodsColumns() {
     return {
@@ -74,7 +62,7 @@ TFrmADDHYXF::TFrmADDHYXF(AppContext& ctx, const SaleEntryMember& member, std::fu
     };
 
     auto* left = new QVBoxLayout;
-    left->addWidget(buildMemberGroup());
+    left->addWidget(BuildSaleMemberGroup(m_member, this));
     left->addWidget(buildSaleGroup(), 1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
@@ -87,35 +75,22 @@ TFrmADDHYXF::TFrmADDHYXF(AppContext& ctx, const SaleEntryMember& member, std::fu
     AddKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), [this] { browseClicked(); });
     AddKey(this, QKeySequence(Qt::CTRL | Qt::Key_D), [this] { deleteLineClicked(); });
 
-    fillRates();
+    FillPointsRates(m_ctx, m_rate);
     m_amount->setEnabled(LoadSaleOptions(ctx.db).changeAmount);
     m_print->setChecked(LoadPrinterSettings(ctx.db.appDir()).printReceipt);
     m_amount->selectAll();
     m_search->setFocus();
 }
 
-QWidget* TFrmADDHYXF::buildMemberGroup() {
-    auto* group = new QGroupBox(QStringLiteral("会员信息"), this);
-    group->setObjectName(QStringLiteral("memberGroup"));
-    auto* grid = new QGridLayout(group);
-    AddFieldRows(grid, {
-                           {QStringLiteral("会员卡号："), ReadOnlyField(QStringLiteral("cardNo"), m_member.hykh, group)},
-                           {QStringLiteral("会员姓名："), ReadOnlyField(QStringLiteral("memberName"), m_member.hyxm, group)},
-                           {QStringLiteral("会员级别："), ReadOnlyField(QStringLiteral("level"), m_member.level, group)},
-                           {m_member.firstCaption,
-                            ReadOnlyField(QStringLiteral("firstFigure"), m_member.firstFigure, group)},
-                           {m_member.secondCaption,
-                            ReadOnlyField(QStringLiteral("secondFigure"), m_member.secondFigure, group)},
-                           {QStringLiteral("累计金额："), ReadOnlyField(QStringLiteral("accumulated"), m_member.hyje, group)},
-                       });
-    return group;
-}
-
 QWidget* TFrmADDHYXF::buildSaleGroup() {
     auto* group = new QGroupBox(QStringLiteral("消费及打折"), this);
     group->setObjectName(QStringLiteral("saleGroup"));
 
-    auto* fields = new QWidget(group);
+    // The sale's fields, or the note panel over them.
+    auto* stack = new QStackedWidget(group);
+    stack->setObjectName(QStringLiteral("saleStack"));
+    auto* fields = new QWidget(stack);
+    stack->addWidget(fields);
     m_amount = MakeEdit(QStringLiteral("amountEdit"), fields, QStringLiteral("0"));
     MakeNumeric(m_amount, -1, 10);
     m_rate = new QComboBox(fields);
@@ -125,9 +100,8 @@ QWidget* TFrmADDHYXF::buildSaleGroup() {
     m_date = new DateField(QStringLiteral("saleDate"), fields);
     MakeReadOnly(m_date);
     m_date->setFocusPolicy(Qt::NoFocus);
-    m_note = MakeEdit(QStringLiteral("noteEdit"), fields);
-    QPushButton* editNote = MakeButton(QStringLiteral("编辑"), QStringLiteral("editNoteButton"), fields);
-    connect(editNote, &QPushButton::clicked, this, &TFrmADDHYXF::showNotePanel);
+    auto* note = new SaleNoteEditor(stack, fields);
+    m_note = note->field();
     m_print = new QCheckBox(QStringLiteral("打印小票"), fields);
     m_print->setObjectName(QStringLiteral("printReceipt"));
     QPushButton* settle = MakeButton(QStringLiteral("收费确定(F5)"), QStringLiteral("settleButton"), fields);
@@ -143,7 +117,7 @@ QWidget* TFrmADDHYXF::buildSaleGroup() {
     rateRow->addWidget(new QLabel(QStringLiteral("元积一分"), fields));
     auto* noteRow = new QHBoxLayout;
     noteRow->addWidget(m_note, 1);
-    noteRow->addWidget(editNote);
+    noteRow->addWidget(note->editButton());
 
     auto* grid = new QGridLayout;
     AddFieldRow(grid, 0, QStringLiteral("此次消费金额共计："), m_amount);
@@ -158,28 +132,8 @@ QWidget* TFrmADDHYXF::buildSaleGroup() {
     fieldsLayout->addStretch();
     fieldsLayout->addLayout(ButtonRow({settle, close}));
 
-    auto* notePanel = new QGroupBox(QStringLiteral("消费备注"), group);
-    notePanel->setObjectName(QStringLiteral("notePanel"));
-    m_notePanel = new QPlainTextEdit(notePanel);
-    m_notePanel->setObjectName(QStringLiteral("notePanelEdit"));
-    m_notePanel->setAccessibleName(QStringLiteral("消费备注"));
-    QPushButton* noteOk = MakeButton(QStringLiteral("确定"), QStringLiteral("noteOkButton"), notePanel);
-    QPushButton* noteClose = MakeButton(QStringLiteral("关闭"), QStringLiteral("noteCloseButton"), notePanel);
-    connect(noteOk, &QPushButton::clicked, this, [this] {
-        m_note->setText(m_notePanel->toPlainText());
-        m_saleStack->setCurrentIndex(0);
-    });
-    connect(noteClose, &QPushButton::clicked, this, [this] { m_saleStack->setCurrentIndex(0); });
-    auto* noteLayout = new QVBoxLayout(notePanel);
-    noteLayout->addWidget(m_notePanel, 1);
-    noteLayout->addLayout(ButtonRow({noteOk, noteClose}));
-
-    m_saleStack = new QStackedWidget(group);
-    m_saleStack->setObjectName(QStringLiteral("saleStack"));
-    m_saleStack->addWidget(fields);
-    m_saleStack->addWidget(notePanel);
     auto* layout = new QVBoxLayout(group);
-    layout->addWidget(m_saleStack);
+    layout->addWidget(stack);
 
     // Enter walks amount, rate and note, then presses 收费确定.
     new EnterChain({m_amount, m_rate, m_note, settle}, this);
@@ -203,7 +157,7 @@ QWidget* TFrmADDHYXF::buildLinesGroup() {
     m_lines = new DataGrid(group);
     m_lines->setObjectName(QStringLiteral("linesGrid"));
     m_lines->setAccessibleName(QStringLiteral("消费项目"));
-    m_lines->setColumns(LineColumns());
+    m_lines->setColumns(SaleLineColumns());
     m_lines->setKeyField(QStringLiteral("id"));
     m_total = new QLabel(TotalText(0), group);
     m_total->setObjectName(QStringLiteral("totalLabel"));
@@ -257,20 +211,6 @@ QWidget* TFrmADDHYXF::buildSearchPanel() {
     layout->addLayout(row);
     m_searchPanel->hide();
     return m_searchPanel;
-}
-
-void TFrmADDHYXF::fillRates() {
-    // The rules come with the one in force first; it is chosen.
-    const SqlRows rules = LoadPointsRules(m_ctx.db);
-    if (!ReportReadFailure(m_ctx, rules)) return;
-    for (const SqlRow rule : rules) m_rate->addItem(FormatNumber(rule.number(QStringLiteral("jf"))));
-    m_rate->setCurrentIndex(0);
-}
-
-void TFrmADDHYXF::showNotePanel() {
-    m_notePanel->setPlainText(m_note->text());
-    m_saleStack->setCurrentIndex(1);
-    m_notePanel->setFocus();
 }
 
 void TFrmADDHYXF::findClicked() {

@@ -15,9 +15,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QSpinBox;
-class QStackedWidget;
 struct AppContext;
 struct SaleResult;
 
@@ -54,13 +52,10 @@ public:
     void reject() override;     // Esc
 
 private:
-    QWidget* buildMemberGroup();
     QWidget* buildSaleGroup();
     QWidget* buildLinesGroup();
     QWidget* buildSearchPanel();
-    void fillRates();
     void linesChanged();
-    void showNotePanel();
     void printReceipt(const SaleResult& result, bool paidThroughDialog);
 
     AppContext& m_ctx;
@@ -73,8 +68,6 @@ private:
     DateField* m_date;
     QLineEdit* m_note;
     QCheckBox* m_print;
-    QStackedWidget* m_saleStack;  // the sale fields, or the note panel
-    QPlainTextEdit* m_notePanel;
     QLineEdit* m_search;
     DataGrid* m_lines;
     QLabel* m_total;

@@ -25,6 +25,8 @@
 #include "core/prompter.h"
 #include "core/session.h"
 #include "sales/TFrmADDHYXF.h"
+#include "sales/TFrmADDHYXF_CS.h"
+#include "sales/TFrmXGHYXF.h"
 #include "sales/settlement.h"
 #include "widgets/data_grid.h"
 #include "widgets/entry_dialog.h"
@@ -74,6 +76,11 @@ TFrmHYXF::TFrmHYXF(AppContext& ctx, QWidget* parent, ConsumptionPageOpeners open
     setObjectName(QStringLiteral("TFrmHYXF"));
     setWindowTitle(QStringLiteral("会员消费"));
     openSaleEntry = [this](const SaleEntryMember& member, QWidget* parent) {
+        if (member.cardKind == QLatin1String("2")) {
+            TFrmADDHYXF_CS entry(m_ctx, member, parent);
+            entry.exec();
+            return;
+        }
         TFrmADDHYXF entry(m_ctx, member, m_openers.addGoods, parent);
         entry.exec();
     };
@@ -246,8 +253,8 @@ QWidget* TFrmHYXF::buildConsumptionArea() {
     title->setFont(bold);
     header->addWidget(title);
     header->addStretch();
-    m_addSale = addButton(QStringLiteral("增加消费"), QStringLiteral("addSaleButton"), &TFrmHYXF::addSaleClicked);
-    header->addWidget(m_addSale);
+    header->addWidget(
+        addButton(QStringLiteral("增加消费"), QStringLiteral("addSaleButton"), &TFrmHYXF::addSaleClicked));
     m_exchange = addButton(QStringLiteral("兑换商品"), QStringLiteral("exchangeButton"), &TFrmHYXF::exchangeClicked);
     m_exchange->setEnabled(bool(m_openers.exchange));
     header->addWidget(m_exchange);
@@ -335,11 +342,10 @@ void TFrmHYXF::buildSalesMenu() {
     };
     connect(add(QStringLiteral("删除当前消费"), "deleteSaleAction"), &QAction::triggered, this,
             &TFrmHYXF::deleteSaleClicked);
-    m_addSaleAction = add(QStringLiteral("增加消费"), "addSaleAction");
-    connect(m_addSaleAction, &QAction::triggered, this, &TFrmHYXF::addSaleClicked);
-    // Correcting a recorded sale, returns and reprints are not offered yet.
+    connect(add(QStringLiteral("增加消费"), "addSaleAction"), &QAction::triggered, this, &TFrmHYXF::addSaleClicked);
     m_modifyAction = add(QStringLiteral("修改消费"), "modifySaleAction");
-    m_modifyAction->setEnabled(false);
+    connect(m_modifyAction, &QAction::triggered, this, &TFrmHYXF::modifySaleClicked);
+    // Returns and reprints from the list are not offered.
     add(QStringLiteral("会员退货"), "returnAction")->setEnabled(false);
     add(QStringLiteral("打印小票"), "printAction")->setEnabled(false);
     m_menu->addSeparator();
@@ -421,9 +427,6 @@ void TFrmHYXF::showMember(const ConsumptionMember& m) {
     m_email->setText(m.dzyj);
     m_other->setText(m.qtxx);
     m_notes->setPlainText(m.bzxx);
-    const bool countCard = m.klx == QLatin1String("2");
-    m_addSale->setEnabled(!countCard);
-    m_addSaleAction->setEnabled(!countCard);
     for (QLineEdit* field : m_memberFields) field->setCursorPosition(0);
     if (!m.usable()) showNotice();
     loadSales();
@@ -482,8 +485,6 @@ void TFrmHYXF::clearClicked() {
     // windows read them; the page itself shows no member any more.
     m_member.reset();
     for (QLineEdit* field : m_memberFields) field->clear();
-    m_addSale->setEnabled(true);
-    m_addSaleAction->setEnabled(true);
     m_sales->setRows(SqlRows());
     m_lines->setRows(SqlRows());
 }
@@ -513,9 +514,6 @@ void TFrmHYXF::addSaleClicked() {
     showConsumptionArea();
     Session& s = m_ctx.session;
     s.ConsumptionSaved = 0;
-    // Count cards record their uses in a window of their own, which this
-    // program does not offer yet (增加消费 is disabled for them).
-    if (m_member->klx == QLatin1String("2")) return;
     // The member is read again: the entry shows the figures as they are now,
     // and a card locked at another till meanwhile is refused here.
     const QString hykh = m_member->hykh;
@@ -531,6 +529,28 @@ void TFrmHYXF::addSaleClicked() {
     if (s.ConsumptionSaved == 1) CxHuiyuanXinXi(hykh);
     m_search->setFocus();
     m_search->selectAll();
+}
+
+void TFrmHYXF::modifySaleClicked() {
+    if (!memberActionAllowed(QStringLiteral("xgxf"), QStringLiteral("不能修改消费，请选择会员"),
+                             QStringLiteral("该卡会员不可用，不能修改消费！")))
+        return;
+    showConsumptionArea();
+    Session& s = m_ctx.session;
+    s.ConsumptionSaved = 0;
+    if (m_member->klx == QLatin1String("2")) {
+        m_ctx.prompter.information(QStringLiteral("计次卡不能修改消费！"), QStringLiteral("提示"));
+        return;
+    }
+    const std::optional<SqlRow> sale = m_sales->currentRecord();
+    if (!sale) return;
+    const QString hykh = m_member->hykh;
+    Outcome read = Outcome::ok();
+    const std::optional<RecordedSale> recorded = LoadRecordedSale(m_ctx.db, sale->text(QStringLiteral("id")), &read);
+    if (!ReportOutcome(m_ctx, read) || !recorded) return;
+    TFrmXGHYXF dialog(m_ctx, SaleEntryMember::from(*m_member), *recorded, this);
+    dialog.exec();
+    if (s.ConsumptionSaved == 1) CxHuiyuanXinXi(hykh);
 }
 
 void TFrmHYXF::deleteSaleClicked() {

@@ -37,9 +37,9 @@ class TFrmHYXF final : public Tmain {
 public:
     TFrmHYXF(AppContext& ctx, QWidget* parent, ConsumptionPageOpeners openers = {});
 
-    // Opens the sale entry for the member and returns when it closed; the entry
-    // sets ConsumptionSaved when it stored a sale. The real window unless
-    // replaced.
+    // Opens the sale entry for the member (the count-card entry for a count
+    // card) and returns when it closed; the entry sets ConsumptionSaved when it
+    // stored a sale. The real windows unless replaced.
     std::function<void(const SaleEntryMember&, QWidget*)> openSaleEntry;
 
     // The member lookup: the card given, or (when empty) the search box read
@@ -51,6 +51,7 @@ public:
     void clearClicked();   // 清除
     void addMemberClicked();
     void addSaleClicked();     // 增加消费
+    void modifySaleClicked();  // 修改消费, or a double click on a sale
     void deleteSaleClicked();  // 删除当前消费
     void exchangeClicked();    // 兑换商品
     void notesToggled();       // 查看备注 / 查看消费
@@ -116,7 +117,6 @@ private:
     QList<QLineEdit*> m_memberFields;
 
     QStackedWidget* m_area;  // the sales, or the notes
-    QPushButton* m_addSale;
     QPushButton* m_notesToggle;
     QPushButton* m_exchange;
     DataGrid* m_sales;
@@ -124,7 +124,6 @@ private:
     QPlainTextEdit* m_notes;
     DataGrid* m_browse;
     QMenu* m_menu;
-    QAction* m_addSaleAction;
     QAction* m_modifyAction;
 
     QFrame* m_notice;

@@ -24,18 +24,31 @@ namespace {
 constexpr int kEmployeeId = Qt::UserRole;
 constexpr int kShare = Qt::UserRole + 1;
 
+SaleLine LineOf(const SaleEntry& entry, int lineId) {
+    const SaleLine* line = entry.line(lineId);
+    return line ? *line : SaleLine();
+}
+
 }  // namespace
 
 TFrmYGTC::TFrmYGTC(AppContext& ctx, SaleEntry& entry, int lineId, const QString& cardNo, QWidget* parent)
+    : TFrmYGTC(ctx, &entry, LineOf(entry, lineId), QString(), cardNo, parent) {}
+
+TFrmYGTC::TFrmYGTC(AppContext& ctx, const SaleLine& storedLine, const QString& saleId, const QString& cardNo,
+                   QWidget* parent)
+    : TFrmYGTC(ctx, nullptr, storedLine, saleId, cardNo, parent) {}
+
+TFrmYGTC::TFrmYGTC(AppContext& ctx, SaleEntry* entry, const SaleLine& line, const QString& saleId,
+                   const QString& cardNo, QWidget* parent)
     : QDialog(parent),
       m_ctx(ctx),
       m_entry(entry),
-      m_lineId(lineId),
+      m_saleId(saleId),
+      m_line(line),
       m_cardNo(cardNo.trimmed()),
       m_shares(1, 0) {
     setObjectName(QStringLiteral("TFrmYGTC"));
     setWindowTitle(QStringLiteral("员工提成"));
-    if (const SaleLine* line = entry.line(lineId)) m_line = *line;
 
     Outcome read = Outcome::ok();
     m_employees = LoadCommissionEmployees(ctx.db, &read);
@@ -170,8 +183,14 @@ void TFrmYGTC::saveShareClicked() {
     if (!ReportOutcome(m_ctx, taken)) return;
 
     const CommissionEmployee employee{item->data(kEmployeeId).toLongLong(), item->text()};
-    m_entry.addCommission(
-        MakeCommission(m_line, m_shares, employee, share, m_cardNo, QDate::currentDate()));
+    const PendingCommission commission =
+        MakeCommission(m_line, m_shares, employee, share, m_cardNo, QDate::currentDate());
+    if (m_entry) {
+        m_entry->addCommission(commission);
+    } else if (!ReportOutcome(m_ctx, BookCommission(m_ctx.db, m_saleId, commission))) {
+        m_shares.giveBack(share);
+        return;
+    }
 
     auto* row = new QTreeWidgetItem(m_chosen, {employee.name, FormatNumber(share)});
     row->setData(0, kEmployeeId, employee.id);
@@ -187,11 +206,15 @@ void TFrmYGTC::removeClicked() {
     QTreeWidgetItem* row = m_chosen->currentItem();
     if (!row) return;
     const qint64 id = row->data(0, kEmployeeId).toLongLong();
+    if (m_entry) {
+        m_entry->removeCommission(m_line.id, id);
+    } else if (!ReportOutcome(m_ctx, RemoveBookedCommission(m_ctx.db, m_saleId, m_line.spid, id))) {
+        return;
+    }
     auto* item = new QListWidgetItem(row->text(0), m_all);
     item->setData(kEmployeeId, id);
     m_all->setCurrentRow(0);
     m_add->setEnabled(true);
-    m_entry.removeCommission(m_lineId, id);
     m_shares.giveBack(row->data(0, kShare).toDouble());
     delete row;
     m_remove->setEnabled(m_chosen->topLevelItemCount() > 0);

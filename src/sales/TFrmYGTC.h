@@ -15,13 +15,17 @@ class QPushButton;
 class QTreeWidget;
 struct AppContext;
 
-// 员工提成: shares the commission of one line of the sale being entered among
-// employees. Each share is kept on the entry at once and booked with the sale;
-// a removed employee's share goes back to what is left.
+// 员工提成: shares the commission of one sale line among employees; a removed
+// employee's share goes back to what is left. On a line of the sale being
+// entered each share is kept on the entry and booked with the sale; on the
+// line of a sale already stored (a count-card use) it is booked at once, and
+// removing the employee takes the booked share off the sale again.
 class TFrmYGTC final : public QDialog {
     Q_OBJECT
 public:
     TFrmYGTC(AppContext& ctx, SaleEntry& entry, int lineId, const QString& cardNo, QWidget* parent = nullptr);
+    TFrmYGTC(AppContext& ctx, const SaleLine& storedLine, const QString& saleId, const QString& cardNo,
+             QWidget* parent = nullptr);
 
     QListWidget* employeeList() const { return m_all; }
     QTreeWidget* shareList() const { return m_chosen; }
@@ -35,6 +39,8 @@ public:
     void cancelShareClicked();
 
 private:
+    TFrmYGTC(AppContext& ctx, SaleEntry* entry, const SaleLine& line, const QString& saleId, const QString& cardNo,
+             QWidget* parent);
     QWidget* buildSharesGroup();
     QWidget* buildSharePanel();
     QWidget* buildGoodsGroup();
@@ -42,8 +48,8 @@ private:
     void hideSharePanel();
 
     AppContext& m_ctx;
-    SaleEntry& m_entry;
-    int m_lineId;
+    SaleEntry* m_entry;  // null on a stored sale
+    QString m_saleId;    // the stored sale, or empty
     SaleLine m_line;
     QString m_cardNo;
     CommissionShares m_shares;

@@ -84,3 +84,13 @@ bool BookCommissions(TDataModule5& db, const QString& saleId, const QList<Pendin
     }
     return true;
 }
+
+Outcome BookCommission(TDataModule5& db, const QString& saleId, const PendingCommission& commission) {
+    return BookCommissions(db, saleId, {commission}) ? Outcome::ok() : Outcome::dbError(db.lastError());
+}
+
+Outcome RemoveBookedCommission(TDataModule5& db, const QString& saleId, const QString& spid, qint64 employeeId) {
+    if (!db.RunSQL(QStringLiteral("delete from ygtc where xsid=? and spid=? and yg=?"), {saleId, spid, employeeId}))
+        return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}

@@ -65,3 +65,9 @@ PendingCommission MakeCommission(const SaleLine& line, const CommissionShares& s
 // Books shares to a stored sale (ygtc rows with xsid = saleId). Runs inside
 // the caller's transaction; false on a database failure (db.lastError()).
 bool BookCommissions(TDataModule5& db, const QString& saleId, const QList<PendingCommission>& commissions);
+
+// The commission dialog on a sale already stored (a count-card use) books
+// each share at once, and takes an employee's share of the goods off the
+// sale again when the employee is removed.
+Outcome BookCommission(TDataModule5& db, const QString& saleId, const PendingCommission& commission);
+Outcome RemoveBookedCommission(TDataModule5& db, const QString& saleId, const QString& spid, qint64 employeeId);

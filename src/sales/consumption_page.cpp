@@ -78,6 +78,12 @@ SaleEntryMember SaleEntryMember::from(const ConsumptionMember& m) {
         e.secondCaption = QStringLiteral("消费次数：");
         e.secondFigure = QString::number(m.saleCount);
         e.levelName = m.kmc;
+    } else if (m.klx == QLatin1String("2")) {
+        e.level = m.kmc;
+        e.firstCaption = QStringLiteral("剩余次数：");
+        e.firstFigure = m.knje;
+        e.secondCaption = QStringLiteral("消费次数：");
+        e.secondFigure = QString::number(m.saleCount);
     } else {
         e.level = m.kmc;
         e.firstCaption = QStringLiteral("会员积分：");
@@ -117,7 +123,7 @@ SqlRows MemberSales(TDataModule5& db, const QString& hykh) {
 SqlRows SaleLines(TDataModule5& db, const QString& saleId) {
     // A left join: a sold line stays in the sale (and its sums) after its
     // goods were taken out of the catalogue.
-    return db.OpenSQL(QStringLiteral("select a.spid,b.spmc,a.dj,a.zhje,a.sl,a.hjje from xfsp a"
+    return db.OpenSQL(QStringLiteral("select a.spid,b.spmc,a.dj,a.dzl,a.zhje,a.sl,a.hjje from xfsp a"
                                      " left join sp b on b.id=a.spid where a.xfid=?"),
                       {saleId.trimmed()});
 }

@@ -40,15 +40,16 @@ struct ConsumptionMember {
     QString balance() const;
 };
 
-// The member box of the sale entry, filled from the member the page shows.
+// The member box of the sale entry (or of the count-card entry), filled from
+// the member the page shows.
 struct SaleEntryMember {
     QString hykh;
     QString hyxm;
     QString hyje;      // 累计金额
-    QString cardKind;  // "0" discount card, "1" stored-value card
+    QString cardKind;  // "0" discount card, "1" stored-value card, "2" count card
     QString level;     // 会员级别：
     QString firstCaption;
-    QString firstFigure;  // points + "分", or the card balance
+    QString firstFigure;  // points + "分", the card balance, or the uses left
     QString secondCaption;
     QString secondFigure;  // factor + "折", or the number of sales
     QString rate;          // the level's price factor, empty when the level is unknown
@@ -76,8 +77,8 @@ SqlRows BrowseMembers(TDataModule5& db);
 // payment parts.
 SqlRows MemberSales(TDataModule5& db, const QString& hykh);
 
-// The lines of one sale with their goods names: spid, spmc, dj, zhje, sl,
-// hjje. A line whose goods left the catalogue is still listed.
+// The lines of one sale with their goods names: spid, spmc, dj, dzl, zhje,
+// sl, hjje. A line whose goods left the catalogue is still listed.
 SqlRows SaleLines(TDataModule5& db, const QString& saleId);
 
 // Stores the member's notes (trimmed).

@@ -65,8 +65,8 @@ bool writeToFile(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 QStringList GridReceiptHeaderLines(const ReceiptData& data) {
-    QString totals = QStringLiteral("消费备注：") + summaryLine(data) + QStringLiteral("，") + discountText(data) +
-                     QStringLiteral("元");
+    QString totals = QStringLiteral("消费备注：") + summaryLine(data);
+    if (data.showsDiscount) totals += QStringLiteral("，") + discountText(data) + QStringLiteral("元");
     if (data.paidThroughDialog) {
         totals += QStringLiteral("，实收金额:%1元，找零金额:%2元").arg(data.paidAmount, data.changeAmount);
     }
@@ -99,7 +99,7 @@ QByteArray PosReceiptBytes(const ReceiptData& data, const PrinterSettings& setti
     r.line(QStringLiteral("消费备注："));
     r.line(kStars);
     r.line(summaryLine(data));
-    r.line(discountText(data) + QStringLiteral("元"));
+    if (data.showsDiscount) r.line(discountText(data) + QStringLiteral("元"));
     if (data.paidThroughDialog) {
         r.line(QStringLiteral("实收金额:") + data.paidAmount + QStringLiteral("元"));
         r.line(QStringLiteral("找零金额:") + data.changeAmount + QStringLiteral("元"));

@@ -20,6 +20,7 @@ struct ReceiptData {
     QList<SaleLine> lines;
     QString amountText;   // the amount as settled
     double discount = 0;  // printed as its shortest decimal text
+    bool showsDiscount = true;  // a reprint has no discount to show (it is not stored)
     bool paidThroughDialog = false;
     QString paidAmount;   // 实收金额 as typed in the payment dialog
     QString changeAmount; // 找零金额

@@ -9,8 +9,16 @@ constexpr int kLastSerial = 99999;
 constexpr int kDateLength = 8;  // yyyymmdd
 constexpr int kSerialLength = 5;
 
+// Written digit by digit: the number is taken at every sale, and a format
+// string would be parsed anew on each call.
 QString dayPrefix(const QDate& day) {
-    return day.toString(QStringLiteral("yyyyMMdd"));
+    int year = 0, month = 0, dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    const int digits[kDateLength] = {year / 1000 % 10, year / 100 % 10, year / 10 % 10, year % 10,
+                                     month / 10,       month % 10,      dayOfMonth / 10, dayOfMonth % 10};
+    QString text(kDateLength, Qt::Uninitialized);
+    for (int i = 0; i < kDateLength; ++i) text[i] = QLatin1Char(char('0' + digits[i]));
+    return text;
 }
 
 }  // namespace

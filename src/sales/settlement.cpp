@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 #include "core/amount_limits.h"
 #include "core/data_module.h"
@@ -97,7 +98,38 @@ Outcome readAmountAndRate(const SaleRequest& request, SaleFacts& f) {
     f.amount = NormalizeMoney(amount);
     if (auto message = CheckRate(request.rateText))
         return Outcome::invalid(QStringLiteral("积分比率：") + *message + QStringLiteral("！"));
-    f.rate = qint64(*ParseNumber(request.rateText.trimmed()));
+    // A whole number that passes the rate's own check may still be beyond
+    // what a point count can hold.
+    const double rate = *ParseNumber(request.rateText.trimmed());
+    if (const Outcome limit = CheckAmount(rate, QStringLiteral("积分比率"), 1); !limit) return limit;
+    f.rate = qint64(rate);
+    return Outcome::ok();
+}
+
+// Line totals come from stored prices; one far beyond any till's sums would
+// overflow the member's figures.
+Outcome checkLineAmounts(const SaleEntry& entry) {
+    for (const SaleLine& line : entry.lines()) {
+        const QString name = QStringLiteral("商品“%1”的").arg(line.spmc);
+        if (const Outcome limit = CheckAmount(double(line.sl), name + QStringLiteral("消费数量"), 1); !limit)
+            return limit;
+        if (const Outcome limit = CheckAmount(line.hjje, name + QStringLiteral("消费金额")); !limit) return limit;
+    }
+    return Outcome::ok();
+}
+
+// The parts of a combined payment as typed in the payment dialog; a single
+// method carries the sale's amount, checked already.
+Outcome checkPaymentParts(const std::optional<Payment>& payment) {
+    if (!payment || payment->method != PaymentMethods::Combined) return Outcome::ok();
+    const std::pair<double, const char*> parts[] = {
+        {payment->cash, "现金付款"},
+        {payment->card, "储值卡付款"},
+        {payment->credit, "信用卡付款"},
+        {payment->voucher, "代金券付款"},
+    };
+    for (const auto& [value, name] : parts)
+        if (const Outcome limit = CheckAmount(value, QString::fromUtf8(name)); !limit) return limit;
     return Outcome::ok();
 }
 
@@ -162,6 +194,7 @@ SaleFacts gatherFacts(TDataModule5& db, const SaleRequest& request, const SaleEn
     f.options = LoadSaleOptions(db);
     f.threshold = ParseNumber(f.points.threshold).value_or(0.0);
     f.outcome = readAmountAndRate(request, f);
+    if (f.outcome) f.outcome = checkLineAmounts(entry);
     if (f.outcome) f.outcome = readBonus(db, cardNo, f);
     if (f.outcome) f.outcome = readSpecialPoints(db, entry, f);
     if (f.outcome) f.outcome = checkStock(db, entry, f);
@@ -357,6 +390,8 @@ SalePlan PlanSale(TDataModule5& db, const SaleRequest& request, const SaleEntry&
 SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry, const SalePlan& plan,
                       const std::optional<Payment>& payment, const QString& operatorName, const QDateTime& now) {
     SaleResult result;
+    result.outcome = checkPaymentParts(payment);
+    if (!result.outcome) return result;
     const QString cardNo = request.cardNo.trimmed();
     Transaction tx(db);
     if (!tx.active()) {

@@ -36,7 +36,8 @@ struct SalePlan {
 
 // Checks, in this order, each stopping with its message: the member exists
 // and holds a usable discount or stored-value card, the amount is a plain
-// number of at least 0, the points rate is a positive whole number, a
+// number from 0 to the amount limit, the points rate is a whole number from 1
+// to that limit, each line's quantity and total lie within it, a
 // consumption-bonus scheme's 累计消费 is a positive whole number, special
 // goods points are whole, the stock of every goods covers all of its lines.
 SalePlan PlanSale(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry);
@@ -58,7 +59,8 @@ struct SaleResult {
 // and the pending commissions. payment is what the payment dialog returned,
 // or nullopt when it was not shown (a stored-value card then pays what it
 // holds and the rest is cash, as the plan's question said). Every check of
-// PlanSale is made again inside the transaction; a card balance that changed
+// PlanSale is made again inside the transaction, and each part of a combined
+// payment must lie within the amount limit; a card balance that changed
 // since the plan is refused. A refusal or a failure writes nothing and
 // leaves the entry as it was.
 SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEntry& entry,

@@ -23,7 +23,14 @@ TFrmGLYSZ::TFrmGLYSZ(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(
 TFrmGLYSZ::TFrmGLYSZ(AppContext& ctx, const QString& operatorId, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_modifying(true), m_formerId(operatorId.trimmed()) {
     build();
-    const std::optional<OperatorRecord> op = LoadOperator(ctx.db, m_formerId);
+    Outcome read = Outcome::ok();
+    const std::optional<OperatorRecord> op = LoadOperator(ctx.db, m_formerId, &read);
+    if (!read) {
+        // Blank fields and unticked rights must not be saved over the stored ones.
+        ReportOutcome(ctx, read);
+        m_save->setEnabled(false);
+        return;
+    }
     if (!op) return;
     m_id->setText(op->id);
     m_name->setText(op->name);
@@ -98,6 +105,7 @@ void TFrmGLYSZ::setAll(bool on) {
 }
 
 void TFrmGLYSZ::save() {
+    if (!m_save->isEnabled()) return;  // F5 reaches here too
     OperatorInput input{m_id->text(), m_name->text(), m_password->text(), m_confirmation->text(), {}};
     for (QCheckBox* box : m_boxes) input.flags << box->isChecked();
     const Outcome outcome =

@@ -66,7 +66,9 @@ void TFrmPMCSZ_ADD::build() {
     m_category->setObjectName(QStringLiteral("cmbCategory"));
     m_category->setEditable(true);
     m_category->setInsertPolicy(QComboBox::NoInsert);
-    m_category->addItems(LoadCategoryChoices(m_ctx.db).names);
+    Outcome read = Outcome::ok();
+    m_category->addItems(LoadCategoryChoices(m_ctx.db, &read).names);
+    ReportOutcome(m_ctx, read);
     m_id = MakeEdit(QStringLiteral("edtId"), this);
     m_name = MakeEdit(QStringLiteral("edtName"), this);
     m_unit = MakeEdit(QStringLiteral("edtUnit"), this);

@@ -251,22 +251,25 @@ QWidget* TFrmQTSZ::buildOperatorsGroup() {
 }
 
 void TFrmQTSZ::load() {
-    const ReminderSettings reminders = LoadReminderSettings(m_ctx.db);
+    const ReminderSettings reminders = LoadReminderSettings(m_ctx.db, &m_remindersRead);
     m_birthdayOn->setChecked(reminders.birthdayOn);
     if (reminders.birthdayOn) m_birthdayDays->setValue(reminders.birthdayDays);
     m_dailyWindow->setChecked(reminders.dailyWindow);
 
-    const SaleOptions options = LoadSaleOptions(m_ctx.db);
+    const SaleOptions options = LoadSaleOptions(m_ctx.db, &m_saleOptionsRead);
     m_showPayment->setChecked(options.showPayment);
     m_carryRemainder->setChecked(options.carryRemainder);
     m_sellWithoutStock->setChecked(options.sellWithoutStock);
     m_changeAmount->setChecked(options.changeAmount);
 
-    const SmsAccount sms = LoadSmsAccount(m_ctx.db);
+    const SmsAccount sms = LoadSmsAccount(m_ctx.db, &m_smsRead);
     m_smsUser->setText(sms.user);
     m_smsPassword->setText(sms.password);
     m_smsCode->setText(sms.businessCode);
     m_smsGateway->setText(sms.gateway);
+    // One message for the page, not one per group that failed.
+    for (const Outcome* read : {&m_remindersRead, &m_saleOptionsRead, &m_smsRead})
+        if (!ReportOutcome(m_ctx, *read)) break;
 
     reloadOperators();
 
@@ -282,17 +285,21 @@ void TFrmQTSZ::load() {
 }
 
 void TFrmQTSZ::saveReminders() {
+    // Saving what could not be read would put the defaults over the stored settings.
+    if (!ReportOutcome(m_ctx, m_remindersRead)) return;
     const ReminderSettings s{m_birthdayOn->isChecked(), m_birthdayDays->value(), m_dailyWindow->isChecked()};
     if (ReportOutcome(m_ctx, SaveReminderSettings(m_ctx.db, s))) showSaved(m_ctx);
 }
 
 void TFrmQTSZ::saveSaleOptions() {
+    if (!ReportOutcome(m_ctx, m_saleOptionsRead)) return;
     const SaleOptions o{m_showPayment->isChecked(), m_carryRemainder->isChecked(),
                         m_sellWithoutStock->isChecked(), m_changeAmount->isChecked()};
     if (ReportOutcome(m_ctx, SaveSaleOptions(m_ctx.db, o))) showSaved(m_ctx);
 }
 
 void TFrmQTSZ::saveSmsAccount() {
+    if (!ReportOutcome(m_ctx, m_smsRead)) return;
     const SmsAccount a{m_smsUser->text(), m_smsPassword->text(), m_smsCode->text(), m_smsGateway->text()};
     if (ReportOutcome(m_ctx, SaveSmsAccount(m_ctx.db, a))) showSaved(m_ctx);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/outcome.h"
 #include "widgets/Tmain.h"
 
 class DataGrid;
@@ -71,4 +72,8 @@ private:
     QSpinBox* m_copies;
     // 管理员设置
     DataGrid* m_operators;
+    // How the last load went, per group that is saved back.
+    Outcome m_remindersRead = Outcome::ok();
+    Outcome m_saleOptionsRead = Outcome::ok();
+    Outcome m_smsRead = Outcome::ok();
 };

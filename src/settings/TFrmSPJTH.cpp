@@ -25,6 +25,7 @@ TFrmSPJTH::TFrmSPJTH(AppContext& ctx, const QString& goodsId, QWidget* parent)
     setWindowTitle(QStringLiteral("商品进退货"));
 
     const SqlRows goods = LoadGoodsItem(ctx.db, goodsId);
+    ReportReadFailure(ctx, goods);
     auto* info = new QGroupBox(QStringLiteral("商品信息"), this);
     info->setObjectName(QStringLiteral("grpGoods"));
     auto* infoForm = new QFormLayout(info);

@@ -98,7 +98,9 @@ TFrmSPSZ::TFrmSPSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     m_categoryFilter = new QComboBox(this);
     m_categoryFilter->setObjectName(QStringLiteral("cmbCategoryFilter"));
     m_categoryFilter->addItem(QStringLiteral("所有类别"));
-    m_categoryFilter->addItems(LoadCategoryChoices(ctx.db).names);
+    Outcome read = Outcome::ok();
+    m_categoryFilter->addItems(LoadCategoryChoices(ctx.db, &read).names);
+    ReportOutcome(ctx, read);
     m_categoryFilter->setMinimumWidth(140);
     m_idFilter = new QLineEdit(this);
     m_idFilter->setObjectName(QStringLiteral("edtIdFilter"));

@@ -89,7 +89,7 @@ Outcome AddDiscountLevel(TDataModule5& db, const DiscountLevel& level) {
     if (!tx.active()) return Failed(db);
     const QString id = level.id.trimmed();
     const SqlRows same = db.OpenSQL(QStringLiteral("select id from zkk where id=?"), {id});
-    if (!same.ok()) return Outcome::dbError(same.error());
+    if (!same.ok()) return Outcome::readError(same.error());
     if (!same.isEmpty()) return Outcome::invalid(QStringLiteral("会员卡编号重复请重新输入"));
     if (id.isEmpty()) return Outcome::invalid(QStringLiteral("编号不能为空"));
     if (level.kmc.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("等级名称不能为空"));
@@ -203,7 +203,7 @@ Outcome AddCardScheme(TDataModule5& db, const CardScheme& scheme) {
     if (id.isEmpty()) return Outcome::invalid(QStringLiteral("编号不能为空"));
     if (scheme.kmc.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("优惠名称不能为空"));
     const SqlRows same = db.OpenSQL(QStringLiteral("select id from czk where id=?"), {id});
-    if (!same.ok()) return Outcome::dbError(same.error());
+    if (!same.ok()) return Outcome::readError(same.error());
     if (!same.isEmpty()) return Outcome::invalid(QStringLiteral("会员卡编号重复请重新输入"));
     if (Outcome values = CheckSchemeValues(scheme); !values) return values;
 

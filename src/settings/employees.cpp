@@ -22,7 +22,7 @@ Outcome AddEmployee(TDataModule5& db, const Employee& employee) {
     Transaction tx(db);
     if (!tx.active()) return Outcome::dbError(db.lastError());
     const SqlRows same = db.OpenSQL(QStringLiteral("select id from ygxx where ygmc=?"), {name});
-    if (!same.ok()) return Outcome::dbError(same.error());
+    if (!same.ok()) return Outcome::readError(same.error());
     if (!same.isEmpty()) return Outcome::invalid(QStringLiteral("员工姓名重复请重新输入"));
     if (!db.RunSQL(QStringLiteral("insert into ygxx (ygmc,zw,lxdh,lxdz,bz) values (?,?,?,?,?)"),
                    Values(employee)) ||

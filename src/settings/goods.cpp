@@ -2,6 +2,9 @@
 
 #include "core/shown_figures.h"
 
+#include <cmath>
+
+#include "core/amount_limits.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "core/short_code.h"
@@ -31,6 +34,29 @@ const char* const kGoodsSelect =
     "select a.id, a.spmc, a.jm, a.lbid, a.dw, a.dj, a.jhdj, a.sl, a.dzl, a.tcje, a.tclb, b.lbmc"
     " from sp a left join lb b on trim(b.id)=trim(a.lbid) where 1=1";
 
+// Prices, quantity and commission as typed: a blank counts as 0, anything
+// else must be a number within the amount limit. The quantity may be below
+// zero, as returns leave it.
+Outcome CheckGoodsFigures(const GoodsItem& item) {
+    const bool percent = item.tclb == CommissionKind::Percentage;
+    const struct {
+        const QString& text;
+        QString name;
+        double minimum;
+    } figures[] = {
+        {item.dj, QStringLiteral("预设单价"), 0},
+        {item.jhdj, QStringLiteral("进货单价"), 0},
+        {item.sl, QStringLiteral("商品数量"), -kMaxAmount},
+        {item.tcje, percent ? QStringLiteral("提成比例") : QStringLiteral("提成金额"), 0},
+    };
+    for (const auto& f : figures) {
+        const QString text = f.text.trimmed();
+        const double value = text.isEmpty() ? 0.0 : ParseNumber(text).value_or(std::nan(""));
+        if (const Outcome limit = CheckAmount(value, f.name, f.minimum); !limit) return limit;
+    }
+    return Outcome::ok();
+}
+
 Outcome UnknownCategory(const QString& name) {
     return Outcome::invalid(QStringLiteral("没有名为“%1”的商品类别，请从列表中选择所属类别！").arg(name));
 }
@@ -46,7 +72,7 @@ Outcome AddCategory(TDataModule5& db, const GoodsCategory& category) {
     if (!tx.active()) return Failed(db);
     const QString id = category.id.trimmed();
     const SqlRows same = db.OpenSQL(QStringLiteral("select id from lb where id=?"), {id});
-    if (!same.ok()) return Outcome::dbError(same.error());
+    if (!same.ok()) return Outcome::readError(same.error());
     if (!same.isEmpty()) return Outcome::invalid(QStringLiteral("商品类别编号重复请重新输入"));
     if (id.isEmpty()) return Outcome::invalid(QStringLiteral("商品类别编号不能为空"));
     if (category.lbmc.trimmed().isEmpty()) return Outcome::invalid(QStringLiteral("类别名称不能为空"));
@@ -73,9 +99,10 @@ Outcome DeleteCategory(TDataModule5& db, const QString& id) {
     return Done(db, db.RunSQL(QStringLiteral("delete from lb where trim(id)=?"), {id.trimmed()}));
 }
 
-CategoryChoices LoadCategoryChoices(TDataModule5& db) {
+CategoryChoices LoadCategoryChoices(TDataModule5& db, Outcome* read) {
     CategoryChoices choices;
     const SqlRows rows = db.OpenSQL(QStringLiteral("select distinct lbmc, id from lb order by id asc"));
+    if (read) *read = rows.ok() ? Outcome::ok() : Outcome::readError(rows.error());
     for (const SqlRow row : rows) {
         const QString name = row.text(QStringLiteral("lbmc")).trimmed();
         const QString id = row.text(QStringLiteral("id")).trimmed();
@@ -111,7 +138,7 @@ Outcome AddGoods(TDataModule5& db, const GoodsItem& item) {
     Transaction tx(db);
     if (!tx.active()) return Failed(db);
     const SqlRows same = db.OpenSQL(QStringLiteral("select id from sp where id=?"), {item.id.trimmed()});
-    if (!same.ok()) return Outcome::dbError(same.error());
+    if (!same.ok()) return Outcome::readError(same.error());
     if (!same.isEmpty()) return Outcome::invalid(QStringLiteral("商品编号重复请重新输入"));
     const struct {
         const QString& text;
@@ -122,6 +149,7 @@ Outcome AddGoods(TDataModule5& db, const GoodsItem& item) {
     };
     for (const auto& field : required)
         if (field.text.trimmed().isEmpty()) return Outcome::invalid(QString::fromUtf8(field.message));
+    if (const Outcome figures = CheckGoodsFigures(item); !figures) return figures;
 
     const CategoryChoices choices = LoadCategoryChoices(db);
     const QString category = item.category.trimmed();
@@ -136,6 +164,7 @@ Outcome AddGoods(TDataModule5& db, const GoodsItem& item) {
 }
 
 Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item, const QString& shownQuantity) {
+    if (const Outcome figures = CheckGoodsFigures(item); !figures) return figures;
     Transaction tx(db);
     if (!tx.active()) return Failed(db);
     const SqlRows stored = db.OpenSQL(QStringLiteral("select sl from sp where id=?"), {id});

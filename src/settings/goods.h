@@ -35,7 +35,8 @@ struct CategoryChoices {
     QHash<QString, QString> idByName;
     QHash<QString, QString> nameById;
 };
-CategoryChoices LoadCategoryChoices(TDataModule5& db);
+// read, when given, holds the read error of a list that could not be read.
+CategoryChoices LoadCategoryChoices(TDataModule5& db, Outcome* read = nullptr);
 
 // Goods with their category name (empty for goods whose category is gone).
 // An empty category name lists every category; a number prefix lists the
@@ -59,14 +60,15 @@ struct GoodsItem {
     QString tcje;  // 提成比例 (%) or 提成金额
 };
 
-// Checks (duplicate number first, then the empty fields, then that the
-// category exists) and inserts with the short code of the name.
+// Checks (duplicate number first, then the empty fields, then prices,
+// quantity and commission within the amount limit, then that the category
+// exists) and inserts with the short code of the name.
 Outcome AddGoods(TDataModule5& db, const GoodsItem& item);
 // Number and name are fixed; unit, prices, quantity and commission change,
 // and the category only when the operator chose another category name (an
 // unknown name is refused). Sales and stock-in change the quantity while the
 // dialog is open: shownQuantity is what the dialog showed. A quantity left as
 // shown is not written; a changed one is refused when the stored quantity
-// moved meanwhile.
+// moved meanwhile. Prices, quantity and commission are checked as on adding.
 Outcome UpdateGoods(TDataModule5& db, const QString& id, const GoodsItem& item, const QString& shownQuantity);
 Outcome DeleteGoods(TDataModule5& db, const QString& id);

@@ -63,15 +63,22 @@ SqlRows LoadOperators(TDataModule5& db) {
     return db.OpenSQL(QStringLiteral("select id,glymc from gly order by id"));
 }
 
-std::optional<OperatorRecord> LoadOperator(TDataModule5& db, const QString& id) {
+std::optional<OperatorRecord> LoadOperator(TDataModule5& db, const QString& id, Outcome* read) {
+    Outcome failure = Outcome::ok();
     const SqlRows rows =
         db.OpenSQL(QStringLiteral("select id,glymc from gly where trim(id)=?"), {id.trimmed()});
-    if (rows.isEmpty()) return std::nullopt;
+    if (!rows.ok()) failure = Outcome::readError(rows.error());
+    QHash<QString, QString> permissions;
     OperatorRecord r;
-    r.id = rows.first().text(QStringLiteral("id")).trimmed();
-    r.name = rows.first().text(QStringLiteral("glymc")).trimmed();
-    r.isAdmin = IsDefaultAdmin(r.name);
-    const QHash<QString, QString> permissions = LoadPermissions(db, r.id);
+    if (!rows.isEmpty()) {
+        r.id = rows.first().text(QStringLiteral("id")).trimmed();
+        r.name = rows.first().text(QStringLiteral("glymc")).trimmed();
+        r.isAdmin = IsDefaultAdmin(r.name);
+        permissions = LoadPermissions(db, r.id, &failure);
+    }
+    if (read) *read = failure;
+    // Flags that could not be read must not be shown as "not granted".
+    if (rows.isEmpty() || !failure) return std::nullopt;
     for (const QString& key : PermissionKeyList()) r.flags << (permissions.value(key) == QLatin1String("1"));
     return r;
 }
@@ -89,7 +96,9 @@ Outcome AddOperator(TDataModule5& db, const OperatorInput& in) {
 
 Outcome ModifyOperator(TDataModule5& db, const QString& formerIdText, const OperatorInput& typed) {
     const QString formerId = formerIdText.trimmed();
-    const std::optional<OperatorRecord> former = LoadOperator(db, formerId);
+    Outcome read = Outcome::ok();
+    const std::optional<OperatorRecord> former = LoadOperator(db, formerId, &read);
+    if (!read) return read;
     if (!former) return Outcome::invalid(QStringLiteral("该操作员已不存在"));
     OperatorInput in = typed;
     if (former->isAdmin) {

@@ -30,7 +30,9 @@ struct OperatorRecord {
 bool IsDefaultAdmin(const QString& name);
 
 SqlRows LoadOperators(TDataModule5& db);
-std::optional<OperatorRecord> LoadOperator(TDataModule5& db, const QString& id);
+// nullopt when there is no such operator or it cannot be read; read, when
+// given, then holds the read error.
+std::optional<OperatorRecord> LoadOperator(TDataModule5& db, const QString& id, Outcome* read = nullptr);
 
 // Adds the operator with its permission row; the password is stored hashed.
 Outcome AddOperator(TDataModule5& db, const OperatorInput& input);

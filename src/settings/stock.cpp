@@ -1,14 +1,16 @@
 #include "settings/stock.h"
 
+#include "core/amount_limits.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 
 Outcome RecordStockMovement(TDataModule5& db, const QString& goodsId, StockMove move, double quantity,
                             const QString& operatorName, const QString& remark, const QDate& today) {
+    if (const Outcome limit = CheckAmount(quantity, QStringLiteral("进货数量")); !limit) return limit;
     Transaction tx(db);
     if (!tx.active()) return Outcome::dbError(db.lastError());
     const SqlRows goods = db.OpenSQL(QStringLiteral("select sl from sp where id=?"), {goodsId});
-    if (!goods.ok()) return Outcome::dbError(goods.error());
+    if (!goods.ok()) return Outcome::readError(goods.error());
     if (goods.isEmpty()) return Outcome::invalid(QStringLiteral("请先选择商品"));
 
     const double signedQuantity = move == StockMove::Return ? -quantity : quantity;

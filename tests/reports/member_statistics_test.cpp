@@ -30,7 +30,8 @@ int field(const char* column) {
     return -1;
 }
 
-MemberCondition is(const char* column, const QString& value, const QString& comparison = QStringLiteral("=")) {
+MemberCondition is(const char* column, const QString& value,
+                   const QString& comparison = QStringLiteral("=")) {
     MemberCondition c;
     c.field = field(column);
     c.value = value;
@@ -64,7 +65,8 @@ TEST(MemberList, ListsTheMembersOfItsFiltersAndPeriod) {
         {"card name", MemberList(joined(), QStringLiteral("金卡")), {"0002", "0003"}},
         {"type and name", MemberList(joined(QStringLiteral("折扣卡")), QStringLiteral("金卡")), {}},
         {"card number", MemberList(joined(kAllCardTypes, QStringLiteral(" 0003 ")), kAllCardNames), {"0003"}},
-        {"blank card number", MemberList(joined(kAllCardTypes, QStringLiteral("  ")), kAllCardNames),
+        {"blank card number",
+         MemberList(joined(kAllCardTypes, QStringLiteral("  ")), kAllCardNames),
          {"0002", "0003", "0004"}},
         {"apostrophe", MemberList(joined(kAllCardTypes, QStringLiteral("0'3")), kAllCardNames), {}},
     };
@@ -112,7 +114,9 @@ TEST(AdvancedQuery, ListsTheMembersMeetingEveryCondition) {
         {"usable", {is("zxzt", QStringLiteral("可用"))}, {"0001", "0002", "0004", "0005"}},
         {"name with an apostrophe", {is("hyxm", QStringLiteral("O'Brien"))}, {"0003"}},
         {"quotes stay a value", {is("hyxm", QStringLiteral("x' or '1'='1"))}, {}},
-        {"sex and occupation", {is("xb", QStringLiteral("女")), is("dwzy", QStringLiteral("医生"))}, {"0002"}},
+        {"sex and occupation",
+         {is("xb", QStringLiteral("女")), is("dwzy", QStringLiteral("医生"))},
+         {"0002"}},
         {"level", {is("kmc", QStringLiteral("金卡"))}, {"0002", "0003", "0005"}},
         {"address, e-mail, documents",
          {is("lxdz", QStringLiteral("北京路1号")), is("dzyj", QStringLiteral("li@example.cn")),
@@ -129,7 +133,9 @@ TEST(AdvancedQuery, ListsTheMembersMeetingEveryCondition) {
     const AdvancedQuery query = AdvancedMemberQuery(
         {is("klxmc", QStringLiteral("储值卡")), is("hyjf", QStringLiteral("100"), QStringLiteral(">"))});
     EXPECT_EQ(query.run.print.ReportSubtitle, QStringLiteral("高级查询：卡类型：储值卡  会员积分>100"));
-    EXPECT_EQ(t.db().OpenSQL(PrintQueryText(query.run.print, query.run.print.printed), query.run.print.params).size(),
+    EXPECT_EQ(t.db()
+                  .OpenSQL(PrintQueryText(query.run.print, query.run.print.printed), query.run.print.params)
+                  .size(),
               1);
 }
 
@@ -147,7 +153,8 @@ TEST(AdvancedQuery, RefusesWhatItCannotUse) {
          "卡内余额的比较方式只能是 =、> 或 <！"},
         {"state of its own", is("zxzt", QStringLiteral("挂失")), "会员状态只能是可用或不可用！"},
         {"start after end", between("jrrq", kJoinEnd, kJoinStart), "加入日期：开始日期不能晚于结束日期！"},
-        {"unreadable date", between("csrq", QDate(), kJoinEnd), "出生日期：开始日期不正确，请输入正确的日期！"},
+        {"unreadable date", between("csrq", QDate(), kJoinEnd),
+         "出生日期：开始日期不正确，请输入正确的日期！"},
     };
     for (const auto& c : cases) {
         const AdvancedQuery query = AdvancedMemberQuery({is("hyxm", QStringLiteral("李雷")), c.condition});
@@ -168,15 +175,19 @@ TEST(MemberChartGroups, CountEveryMemberPerGroup) {
         QStringList found;
         const std::optional<QList<ChartGroup>> read = MemberChartGroups(t.db(), by);
         EXPECT_TRUE(read);
-        for (const ChartGroup& g : read.value_or(QList<ChartGroup>{})) found << g.label + QStringLiteral(":%1").arg(g.count);
+        for (const ChartGroup& g : read.value_or(QList<ChartGroup>{}))
+            found << g.label + QStringLiteral(":%1").arg(g.count);
         return found;
     };
-    EXPECT_EQ(groups(MemberChartBy::Level),
-              (QStringList{QStringLiteral("十次卡:1"), QStringLiteral("普通会员:1"), QStringLiteral("金卡:3")}));
-    EXPECT_EQ(groups(MemberChartBy::BirthDate),
-              (QStringList{QStringLiteral(":2"), QStringLiteral("1985-12-31:1"), QStringLiteral("1990-05-01:2")}));
-    EXPECT_EQ(groups(MemberChartBy::CardType),
-              (QStringList{QStringLiteral("储值卡:2"), QStringLiteral("折扣卡:2"), QStringLiteral("计次卡:1")}));
+    EXPECT_EQ(
+        groups(MemberChartBy::Level),
+        (QStringList{QStringLiteral("十次卡:1"), QStringLiteral("普通会员:1"), QStringLiteral("金卡:3")}));
+    EXPECT_EQ(
+        groups(MemberChartBy::BirthDate),
+        (QStringList{QStringLiteral(":2"), QStringLiteral("1985-12-31:1"), QStringLiteral("1990-05-01:2")}));
+    EXPECT_EQ(
+        groups(MemberChartBy::CardType),
+        (QStringList{QStringLiteral("储值卡:2"), QStringLiteral("折扣卡:2"), QStringLiteral("计次卡:1")}));
     EXPECT_EQ(groups(MemberChartBy::Occupation),
               (QStringList{QStringLiteral(":1"), QStringLiteral("医生:1"), QStringLiteral("教师:3")}));
 }

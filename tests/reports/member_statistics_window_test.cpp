@@ -47,7 +47,8 @@ void Click(QWidget& parent, const QString& name) {
 
 QStringList listed(const DataGrid& grid) {
     QStringList found;
-    for (int row = 0; row < grid.rowCount(); ++row) found << grid.value(grid.sourceRow(row), QStringLiteral("hykh")).toString();
+    for (int row = 0; row < grid.rowCount(); ++row)
+        found << grid.value(grid.sourceRow(row), QStringLiteral("hykh")).toString();
     found.sort();
     return found;
 }
@@ -125,9 +126,7 @@ TEST(MemberStatisticsWindow, ListsFiltersAndTheAdvancedQuery) {
 
     // F4, or 查询 with nothing checked, leaves the list and what prints alone
     for (const int key : {int(Qt::Key_F4), int(Qt::Key_F5)}) {
-        window.showAdvanced = [key](TFrmHYQKTJ_GJCX& dialog) {
-            PressKey(dialog, Qt::Key(key));
-        };
+        window.showAdvanced = [key](TFrmHYQKTJ_GJCX& dialog) { PressKey(dialog, Qt::Key(key)); };
         window.advancedQuery();
         EXPECT_EQ(listed(*grid), QStringList{QStringLiteral("0002")}) << key;
         EXPECT_EQ(printedRows(*w.list), 1) << key;
@@ -160,14 +159,16 @@ TEST(MemberStatisticsWindow, DrawsSavesAndPrintsTheChart) {
     window.chartChoice()->setCurrentText(QStringLiteral("按会员卡类型"));
     Click(window, QStringLiteral("chartDraw"));
     MemberChart* chart = window.chart();
-    EXPECT_EQ(chart->labels(), (QStringList{QStringLiteral("储值卡"), QStringLiteral("折扣卡"), QStringLiteral("计次卡")}));
+    EXPECT_EQ(chart->labels(),
+              (QStringList{QStringLiteral("储值卡"), QStringLiteral("折扣卡"), QStringLiteral("计次卡")}));
     EXPECT_EQ(chart->values(), (QList<double>{2, 2, 1}));
     EXPECT_EQ(chart->title(), QStringLiteral("按会员卡类型"));
     EXPECT_EQ(chart->axisTitle(), QStringLiteral("按会员卡类型"));
 
     window.chartChoice()->setCurrentText(QStringLiteral("按出生日期"));
     Click(window, QStringLiteral("chartDraw"));
-    EXPECT_EQ(chart->labels(), (QStringList{QString(), QStringLiteral("1985-12-31"), QStringLiteral("1990-05-01")}));
+    EXPECT_EQ(chart->labels(),
+              (QStringList{QString(), QStringLiteral("1985-12-31"), QStringLiteral("1990-05-01")}));
     EXPECT_EQ(chart->values(), (QList<double>{2, 1, 2}));
 
     QTemporaryDir dir;
@@ -198,7 +199,8 @@ TEST(MemberStatisticsWindow, DrawsSavesAndPrintsTheChart) {
     QProcess tool;
     tool.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     tool.waitForFinished(60000);
-    const QString text = QString::fromUtf8(tool.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString text =
+        QString::fromUtf8(tool.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
     EXPECT_TRUE(text.contains(QStringLiteral("按出生日期"))) << text;
     EXPECT_TRUE(text.contains(QStringLiteral("1985-12-31"))) << text;
 }

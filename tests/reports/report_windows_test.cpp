@@ -44,16 +44,14 @@ TEST(ReportHub, OpensEachReportBehindItsOwnKey) {
     EXPECT_EQ(hub.windowTitle(), QStringLiteral("统计报表"));
     QStringList opened;
     hub.showModal = [&](QDialog& report) { opened << report.windowTitle(); };
-    for (const char* later : {"overall", "commissions"})
-        EXPECT_FALSE(Child<QPushButton>(hub, QLatin1String(later))->isEnabled()) << later;
-
     const struct {
         const char* button;
         const char* key;
         const char* title;
     } reports[] = {{"memberStats", "hyqktj", "会员情况统计"},     {"memberSales", "hyxfbb", "会员消费统计"}, {"recharges", "hycztj", "会员充值统计"},
                    {"exchanges", "dhsptj", "兑换商品统计"},   {"stock", "hymxcx", "库存商品统计"},
-                   {"goodsSales", "spxftj", "商品消费统计"}};
+                   {"goodsSales", "spxftj", "商品消费统计"},   {"overall", "tjtb", "综合统计"},
+                   {"commissions", "ygtctj", "员工提成统计"}};
     for (const auto& r : reports) {
         opened.clear();
         t.prompter().clear();

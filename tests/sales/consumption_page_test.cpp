@@ -96,9 +96,12 @@ TEST(ConsumptionPage, BalanceCaptionFollowsTheCardKind) {
         EXPECT_EQ(p.find<QLabel>("balanceCaption")->text(), QString::fromUtf8(c.caption)) << c.card;
         EXPECT_EQ(p.field("balance"), QString::fromLatin1(c.value)) << c.card;
     }
-    // A count card records its uses elsewhere: no sale entry from here.
-    EXPECT_FALSE(p.find<QPushButton>("addSaleButton")->isEnabled());
-    EXPECT_FALSE(p.page->salesMenu()->findChild<QAction*>(QStringLiteral("addSaleAction"))->isEnabled());
+    // A count card's entry gets the uses left and the number of sales.
+    QTest::mouseClick(p.find<QPushButton>("addSaleButton"), Qt::LeftButton);
+    ASSERT_TRUE(p.lastEntry);
+    EXPECT_EQ(p.lastEntry->cardKind, QStringLiteral("2"));
+    EXPECT_EQ(p.lastEntry->firstCaption + p.lastEntry->firstFigure, QStringLiteral("剩余次数：8"));
+    EXPECT_EQ(p.lastEntry->secondCaption + p.lastEntry->secondFigure, QStringLiteral("消费次数：0"));
 }
 
 TEST(ConsumptionPage, EmptySearchBrowsesAndTheChosenMemberIsShown) {
@@ -132,8 +135,10 @@ TEST(ConsumptionPage, UnusableCardShowsTheNoticeAndRefusesSales) {
     EXPECT_TRUE(QTest::qWaitFor([&p] { return !p.page->notice()->isVisible(); }));
 
     p.page->addSaleClicked();
+    p.page->modifySaleClicked();
     p.page->deleteSaleClicked();
     EXPECT_EQ(p.t.prompter().texts(), (QStringList{QStringLiteral("该卡会员不可用，不能消费！"),
+                                                   QStringLiteral("该卡会员不可用，不能修改消费！"),
                                                    QStringLiteral("该卡会员不可用，不能删除消费！")}));
     EXPECT_TRUE(p.opened.isEmpty());
 }
@@ -147,8 +152,10 @@ TEST(ConsumptionPage, AfterClearEveryActionAsksForAMember) {
     EXPECT_EQ(p.page->salesGrid()->rowCount(), 0);
     EXPECT_EQ(p.t.session().CurrentCardKind, QStringLiteral("0")) << "kept for the sale windows";
     p.page->addSaleClicked();
+    p.page->modifySaleClicked();
     p.page->deleteSaleClicked();
     EXPECT_EQ(p.t.prompter().texts(), (QStringList{QStringLiteral("不能增加消费，请选择会员"),
+                                                   QStringLiteral("不能修改消费，请选择会员"),
                                                    QStringLiteral("不能删除消费，请选择会员")}));
     EXPECT_TRUE(p.opened.isEmpty());
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <tuple>
 
 #include "sale_fixture.h"
@@ -278,7 +279,11 @@ TEST_F(Settlement, RefusalsWriteNothing) {
     setOptions(QStringLiteral("sfyxxs=0"));
     addGoods(QStringLiteral("5001"), QStringLiteral("限量"), 1, 5);
 
+    addGoods(QStringLiteral("6001"), QStringLiteral("天价"), 1e308, 100);
+
     SaleEntry plain = eligible25();
+    SaleEntry priceless;
+    addLine(priceless, QStringLiteral("6001"), 1);
     SaleEntry halfPoints;
     addLine(halfPoints, QStringLiteral("4001"), 1);
     SaleEntry twoLinesOfThree;
@@ -301,6 +306,8 @@ TEST_F(Settlement, RefusalsWriteNothing) {
         {kCard, "100000000.01", "10", &plain, "消费金额必须是0到100000000之间的数字！"},
         {kCard, "1", "0", &plain, "积分比率：消费多少元积一分必须是大于0的整数！"},
         {kCard, "1", "2.5", &plain, "积分比率：消费多少元积一分必须是大于0的整数！"},
+        {kCard, "1", "1e308", &plain, "积分比率必须是1到100000000之间的数字！"},
+        {kCard, "1", "10", &priceless, "商品“天价”的消费金额必须是0到100000000之间的数字！"},
         {"8004", "1", "10", &plain, "优惠方式“坏方案”的累计消费金额为0元，请先在卡类型设置中改为大于0的整数！"},
         {kCard, "1", "10", &halfPoints, "特殊商品“半积分”的积分1.5不是整数，请先在积分设置中修改！"},
         {kCard, "6", "10", &twoLinesOfThree, "商品“限量”：消费数量大于库存数量，不能消费！"},
@@ -309,6 +316,31 @@ TEST_F(Settlement, RefusalsWriteNothing) {
         EXPECT_EQ(settle(*c.entry, c.card, c.amount, c.rate).outcome.message(), c.message) << c.message;
     EXPECT_EQ(t.count(QStringLiteral("xfxx")) + t.count(QStringLiteral("xfsp")), 0);
     EXPECT_EQ(number(QStringLiteral("select sl from sp where id='5001'")), 5);
+}
+
+TEST_F(Settlement, CombinedPaymentPartsOutOfRangeWriteNothing) {
+    addDiscountMember(kCard);
+    const SaleEntry entry = eligible25();
+    auto combined = [](double cash, double credit) {
+        Payment p;
+        p.method = PaymentMethods::Combined;
+        p.cash = cash;
+        p.credit = credit;
+        return p;
+    };
+    const struct {
+        Payment payment;
+        const char* message;
+    } cases[] = {
+        {combined(-1000, 1025.5), "现金付款必须是0到100000000之间的数字！"},
+        {combined(25.5, 1e308), "信用卡付款必须是0到100000000之间的数字！"},
+        {combined(std::nan(""), 25.5), "现金付款必须是0到100000000之间的数字！"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settle(entry, kCard, QStringLiteral("25.5"), QStringLiteral("10"), c.payment).outcome.message(),
+                  QString::fromUtf8(c.message));
+    EXPECT_EQ(t.count(QStringLiteral("xfxx")) + t.count(QStringLiteral("xfsp")), 0);
+    EXPECT_EQ(member(QStringLiteral("hyje")), QStringLiteral("0"));
 }
 
 TEST_F(Settlement, TwoTillsOnOneFileNumberTheirSalesInTurn) {

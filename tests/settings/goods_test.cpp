@@ -86,6 +86,14 @@ TEST(Goods, ChecksRunInOrder) {
         {with([](GoodsItem& i) { i.dj.clear(); }), "预设单价不能为空"},
         {with([](GoodsItem& i) { i.jhdj.clear(); }), "进货单价不能为空"},
         {with([](GoodsItem& i) { i.sl.clear(); }), "商品数量不能为空"},
+        {with([](GoodsItem& i) { i.dj = QStringLiteral("1e308"); }), "预设单价必须是0到100000000之间的数字！"},
+        {with([](GoodsItem& i) { i.jhdj = QStringLiteral("-1000"); }), "进货单价必须是0到100000000之间的数字！"},
+        {with([](GoodsItem& i) { i.sl = QStringLiteral("NaN"); }), "商品数量必须是-100000000到100000000之间的数字！"},
+        {with([](GoodsItem& i) {
+             i.tclb = CommissionKind::Amount;
+             i.tcje = QStringLiteral("abc");
+         }),
+         "提成金额必须是0到100000000之间的数字！"},
     };
     for (const auto& c : cases) {
         TestDatabase t;

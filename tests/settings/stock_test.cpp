@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "settings/stock.h"
 #include "support/test_db.h"
 
@@ -36,6 +38,18 @@ TEST(StockMovement, WithoutTheGoodsNothingIsStored) {
                                                 QStringLiteral("admin"), {}, QDate(2026, 5, 4));
     EXPECT_EQ(outcome.kind(), Outcome::Kind::Invalid);
     EXPECT_EQ(t.count(QStringLiteral("spjh")), 0);
+}
+
+TEST(StockMovement, AQuantityOutOfRangeIsRefusedAndNothingStored) {
+    for (const double quantity : {1e308, -1000.0, std::nan(""), 100000000.5}) {
+        TestDatabase t;
+        t.exec(QStringLiteral("insert into sp (id,spmc,sl) values ('A1','可乐',10)"));
+        const Outcome outcome = RecordStockMovement(t.db(), QStringLiteral("A1"), StockMove::In, quantity,
+                                                    QStringLiteral("admin"), {}, QDate(2026, 5, 4));
+        EXPECT_EQ(outcome.message(), QStringLiteral("进货数量必须是0到100000000之间的数字！")) << quantity;
+        EXPECT_EQ(t.count(QStringLiteral("spjh")), 0);
+        EXPECT_EQ(t.scalar(QStringLiteral("select sl from sp")).toDouble(), 10);
+    }
 }
 
 TEST(StockMovement, AFailedWriteLeavesNeitherRow) {

@@ -1,0 +1,10 @@
+target_sources(xinglan_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/takings_report.cpp ${CMAKE_CURRENT_LIST_DIR}/takings_report.h
+  ${CMAKE_CURRENT_LIST_DIR}/commission_report.cpp ${CMAKE_CURRENT_LIST_DIR}/commission_report.h)
+target_sources(xinglan_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/takings_panel.cpp ${CMAKE_CURRENT_LIST_DIR}/takings_panel.h
+  ${CMAKE_CURRENT_LIST_DIR}/takings_sheet.cpp ${CMAKE_CURRENT_LIST_DIR}/takings_sheet.h
+  ${CMAKE_CURRENT_LIST_DIR}/takings_window.cpp ${CMAKE_CURRENT_LIST_DIR}/takings_window.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmZHTJ.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmZHTJ.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmYGTCTJ.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmYGTCTJ.h
+  ${CMAKE_CURRENT_LIST_DIR}/TFrmJBTJ.cpp ${CMAKE_CURRENT_LIST_DIR}/TFrmJBTJ.h)

@@ -1,0 +1,164 @@
+#include "reports/takings_report.h"
+
+#include "core/data_module.h"
+#include "core/formatting.h"
+#include "reports/goods_sales_report.h"
+#include "reports/recharge_report.h"
+
+TakingsPeriod TakingsPeriod::wholeDays(const QDate& start, const QDate& end) {
+    return {PeriodStart(start), PeriodEnd(end)};
+}
+
+TakingsPeriod TakingsPeriod::moments(const QDateTime& from, const QDateTime& to) {
+    return {DateTimeText(from), DateTimeText(to)};
+}
+
+namespace {
+
+double amount(const std::optional<double>& value) { return value.value_or(0.0); }
+
+std::optional<double> sumOf(const SqlRow& row, const QString& column) {
+    if (row.isNull(column)) return std::nullopt;
+    return NormalizeMoney(row.number(column));
+}
+
+ReportRun sumsOf(const QString& sums, const QString& table, const QString& dateColumn,
+                 const TakingsPeriod& period, const QString& operatorName) {
+    ReportConditions c;
+    c.addChoice(QStringLiteral("czy"), operatorName, kAllOperators);
+    c.add(QStringLiteral("%1>=? and %1<=?").arg(dateColumn), {period.from, period.to});
+    ReportRun run;
+    run.sql = QStringLiteral("select %1 from %2 where %3").arg(sums, table, c.text());
+    run.params = c.params();
+    return run;
+}
+
+}  // namespace
+
+double Takings::turnover() const {
+    return NormalizeMoney(amount(salesCash) + amount(salesCard) + amount(salesCredit) + amount(salesVoucher) +
+                          amount(rechargeTotal));
+}
+
+double Takings::cashReceived() const { return NormalizeMoney(amount(salesCash) + amount(rechargeCash)); }
+
+QList<ReportRun> TakingsQueries(const TakingsPeriod& period, const QString& operatorName) {
+    return {sumsOf(QStringLiteral("sum(xj) as xj, sum(czk) as czk, sum(xyk) as xyk, sum(djq) as djq"),
+                   QStringLiteral("xfxx"), QStringLiteral("xfrq"), period, operatorName),
+            sumsOf(QStringLiteral("sum(xj) as xj, sum(jfje) as jfje, sum(xyk) as xyk, sum(djq) as djq"),
+                   QStringLiteral("hyjf"), QStringLiteral("jfrq"), period, operatorName)};
+}
+
+Outcome ReadTakings(TDataModule5& db, const TakingsPeriod& period, const QString& operatorName, Takings* takings) {
+    const QList<ReportRun> queries = TakingsQueries(period, operatorName);
+    const SqlRows sales = db.OpenSQL(queries[0].sql, queries[0].params);
+    if (!sales.ok()) return Outcome::readError(sales.error());
+    const SqlRows recharges = db.OpenSQL(queries[1].sql, queries[1].params);
+    if (!recharges.ok()) return Outcome::readError(recharges.error());
+
+    Takings t;
+    const SqlRow s = sales.first();
+    t.salesCash = sumOf(s, QStringLiteral("xj"));
+    t.salesCard = sumOf(s, QStringLiteral("czk"));
+    t.salesCredit = sumOf(s, QStringLiteral("xyk"));
+    t.salesVoucher = sumOf(s, QStringLiteral("djq"));
+    const SqlRow r = recharges.first();
+    t.rechargeCash = sumOf(r, QStringLiteral("xj"));
+    t.rechargeTotal = sumOf(r, QStringLiteral("jfje"));
+    t.rechargeCredit = sumOf(r, QStringLiteral("xyk"));
+    t.rechargeVoucher = sumOf(r, QStringLiteral("djq"));
+    *takings = t;
+    return Outcome::ok();
+}
+
+QString TakingsFigure(std::optional<double> value) {
+    const double money = NormalizeMoney(value.value_or(0.0));
+    if (money == 0) return QStringLiteral("0元");
+    return FormatMoney(money) + QStringLiteral("元");
+}
+
+TakingsTexts MakeTakingsTexts(const Takings& t, const QString& period, const QString& operatorName) {
+    TakingsTexts texts;
+    texts.period = period;
+    texts.operatorName = operatorName;
+    texts.salesCash = TakingsFigure(t.salesCash);
+    texts.salesCard = TakingsFigure(t.salesCard);
+    texts.salesCredit = TakingsFigure(t.salesCredit);
+    texts.salesVoucher = TakingsFigure(t.salesVoucher);
+    texts.rechargeCash = TakingsFigure(t.rechargeCash);
+    texts.rechargeCredit = TakingsFigure(t.rechargeCredit);
+    texts.rechargeVoucher = TakingsFigure(t.rechargeVoucher);
+    texts.rechargeTotal = TakingsFigure(t.rechargeTotal);
+    texts.turnover = TakingsFigure(t.turnover());
+    texts.cashReceived = TakingsFigure(t.cashReceived());
+    return texts;
+}
+
+QList<QList<std::pair<QString, QString>>> TakingsRows(const TakingsTexts& t) {
+    return {{{QStringLiteral("现金消费："), t.salesCash},
+             {QStringLiteral("储值卡消费："), t.salesCard},
+             {QStringLiteral("信用卡消费："), t.salesCredit},
+             {QStringLiteral("代金券消费："), t.salesVoucher}},
+            {{QStringLiteral("现金交费："), t.rechargeCash},
+             {QStringLiteral("信用卡交费："), t.rechargeCredit},
+             {QStringLiteral("代金券交费："), t.rechargeVoucher},
+             {QStringLiteral("交费合计："), t.rechargeTotal}},
+            {{QStringLiteral("营业金额："), t.turnover}, {QStringLiteral("实收现金："), t.cashReceived}}};
+}
+
+namespace {
+
+ReportConditions momentConditions(const QString& column, const TakingsPeriod& period) {
+    ReportConditions c;
+    c.add(QStringLiteral("%1>=? and %1<=?").arg(column), {period.from, period.to});
+    return c;
+}
+
+}  // namespace
+
+ReportRun ShiftSales(const TakingsPeriod& period) {
+    ReportRun run = ListingRun(QStringLiteral("xfxx.id, xfxx.hykh, hyxx.hyxm, xfxx.xfrq, xfxx.xfje"),
+                               QStringLiteral("xfxx LEFT JOIN hyxx ON xfxx.hykh = hyxx.hykh"),
+                               momentConditions(QStringLiteral("xfxx.xfrq"), period));
+    run.print.ReportTitle = QStringLiteral("会 员 消 费 信 息");
+    return run;
+}
+
+ReportRun ShiftRecharges(const TakingsPeriod& period) {
+    ReportRun run = ListingRun(QStringLiteral("hyjf.hykh, hyxx.hyxm, hyjf.jfrq, hyjf.jfje, hyjf.yhje, hyjf.czy"),
+                               QStringLiteral("hyjf LEFT JOIN hyxx ON hyjf.hykh = hyxx.hykh"),
+                               momentConditions(QStringLiteral("hyjf.jfrq"), period));
+    run.print.ReportTitle = QStringLiteral("会 员 充 值 记 录");
+    return run;
+}
+
+QString ShiftPeriodText(const QDateTime& from, const QDateTime& to) {
+    return QStringLiteral("统计时间：从") + DateTimeText(from) + QStringLiteral("至") + DateTimeText(to);
+}
+
+namespace {
+
+QString operatorPeriod(const ReportFilters& f, const QString& periodLabel) {
+    return QStringLiteral("操作员：") + f.operatorName + QStringLiteral("  ") + periodLabel + DateText(f.start) +
+           QStringLiteral("至") + DateText(f.end);
+}
+
+}  // namespace
+
+ReportRun OverallSalesLines(const ReportFilters& f) {
+    ReportFilters lines = f;
+    lines.category = kAllCategories;
+    lines.goodsName.clear();
+    ReportRun run = GoodsSalesLines(lines);
+    run.print.ReportSubtitle = operatorPeriod(f, QStringLiteral("统计日期："));
+    return run;
+}
+
+ReportRun OverallRecharges(const ReportFilters& f) {
+    ReportFilters recharges = f;
+    recharges.cardType = kAllCardTypes;
+    recharges.cardNo.clear();
+    ReportRun run = RechargeReport(recharges);
+    run.print.ReportSubtitle = operatorPeriod(f, QStringLiteral("充值时间："));
+    return run;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+#include "widgets/grid_column.h"
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+struct AppContext;
+struct SaleEntryMember;
+
+// What the sale entry and the modify dialog share: the member box, the
+// lines grid's columns, the points rate list and the note with its panel.
+
+// "会员信息": card number, name, level, the two figures under the captions the
+// member box carries, and the accumulated amount.
+QGroupBox* BuildSaleMemberGroup(const SaleEntryMember& member, QWidget* parent);
+
+// The lines of a sale: 商品编号, 商品名称, 单价, 打折率, 数量, 折合单价, 合计金额.
+QList<GridColumn> SaleLineColumns();
+
+// The points rates, the one in force first and chosen. A failed read is shown.
+void FillPointsRates(AppContext& ctx, QComboBox* box);
+
+// The note of a sale: a one-line field with 编辑, which opens the panel
+// "消费备注" (a multi-line box, 确定 copies it into the field, 关闭 leaves it)
+// over the sale's fields: the panel becomes the page of stack after theirs.
+class SaleNoteEditor final : public QObject {
+    Q_OBJECT
+public:
+    SaleNoteEditor(QStackedWidget* stack, QWidget* parent);
+
+    QLineEdit* field() const { return m_field; }
+    QPushButton* editButton() const { return m_edit; }
+    void showPanel();  // 编辑
+
+private:
+    QStackedWidget* m_stack;
+    QLineEdit* m_field;
+    QPushButton* m_edit;
+    QWidget* m_panel;
+    QPlainTextEdit* m_box;
+};
