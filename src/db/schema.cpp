@@ -258,6 +258,94 @@ bool addCommissionDateIndex(TDataModule5& db) {
     return db.RunSQL(QStringLiteral("create index if not exists ygtc_rq on ygtc (rq)"));
 }
 
+// The totals of goods sold in a period (per item, per category) read one row
+// per goods item and sale day instead of every line of the period: a year
+// holds half a million lines. The table is kept by triggers on the sale
+// tables, so every writer of sales and lines (settlement, deletion, a
+// corrected date, clearing old data) keeps it right in its own transaction.
+//
+// A line counts when both it and its sale exist (whichever is written second
+// adds it), once per sale row of its number, as the join of the two does.
+// `rq` stands for the sale's time and compares with every period bound
+// (midnights "yyyy-MM-dd 00:00:00") exactly as that time does: a time after
+// its day's midnight becomes "yyyy-MM-dd 00:00:00+", so a day's sales make
+// one row per item; a sale at midnight itself, or a time in another form,
+// keeps its own text. `rq` has no type, so a value that is not text stays
+// what it was and compares as it did.
+QString saleMoment(const QString& time) {
+    return QStringLiteral("case when %1 > substr(%1,1,10)||' 00:00:00' then substr(%1,1,10)||' 00:00:00+'"
+                          " else coalesce(%1,'') end")
+        .arg(time);
+}
+
+// Adds (sign 1) or takes away (sign -1) lines: `rows` yields the columns
+// rq, spid, sl, hjje. Rows left with no line are removed.
+QString applyToDaySums(const QString& rows, int sign) {
+    return QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select rq, coalesce(spid,''), %1coalesce(sl,0),"
+                          " %1coalesce(hjje,0), %2 from (%3) where true"
+                          " on conflict (rq,spid) do update set sl=sl+excluded.sl, hjje=hjje+excluded.hjje,"
+                          " hs=hs+excluded.hs;")
+        .arg(sign < 0 ? QStringLiteral("-") : QString(), QString::number(sign), rows);
+}
+
+bool addSaleDaySums(TDataModule5& db) {
+    const QString newLine = QStringLiteral(
+        "select %1 as rq, new.spid as spid, new.sl as sl, new.hjje as hjje from xfxx where id=new.xfid")
+                                .arg(saleMoment(QStringLiteral("xfrq")));
+    const QString oldLine = QStringLiteral(
+        "select %1 as rq, old.spid as spid, old.sl as sl, old.hjje as hjje from xfxx where id=old.xfid")
+                                .arg(saleMoment(QStringLiteral("xfrq")));
+    const QString newSale =
+        QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=new.id").arg(saleMoment(QStringLiteral("new.xfrq")));
+    const QString oldSale =
+        QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=old.id").arg(saleMoment(QStringLiteral("old.xfrq")));
+    // Only the rows the write touched are looked at: the table holds years of days.
+    const QString lineLeftEmpty = QStringLiteral(
+        "delete from xfrhz where hs<=0 and spid=coalesce(old.spid,'') and rq in (select %1 from xfxx where id=old.xfid);")
+                                      .arg(saleMoment(QStringLiteral("xfrq")));
+    const QString saleLeftEmpty =
+        QStringLiteral("delete from xfrhz where hs<=0 and rq=%1;").arg(saleMoment(QStringLiteral("old.xfrq")));
+    const QString triggers[] = {
+        QStringLiteral("create trigger xfsp_xfrhz_insert after insert on xfsp begin %1 end")
+            .arg(applyToDaySums(newLine, 1)),
+        QStringLiteral("create trigger xfsp_xfrhz_delete after delete on xfsp begin %1 %2 end")
+            .arg(applyToDaySums(oldLine, -1), lineLeftEmpty),
+        QStringLiteral("create trigger xfsp_xfrhz_update after update of xfid,spid,sl,hjje on xfsp begin %1 %2 %3 end")
+            .arg(applyToDaySums(oldLine, -1), applyToDaySums(newLine, 1), lineLeftEmpty),
+        QStringLiteral("create trigger xfxx_xfrhz_insert after insert on xfxx begin %1 end")
+            .arg(applyToDaySums(newSale, 1)),
+        QStringLiteral("create trigger xfxx_xfrhz_delete after delete on xfxx begin %1 %2 end")
+            .arg(applyToDaySums(oldSale, -1), saleLeftEmpty),
+        QStringLiteral("create trigger xfxx_xfrhz_update after update of id,xfrq on xfxx begin %1 %2 %3 end")
+            .arg(applyToDaySums(oldSale, -1), applyToDaySums(newSale, 1), saleLeftEmpty),
+    };
+    // Made afresh from the rows, so a file that passes this step again (a
+    // restored copy with an older version number) gets no sales twice.
+    for (const char* name : {"xfsp_xfrhz_insert", "xfsp_xfrhz_delete", "xfsp_xfrhz_update", "xfxx_xfrhz_insert",
+                             "xfxx_xfrhz_delete", "xfxx_xfrhz_update"}) {
+        if (!db.RunSQL(QStringLiteral("drop trigger if exists %1").arg(QLatin1String(name)))) return false;
+    }
+    if (!db.RunSQL(QStringLiteral("drop table if exists xfrhz")) ||
+        !db.RunSQL(QStringLiteral("create table xfrhz (rq not null, spid text not null, sl real not null,"
+                                  " hjje real not null, hs integer not null, primary key (rq,spid)) without rowid")) ||
+        !db.RunSQL(QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select %1, coalesce(l.spid,''),"
+                                  " total(l.sl), total(l.hjje), count(*) from xfsp l join xfxx x on l.xfid=x.id"
+                                  " group by 1, 2")
+                       .arg(saleMoment(QStringLiteral("x.xfrq"))))) {
+        return false;
+    }
+    for (const QString& trigger : triggers)
+        if (!db.RunSQL(trigger)) return false;
+    return true;
+}
+
+// The sales listings show each sale's member by name, card kind, level and
+// phone: this index holds them, so a month's tens of thousands of sales do
+// not each read a whole member row.
+bool addMemberListIndex(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("create index if not exists hyxx_hykh_cover on hyxx (hykh, hyxm, klxmc, kmc, yddh)"));
+}
+
 }  // namespace
 
 Outcome UpgradeSchema(TDataModule5& db) {
@@ -284,6 +372,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     if (version < 5 && !makeSaleIdsUnique(db)) return Outcome::dbError(db.lastError());
     if (version < 6 && !addMemberCardIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
+    if (version < 8 && !(addSaleDaySums(db) && addMemberListIndex(db))) return Outcome::dbError(db.lastError());
     if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }

@@ -8,7 +8,7 @@
 class TDataModule5;
 
 // The current layout of Member.dat, kept in PRAGMA user_version.
-constexpr int kSchemaVersion = 7;
+constexpr int kSchemaVersion = 8;
 
 // Creates a new Member.dat at path with every table, index and the rows an
 // empty shop starts with. Refuses when the file already exists.

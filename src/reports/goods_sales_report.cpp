@@ -12,11 +12,12 @@ QString categorySubtitle(const ReportFilters& f) {
     return QStringLiteral("商品类别：") + f.category + QStringLiteral("  ") + periodSubtitle(f);
 }
 
-// The lines of the period summed per goods item, by sale number. Summing the
-// lines before the goods are joined keeps a year's half a million lines out
-// of the join and its grouping.
+// The lines of the period summed per goods item, from the per-day sums the
+// sale tables keep (xfrhz): a year is a few tens of thousands of rows there
+// instead of half a million lines joined to their sales. Its sale times
+// compare with the period's bounds as the sales' own times do.
 QString linesPerGoods(const ReportConditions& period) {
-    return QStringLiteral("(select spid, sum(sl) as zsl, sum(hjje) as zje from xfsp where %1 group by spid) t")
+    return QStringLiteral("(select spid, sum(sl) as zsl, sum(hjje) as zje from xfrhz where %1 group by spid) t")
         .arg(period.text());
 }
 
@@ -31,7 +32,7 @@ ReportConditions goodsConditions(const ReportFilters& f) {
 
 ReportRun GoodsSalesSummary(const ReportFilters& f) {
     ReportConditions period;
-    period.addSaleNumberPeriod(QStringLiteral("xfid"), f.start, f.end);
+    period.addPeriod(QStringLiteral("rq"), f.start, f.end);
     const ReportConditions c = goodsConditions(f);
 
     const QString from = linesPerGoods(period) +
@@ -93,7 +94,7 @@ ReportRun GoodsSalesLines(const ReportFilters& f) {
 
 ReportRun GoodsCategoryTotals(const ReportFilters& f) {
     ReportConditions period;
-    period.addSaleNumberPeriod(QStringLiteral("xfid"), f.start, f.end);
+    period.addPeriod(QStringLiteral("rq"), f.start, f.end);
     const ReportConditions c = goodsConditions(f);
 
     // Lines whose goods item or category is gone are summed in one row with no name.

@@ -6,6 +6,12 @@ namespace {
 
 const QString kSalesPeriod = QStringLiteral("消费时间：");
 
+// The member columns of a sales listing come from an index that holds them
+// (hyxx_hykh_cover): a month lists tens of thousands of sales, and reading
+// each member's whole row for them cost more than the sales themselves. The
+// engine prefers the plain unique index on the card number, hence the name.
+const QString kMemberColumns = QStringLiteral(" indexed by hyxx_hykh_cover");
+
 }  // namespace
 
 QString CardTypePeriodSubtitle(const QString& label, const QString& cardType, const QString& periodLabel,
@@ -25,11 +31,11 @@ ReportRun MemberSalesSummary(const ReportFilters& f) {
     ReportRun run;
     run.sql = QStringLiteral(
                   "select a.hykh, a.hyxm, a.klxmc, a.kmc, b.id, b.xfrq, b.xfje, b.sdjf, b.xj, b.czk, b.xyk,"
-                  " b.djq, b.czy, b.bz from hyxx a, xfxx b where a.hykh=b.hykh and ") +
+                  " b.djq, b.czy, b.bz from hyxx a") + kMemberColumns + QStringLiteral(", xfxx b where a.hykh=b.hykh and ") +
               c.text();
     run.params = c.params();
     ReportPrint& p = run.print;
-    p.ReportFrom = QStringLiteral("hyxx a, xfxx b");
+    p.ReportFrom = QStringLiteral("hyxx a") + kMemberColumns + QStringLiteral(", xfxx b");
     p.ReportWhere = c.text() + QStringLiteral(" and a.hykh=b.hykh");
     p.params = c.params();
     p.ReportTitle = QStringLiteral("会员消费汇总表");
@@ -68,9 +74,9 @@ ReportRun MemberSalesLines(const ReportFilters& f) {
     c.addText(QStringLiteral("sp.spmc"), f.goodsName);
     c.addPeriod(QStringLiteral("xfxx.xfrq"), f.start, f.end);
 
-    const QString from = QStringLiteral(
-        "xfsp LEFT JOIN sp ON xfsp.spid = sp.id INNER JOIN hyxx ON xfsp.hykh = hyxx.hykh"
-        " INNER JOIN xfxx ON xfsp.xfid = xfxx.id LEFT JOIN lb ON sp.lbid = lb.id");
+    const QString from = QStringLiteral("xfsp LEFT JOIN sp ON xfsp.spid = sp.id INNER JOIN hyxx") + kMemberColumns +
+                         QStringLiteral(" ON xfsp.hykh = hyxx.hykh INNER JOIN xfxx ON xfsp.xfid = xfxx.id"
+                                        " LEFT JOIN lb ON sp.lbid = lb.id");
     ReportRun run = ListingRun(
         QStringLiteral("xfxx.xfrq, hyxx.hykh, hyxx.hyxm, hyxx.klxmc, hyxx.yddh, xfsp.spid, sp.spmc,"
                        " lb.lbmc, sp.dw, xfsp.dj, xfsp.sl, xfsp.dzl, xfsp.zhje, xfsp.hjje, xfxx.czy"),

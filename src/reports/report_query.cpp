@@ -16,12 +16,6 @@ void ReportConditions::addPeriod(const QString& column, const QDate& start, cons
     add(QStringLiteral("%1>=? and %1<=?").arg(column), {PeriodStart(start), PeriodEnd(end)});
 }
 
-void ReportConditions::addSaleNumberPeriod(const QString& column, const QDate& start, const QDate& end) {
-    // No sale has serial 00000, so the upper bound takes in every sale of the end day.
-    const auto bound = [](const QDate& day) { return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("00000"); };
-    add(QStringLiteral("%1>=? and %1<=?").arg(column), {bound(start), bound(end.addDays(1))});
-}
-
 void ReportConditions::add(const QString& condition, const QVariantList& params) {
     m_conditions.append(condition);
     m_params.append(params);

@@ -30,8 +30,6 @@ public:
     // A whole-day period of a date or date/time column: from the start day to
     // the midnight after the end day, that midnight included.
     void addPeriod(const QString& column, const QDate& start, const QDate& end);
-    // The same days selected by sale number (yyyymmdd + a daily serial).
-    void addSaleNumberPeriod(const QString& column, const QDate& start, const QDate& end);
     void add(const QString& condition, const QVariantList& params = {});
 
     // The conditions joined by " and "; "1=1" when there are none.

@@ -40,6 +40,7 @@ QMap<QString, QStringList> expectedTables() {
     t[QStringLiteral("lb")] = split("id lbmc lbzk jm");
     t[QStringLiteral("xfxx")] = split("id hykh xfrq xfje dzhje je sdjf xj czk xyk djq czy bz fdid");
     t[QStringLiteral("xfsp")] = split("xfid hykh spid dj sl dzl zhje hjje");
+    t[QStringLiteral("xfrhz")] = split("rq spid sl hjje hs");
     t[QStringLiteral("dhsp")] = split("id spmc dhjf sl jm");
     t[QStringLiteral("dhspjl")] = split("id hykh spbh dhrq sl dhjf gly");
     t[QStringLiteral("tssp")] = split("spid spmc jm lbid dj jf");

@@ -140,7 +140,7 @@ TEST(PrintLayout, LongListsRunOverPagesAndTheCategoryTotalsPrintTheirFooter) {
     const QString sheet = pdfText(direct);
     EXPECT_TRUE(sheet.contains(QStringLiteral("商品类别汇总"))) << sheet;
     EXPECT_TRUE(sheet.contains(QStringLiteral("统计日期：2026-11-01至2026-11-10"))) << sheet;
-    EXPECT_TRUE(sheet.contains(QStringLiteral("21.5"))) << sheet;  // the footer's sum
+    EXPECT_TRUE(sheet.contains(QStringLiteral("36.5"))) << sheet;  // the footer's sum
     EXPECT_TRUE(sheet.contains(QStringLiteral("第1页共1页"))) << sheet;
 }
 

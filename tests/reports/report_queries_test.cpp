@@ -76,14 +76,14 @@ TEST(ReportQueries, ListTheRowsOfTheirPeriodAndFilters) {
          [&] { return RechargeReport(with([](auto& f) { f.operatorName = QStringLiteral("张三"); })); }, 1, "jfje", 200},
         {"recharges by card type",
          [&] { return RechargeReport(with([](auto& f) { f.cardType = QStringLiteral("折扣卡"); })); }, 1, "jfje", 100},
-        // by sale number: the sale of the midnight after the end belongs to the next day
-        {"goods totals", [] { return GoodsSalesSummary(period()); }, 2, "zje", 13.5},
+        // the totals keep the period rule of the lines: the midnight after the end is in
+        {"goods totals", [] { return GoodsSalesSummary(period()); }, 2, "zje", 28.5},
         {"goods totals from the 11th", [] { return GoodsSalesSummary(period(kFixtureEnd.addDays(1), kFixtureEnd.addDays(1))); },
          2, "zsl", 6},
         {"goods lines", [] { return GoodsSalesLines(period()); }, 5, "hjje", 36.5},
         {"goods lines by operator",
          [&] { return GoodsSalesLines(with([](auto& f) { f.operatorName = QStringLiteral("张三"); })); }, 2, "hjje", 11},
-        {"category totals", [] { return GoodsCategoryTotals(period()); }, 3, "xsje", 21.5},
+        {"category totals", [] { return GoodsCategoryTotals(period()); }, 3, "xsje", 36.5},
         {"category totals, no sales", [] { return GoodsCategoryTotals(period(QDate(2026, 1, 1), QDate(2026, 1, 31))); },
          0, "xsje", 0},
         {"stock", [] { return StockOnHand(period()); }, 2, "zje", 55},

@@ -172,7 +172,8 @@ TEST(ListReportWindows, ShowTheirRowsAndFooters) {
         Child<QComboBox>(w, QStringLiteral("goodsCategory"))->setCurrentText(QStringLiteral("饮料"));
         Click(w, QStringLiteral("goodsQuery"));
         EXPECT_EQ(w.tab(0)->grid()->rowCount(), 1);
-        EXPECT_EQ(w.tab(0)->grid()->footerText(QStringLiteral("zsl")), QStringLiteral("3"));
+        // the sale at the midnight after the end day counts, as in the goods lines
+        EXPECT_EQ(w.tab(0)->grid()->footerText(QStringLiteral("zsl")), QStringLiteral("8"));
     }
 }
 

@@ -412,7 +412,7 @@ TEST(DataGridTest, AFailedReadIsShownNeverAnEmptyList) {
 
     ShownGrid shown;
     QSignalSpy failed(shown.grid, &DataGrid::readFailed);
-    shown.grid->reload([&] { return t.db().OpenSQL(QStringLiteral("select hykh,hyxm from hyxx order by hykh")); });
+    shown.grid->reload([&] { return t.db().OpenSQL(QStringLiteral("select hykh,hyxm,lxdz from hyxx order by hykh")); });
     const QString message = shown.grid->readFailure();
     EXPECT_TRUE(message.startsWith(QStringLiteral("数据库读取失败："))) << message.toStdString();
     EXPECT_TRUE(shown.grid->findChild<QLabel*>("readFailure")->isVisible());
