@@ -1,6 +1,6 @@
 // The report queries on a shop's years of data, each over the last month and
 // the last year of business, with the same statement through the raw engine
-// run in turn with ours (counters raw_ms, ratio). Also: a year's goods lines
+// run in turn with ours (counters raw_us, raw_once_us, ratio, ratio_once). Also: a year's goods lines
 // shown in the report grid, and 10,000 rows exported to .xlsx.
 
 #include <benchmark/benchmark.h>
@@ -52,26 +52,14 @@ ReportFilters lastDays(int days) {
     return f;
 }
 
-// Ours and the raw engine in turn, every iteration, in processor time.
+// Ours and the raw engine (prepared per call and prepared once) in turn,
+// every iteration, in processor time.
 void measureInTurn(benchmark::State& state, const ReportRun& run) {
     TDataModule5& db = reportDb();
     RawQuery raw(RawDb(), run.sql.toStdString());
     const std::vector<std::string> params = Utf8(run.params);
-    double oursUs = 0, rawUs = 0;
-    int rows = 0, iterations = 0;
-    for (auto _ : state) {
-        const double start = CpuMicroseconds();
-        rows = db.OpenSQL(run.sql, run.params).size();
-        const double middle = CpuMicroseconds();
-        raw.run(params, false);
-        rawUs += CpuMicroseconds() - middle;
-        oursUs += middle - start;
-        ++iterations;
-    }
-    state.counters["rows"] = rows;
-    state.counters["ours_ms"] = oursUs / iterations / 1000;
-    state.counters["raw_ms"] = rawUs / iterations / 1000;
-    state.counters["ratio"] = oursUs / std::max(rawUs, 1.0);
+    MeasureAgainstRaw(
+        state, [&](int) { return db.OpenSQL(run.sql, run.params).size(); }, raw, [&](int) { return params; });
 }
 
 using Query = std::function<ReportRun(const ReportFilters&)>;
