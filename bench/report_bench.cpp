@@ -1,7 +1,7 @@
 // The report queries on a shop's years of data, each over the last month and
 // the last year of business, with the same statement through the raw engine
-// run in turn with ours (counters raw_us, raw_once_us, ratio, ratio_once). Also: a year's goods lines
-// shown in the report grid, and 10,000 rows exported to .xlsx.
+// run in turn with ours (MeasureAgainstRaw). Also: a year's goods lines shown
+// in the report window's grid, and 10,000 rows exported to .xlsx.
 
 #include <benchmark/benchmark.h>
 

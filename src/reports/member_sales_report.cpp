@@ -119,8 +119,8 @@ ReportRun MemberSalesRanking(const ReportFilters& f) {
 
     // Over a long period most sales are in it: reading the index of every
     // sale in card order, amounts included, costs less than sorting the
-    // period's sales by card (a year: a third of the time; a month: the
-    // period's range on the date index is cheaper).
+    // period's sales by card. For a month the range on the date index is
+    // cheaper.
     const QString sales = f.start.daysTo(f.end) >= kLongPeriodDays
                               ? QStringLiteral("xfxx indexed by xfxx_hykh_cover")
                               : QStringLiteral("xfxx");
