@@ -177,26 +177,45 @@ double CpuMicroseconds() {
 
 void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& ours, RawQuery& raw,
                        const std::function<std::vector<std::string>(int)>& rawParams) {
-    // Each iteration runs ours, then the raw statement prepared per call, then
+    // Each iteration runs ours, the raw statement prepared per call and
     // prepared once, on the same sample: a change of load on the machine
-    // weighs on all three alike and cannot flip a ratio. Only our part is in
-    // the benchmark's own time.
+    // weighs on all three alike and cannot flip a ratio. The one that runs
+    // first on a sample reads its pages cold, so the order turns with every
+    // iteration. Only our part is in the benchmark's own time.
     int i = 0;
     qint64 rows = 0;
     double oursUs = 0, rawUs = 0, rawOnceUs = 0;
     for (auto _ : state) {
-        const double started = CpuMicroseconds();
-        rows += ours(i);
-        const double oursDone = CpuMicroseconds();
         state.PauseTiming();
         const std::vector<std::string> params = rawParams(i);
-        const double rawStarted = CpuMicroseconds();
-        raw.run(params, false);
-        const double rawDone = CpuMicroseconds();
-        raw.run(params, true);
-        rawOnceUs += CpuMicroseconds() - rawDone;
-        rawUs += rawDone - rawStarted;
-        oursUs += oursDone - started;
+        const auto runOurs = [&] {
+            state.ResumeTiming();
+            const double started = CpuMicroseconds();
+            rows += ours(i);
+            oursUs += CpuMicroseconds() - started;
+            state.PauseTiming();
+        };
+        const auto runRaw = [&](bool preparedOnce, double& total) {
+            const double started = CpuMicroseconds();
+            raw.run(params, preparedOnce);
+            total += CpuMicroseconds() - started;
+        };
+        switch (i % 3) {
+            case 0:
+                runOurs();
+                runRaw(false, rawUs);
+                runRaw(true, rawOnceUs);
+                break;
+            case 1:
+                runRaw(false, rawUs);
+                runRaw(true, rawOnceUs);
+                runOurs();
+                break;
+            default:
+                runRaw(true, rawOnceUs);
+                runOurs();
+                runRaw(false, rawUs);
+        }
         ++i;
         state.ResumeTiming();
     }

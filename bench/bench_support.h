@@ -63,9 +63,10 @@ std::vector<std::string> Utf8(const QVariantList& params);
 double CpuMicroseconds();
 
 // Times `ours` in the benchmark loop and, interleaved with it in every
-// iteration on the same sample, the raw statement prepared each call and
-// prepared once; reports per call, in processor time: ours_us, raw_us,
-// raw_once_us, and the ratios of our time over each.
+// iteration on the same sample (in an order that turns from one iteration to
+// the next), the raw statement prepared each call and prepared once; reports
+// per call, in processor time: ours_us, raw_us, raw_once_us, and the ratios
+// of our time over each.
 void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& ours, RawQuery& raw,
                        const std::function<std::vector<std::string>(int)>& rawParams);
 

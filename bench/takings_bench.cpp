@@ -1,17 +1,15 @@
 // The comprehensive report (综合统计), the shift report (交班统计) and the
 // commission report (员工提成统计) on a shop's years of data: everything one
 // press of 统计 or 查询 reads, over the last day, month or year of business.
-// Each iteration runs our statements, then the same statements with the same
-// values through the raw engine (prepared per call, and prepared once), in
-// turn on the same data (counters ours_us, raw_us, ratio as MeasureAgainstRaw
-// gives them).
+// Each statement is timed with the same statement and values through the raw
+// engine (prepared per call, and prepared once) in turn on the same data
+// (MeasureAgainstRaw: ours_us, raw_us, ratio); what one press waits for is
+// the sum of its statements.
 
 #include <benchmark/benchmark.h>
 
 #include <QDate>
 #include <QDateTime>
-
-#include <memory>
 
 #include "bench/bench_support.h"
 #include "core/data_module.h"
@@ -42,84 +40,60 @@ ReportFilters lastDays(int days) {
     return f;
 }
 
-// Several statements counted as one: ours all of them, then the raw engine
-// all of them, every iteration.
-void measureStatements(benchmark::State& state, const QList<ReportRun>& runs) {
+// One statement of a report: ours, then the raw engine, in turn.
+void measure(benchmark::State& state, const ReportRun& run) {
     TDataModule5& db = upgradedDb();
-    std::vector<std::unique_ptr<RawQuery>> raws;
-    std::vector<std::vector<std::string>> params;
-    for (const ReportRun& run : runs) {
-        raws.push_back(std::make_unique<RawQuery>(RawDb(), run.sql.toStdString()));
-        params.push_back(Utf8(run.params));
-    }
-    const auto rawAll = [&](bool preparedOnce) {
-        for (size_t r = 0; r < raws.size(); ++r) raws[r]->run(params[r], preparedOnce);
-    };
-
-    int i = 0;
-    qint64 rows = 0;
-    double oursUs = 0, rawUs = 0, rawOnceUs = 0;
-    for (auto _ : state) {
-        const double started = CpuMicroseconds();
-        for (const ReportRun& run : runs) rows += db.OpenSQL(run.sql, run.params).size();
-        const double oursDone = CpuMicroseconds();
-        state.PauseTiming();
-        const double rawStarted = CpuMicroseconds();
-        rawAll(false);
-        const double rawDone = CpuMicroseconds();
-        rawAll(true);
-        rawOnceUs += CpuMicroseconds() - rawDone;
-        rawUs += rawDone - rawStarted;
-        oursUs += oursDone - started;
-        ++i;
-        state.ResumeTiming();
-    }
-    const int calls = std::max(i, 1);
-    state.counters["rows"] = double(rows) / calls;
-    state.counters["ours_us"] = oursUs / calls;
-    state.counters["raw_us"] = rawUs / calls;
-    state.counters["raw_once_us"] = rawOnceUs / calls;
-    state.counters["ratio"] = oursUs / std::max(rawUs, 1e-9);
-    state.counters["ratio_once"] = oursUs / std::max(rawOnceUs, 1e-9);
+    RawQuery raw(RawDb(), run.sql.toStdString());
+    const std::vector<std::string> params = Utf8(run.params);
+    MeasureAgainstRaw(
+        state, [&](int) { return db.OpenSQL(run.sql, run.params).size(); }, raw, [&](int) { return params; });
 }
 
-// 综合统计 for all operators: both lists and the summary.
-void BM_Takings_Overall(benchmark::State& state) {
-    const ReportFilters f = lastDays(int(state.range(0)));
-    measureStatements(state, QList<ReportRun>{OverallSalesLines(f), OverallRecharges(f)} +
-                                 TakingsQueries(TakingsPeriod::wholeDays(f.start, f.end), kAllOperators));
+TakingsPeriod wholeDays(const ReportFilters& f) { return TakingsPeriod::wholeDays(f.start, f.end); }
+
+// A shift from the first moment of the period to the last second of its last day.
+TakingsPeriod shift(const ReportFilters& f) {
+    return TakingsPeriod::moments(QDateTime(f.start, QTime(0, 0, 0)), QDateTime(f.end, QTime(23, 59, 59)));
 }
 
-// The 综合数据 figures alone.
-void BM_Takings_Summary(benchmark::State& state) {
-    const ReportFilters f = lastDays(int(state.range(0)));
-    measureStatements(state, TakingsQueries(TakingsPeriod::wholeDays(f.start, f.end), kAllOperators));
+// 统计 of 综合统计 runs the first four, 统计 of 交班统计 the shift lists and
+// the same two sums over the shift's moments.
+void BM_Overall_SalesLines(benchmark::State& s) { measure(s, OverallSalesLines(lastDays(int(s.range(0))))); }
+void BM_Overall_Recharges(benchmark::State& s) { measure(s, OverallRecharges(lastDays(int(s.range(0))))); }
+void BM_Overall_SalesSums(benchmark::State& s) {
+    measure(s, TakingsQueries(wholeDays(lastDays(int(s.range(0)))), kAllOperators)[0]);
+}
+void BM_Overall_RechargeSums(benchmark::State& s) {
+    measure(s, TakingsQueries(wholeDays(lastDays(int(s.range(0)))), kAllOperators)[1]);
+}
+void BM_Shift_Sales(benchmark::State& s) { measure(s, ShiftSales(shift(lastDays(int(s.range(0)))))); }
+void BM_Shift_Recharges(benchmark::State& s) { measure(s, ShiftRecharges(shift(lastDays(int(s.range(0)))))); }
+void BM_Shift_SalesSums(benchmark::State& s) {
+    measure(s, TakingsQueries(shift(lastDays(int(s.range(0)))), kAllOperators)[0]);
+}
+void BM_Shift_RechargeSums(benchmark::State& s) {
+    measure(s, TakingsQueries(shift(lastDays(int(s.range(0)))), kAllOperators)[1]);
 }
 
-// 交班统计 from the first moment of the period to the last second of its last day.
-void BM_Takings_Shift(benchmark::State& state) {
-    const ReportFilters f = lastDays(int(state.range(0)));
-    const TakingsPeriod period =
-        TakingsPeriod::moments(QDateTime(f.start, QTime(0, 0, 0)), QDateTime(f.end, QTime(23, 59, 59)));
-    measureStatements(state, QList<ReportRun>{ShiftSales(period), ShiftRecharges(period)} +
-                                 TakingsQueries(period, kAllOperators));
+// 员工提成统计: every employee's totals, then the lines of employee 1.
+void BM_Commission_Summary(benchmark::State& s) {
+    const ReportFilters f = lastDays(int(s.range(0)));
+    measure(s, CommissionSummary(std::nullopt, f.start, f.end));
 }
-
-// 员工提成统计 for every employee, then the lines of employee 1.
-void BM_Commission_Summary(benchmark::State& state) {
-    const ReportFilters f = lastDays(int(state.range(0)));
-    measureStatements(state, {CommissionSummary(std::nullopt, f.start, f.end)});
-}
-
-void BM_Commission_Lines(benchmark::State& state) {
-    const ReportFilters f = lastDays(int(state.range(0)));
-    measureStatements(state, {CommissionLines(1, QString(), f.start, f.end)});
+void BM_Commission_Lines(benchmark::State& s) {
+    const ReportFilters f = lastDays(int(s.range(0)));
+    measure(s, CommissionLines(1, QString(), f.start, f.end));
 }
 
 }  // namespace
 
-BENCHMARK(BM_Takings_Overall)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Takings_Summary)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Takings_Shift)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Overall_SalesLines)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Overall_Recharges)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Overall_SalesSums)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Overall_RechargeSums)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Shift_Sales)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Shift_Recharges)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Shift_SalesSums)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Shift_RechargeSums)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commission_Summary)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commission_Lines)->Arg(30)->Unit(benchmark::kMillisecond);

@@ -4,14 +4,12 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/app_context.h"
@@ -83,61 +81,22 @@ TFrmADDHYXF::TFrmADDHYXF(AppContext& ctx, const SaleEntryMember& member, std::fu
 }
 
 QWidget* TFrmADDHYXF::buildSaleGroup() {
-    auto* group = new QGroupBox(QStringLiteral("消费及打折"), this);
-    group->setObjectName(QStringLiteral("saleGroup"));
-
-    // The sale's fields, or the note panel over them.
-    auto* stack = new QStackedWidget(group);
-    stack->setObjectName(QStringLiteral("saleStack"));
-    auto* fields = new QWidget(stack);
-    stack->addWidget(fields);
-    m_amount = MakeEdit(QStringLiteral("amountEdit"), fields, QStringLiteral("0"));
+    const SaleGroup g = BuildSaleGroup(this);
+    m_amount = g.amount;
+    m_amount->setText(QStringLiteral("0"));
     MakeNumeric(m_amount, -1, 10);
-    m_rate = new QComboBox(fields);
-    m_rate->setObjectName(QStringLiteral("rateBox"));
-    m_rate->setAccessibleName(QStringLiteral("消费几元积一分"));
+    m_rate = g.rate;
     // The sale is dated with the moment it is settled; the field only shows the day.
-    m_date = new DateField(QStringLiteral("saleDate"), fields);
+    m_date = g.date;
     MakeReadOnly(m_date);
     m_date->setFocusPolicy(Qt::NoFocus);
-    auto* note = new SaleNoteEditor(stack, fields);
-    m_note = note->field();
-    m_print = new QCheckBox(QStringLiteral("打印小票"), fields);
-    m_print->setObjectName(QStringLiteral("printReceipt"));
-    QPushButton* settle = MakeButton(QStringLiteral("收费确定(F5)"), QStringLiteral("settleButton"), fields);
-    QPushButton* close = MakeButton(QStringLiteral("关闭返回(F4)"), QStringLiteral("closeButton"), fields);
-    connect(settle, &QPushButton::clicked, this, &TFrmADDHYXF::settleClicked);
-    connect(close, &QPushButton::clicked, this, &TFrmADDHYXF::closeClicked);
-
-    auto* rateRow = new QHBoxLayout;
-    auto* before = new QLabel(QStringLiteral("消费"), fields);
-    before->setBuddy(m_rate);
-    rateRow->addWidget(before);
-    rateRow->addWidget(m_rate, 1);
-    rateRow->addWidget(new QLabel(QStringLiteral("元积一分"), fields));
-    auto* noteRow = new QHBoxLayout;
-    noteRow->addWidget(m_note, 1);
-    noteRow->addWidget(note->editButton());
-
-    auto* grid = new QGridLayout;
-    AddFieldRow(grid, 0, QStringLiteral("此次消费金额共计："), m_amount);
-    grid->addLayout(rateRow, 1, 1);
-    AddFieldRow(grid, 2, QStringLiteral("消费日期："), m_date);
-    grid->addWidget(BuddyLabel(QStringLiteral("消费备注："), m_note, fields), 3, 0, Qt::AlignRight);
-    grid->addLayout(noteRow, 3, 1);
-    grid->addWidget(m_print, 4, 1);
-    auto* fieldsLayout = new QVBoxLayout(fields);
-    fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    fieldsLayout->addLayout(grid);
-    fieldsLayout->addStretch();
-    fieldsLayout->addLayout(ButtonRow({settle, close}));
-
-    auto* layout = new QVBoxLayout(group);
-    layout->addWidget(stack);
-
+    m_note = g.note;
+    m_print = g.print;
+    connect(g.settle, &QPushButton::clicked, this, &TFrmADDHYXF::settleClicked);
+    connect(g.close, &QPushButton::clicked, this, &TFrmADDHYXF::closeClicked);
     // Enter walks amount, rate and note, then presses 收费确定.
-    new EnterChain({m_amount, m_rate, m_note, settle}, this);
-    return group;
+    new EnterChain({m_amount, m_rate, m_note, g.settle}, this);
+    return g.group;
 }
 
 QWidget* TFrmADDHYXF::buildLinesGroup() {

@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/app_context.h"
@@ -43,61 +41,22 @@ TFrmXGHYXF::TFrmXGHYXF(AppContext& ctx, const SaleEntryMember& member, const Rec
 }
 
 QWidget* TFrmXGHYXF::buildSaleGroup() {
-    auto* group = new QGroupBox(QStringLiteral("消费及打折"), this);
-    group->setObjectName(QStringLiteral("saleGroup"));
-    auto* stack = new QStackedWidget(group);
-    stack->setObjectName(QStringLiteral("saleStack"));
-    auto* fields = new QWidget(stack);
-    stack->addWidget(fields);
-
-    QLineEdit* amount = MakeEdit(QStringLiteral("amountEdit"), fields, FormatNumber(m_sale.xfje));
-    amount->setEnabled(false);
-    auto* rate = new QComboBox(fields);
-    rate->setObjectName(QStringLiteral("rateBox"));
-    rate->setAccessibleName(QStringLiteral("消费几元积一分"));
-    FillPointsRates(m_ctx, rate);
-    rate->setEnabled(false);
-    m_date = new DateField(QStringLiteral("saleDate"), fields);
+    const SaleGroup g = BuildSaleGroup(this);
+    g.amount->setText(FormatNumber(m_sale.xfje));
+    g.amount->setEnabled(false);
+    FillPointsRates(m_ctx, g.rate);
+    g.rate->setEnabled(false);
+    m_date = g.date;
     m_date->setDate(ParseDate(m_sale.xfrq));
-    auto* note = new SaleNoteEditor(stack, fields);
-    m_note = note->field();
+    m_note = g.note;
     // The stored note is what the operator corrects; a date corrected alone
     // must not wipe it.
     m_note->setText(m_sale.bz);
-    m_print = new QCheckBox(QStringLiteral("打印小票"), fields);
-    m_print->setObjectName(QStringLiteral("printReceipt"));
-    QPushButton* save = MakeButton(QStringLiteral("收费确定(F5)"), QStringLiteral("settleButton"), fields);
-    QPushButton* close = MakeButton(QStringLiteral("关闭返回(F4)"), QStringLiteral("closeButton"), fields);
-    connect(save, &QPushButton::clicked, this, &TFrmXGHYXF::saveClicked);
-    connect(close, &QPushButton::clicked, this, &TFrmXGHYXF::closeClicked);
-
-    auto* rateRow = new QHBoxLayout;
-    auto* before = new QLabel(QStringLiteral("消费"), fields);
-    before->setBuddy(rate);
-    rateRow->addWidget(before);
-    rateRow->addWidget(rate, 1);
-    rateRow->addWidget(new QLabel(QStringLiteral("元积一分"), fields));
-    auto* noteRow = new QHBoxLayout;
-    noteRow->addWidget(m_note, 1);
-    noteRow->addWidget(note->editButton());
-
-    auto* grid = new QGridLayout;
-    AddFieldRow(grid, 0, QStringLiteral("此次消费金额共计："), amount);
-    grid->addLayout(rateRow, 1, 1);
-    AddFieldRow(grid, 2, QStringLiteral("消费日期："), m_date);
-    grid->addWidget(BuddyLabel(QStringLiteral("消费备注："), m_note, fields), 3, 0, Qt::AlignRight);
-    grid->addLayout(noteRow, 3, 1);
-    grid->addWidget(m_print, 4, 1);
-    auto* fieldsLayout = new QVBoxLayout(fields);
-    fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    fieldsLayout->addLayout(grid);
-    fieldsLayout->addStretch();
-    fieldsLayout->addLayout(ButtonRow({save, close}));
-
-    auto* layout = new QVBoxLayout(group);
-    layout->addWidget(stack);
-    new EnterChain({m_date, m_note, save}, this);
-    return group;
+    m_print = g.print;
+    connect(g.settle, &QPushButton::clicked, this, &TFrmXGHYXF::saveClicked);
+    connect(g.close, &QPushButton::clicked, this, &TFrmXGHYXF::closeClicked);
+    new EnterChain({m_date, m_note, g.settle}, this);
+    return g.group;
 }
 
 QWidget* TFrmXGHYXF::buildLinesGroup() {

@@ -56,13 +56,9 @@ CountCardResult RecordCountCardUse(TDataModule5& db, const CountCardUse& use, co
     SaleLine line;
     result.outcome = PriceLine(goods, use.uses, QStringLiteral("0"), &line);
     if (!result.outcome) return result;
-    const QString saleId = NextSaleId(db, now.date());
-    if (saleId.isEmpty()) {
-        result.outcome = db.lastError().isEmpty()
-                             ? Outcome::invalid(QStringLiteral("今天的流水单号已用完，不能再增加消费！"))
-                             : Outcome::dbError(db.lastError());
-        return result;
-    }
+    QString saleId;
+    result.outcome = TakeSaleId(db, now.date(), &saleId);
+    if (!result.outcome) return result;
     const QString cardNo = use.cardNo.trimmed();
     const double uses = double(use.uses);
     const bool written =

@@ -1,8 +1,11 @@
 #include "sales/sale_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +16,7 @@
 #include "core/formatting.h"
 #include "core/shop_settings.h"
 #include "sales/consumption_page.h"
+#include "widgets/date_field.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"
 #include "widgets/permission_check.h"
@@ -52,6 +56,56 @@ void FillPointsRates(AppContext& ctx, QComboBox* box) {
     if (!ReportReadFailure(ctx, rules)) return;
     for (const SqlRow rule : rules) box->addItem(FormatNumber(rule.number(QStringLiteral("jf"))));
     box->setCurrentIndex(0);
+}
+
+SaleGroup BuildSaleGroup(QWidget* parent) {
+    SaleGroup g;
+    g.group = new QGroupBox(QStringLiteral("消费及打折"), parent);
+    g.group->setObjectName(QStringLiteral("saleGroup"));
+    // The sale's fields, or the note panel over them.
+    auto* stack = new QStackedWidget(g.group);
+    stack->setObjectName(QStringLiteral("saleStack"));
+    auto* fields = new QWidget(stack);
+    stack->addWidget(fields);
+
+    g.amount = MakeEdit(QStringLiteral("amountEdit"), fields);
+    g.rate = new QComboBox(fields);
+    g.rate->setObjectName(QStringLiteral("rateBox"));
+    g.rate->setAccessibleName(QStringLiteral("消费几元积一分"));
+    g.date = new DateField(QStringLiteral("saleDate"), fields);
+    auto* note = new SaleNoteEditor(stack, fields);
+    g.note = note->field();
+    g.print = new QCheckBox(QStringLiteral("打印小票"), fields);
+    g.print->setObjectName(QStringLiteral("printReceipt"));
+    g.settle = MakeButton(QStringLiteral("收费确定(F5)"), QStringLiteral("settleButton"), fields);
+    g.close = MakeButton(QStringLiteral("关闭返回(F4)"), QStringLiteral("closeButton"), fields);
+
+    auto* rateRow = new QHBoxLayout;
+    auto* before = new QLabel(QStringLiteral("消费"), fields);
+    before->setBuddy(g.rate);
+    rateRow->addWidget(before);
+    rateRow->addWidget(g.rate, 1);
+    rateRow->addWidget(new QLabel(QStringLiteral("元积一分"), fields));
+    auto* noteRow = new QHBoxLayout;
+    noteRow->addWidget(g.note, 1);
+    noteRow->addWidget(note->editButton());
+
+    auto* grid = new QGridLayout;
+    AddFieldRow(grid, 0, QStringLiteral("此次消费金额共计："), g.amount);
+    grid->addLayout(rateRow, 1, 1);
+    AddFieldRow(grid, 2, QStringLiteral("消费日期："), g.date);
+    grid->addWidget(BuddyLabel(QStringLiteral("消费备注："), g.note, fields), 3, 0, Qt::AlignRight);
+    grid->addLayout(noteRow, 3, 1);
+    grid->addWidget(g.print, 4, 1);
+    auto* fieldsLayout = new QVBoxLayout(fields);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->addLayout(grid);
+    fieldsLayout->addStretch();
+    fieldsLayout->addLayout(ButtonRow({g.settle, g.close}));
+
+    auto* layout = new QVBoxLayout(g.group);
+    layout->addWidget(stack);
+    return g;
 }
 
 SaleNoteEditor::SaleNoteEditor(QStackedWidget* stack, QWidget* parent) : QObject(parent), m_stack(stack) {

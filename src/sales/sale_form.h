@@ -5,6 +5,8 @@
 
 #include "widgets/grid_column.h"
 
+class DateField;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -27,6 +29,22 @@ QList<GridColumn> SaleLineColumns();
 
 // The points rates, the one in force first and chosen. A failed read is shown.
 void FillPointsRates(AppContext& ctx, QComboBox* box);
+
+// "消费及打折": 此次消费金额共计, the points rate between 消费 and 元积一分,
+// 消费日期, 消费备注 with 编辑 and its panel, 打印小票, and the buttons
+// 收费确定(F5) and 关闭返回(F4). The window decides what may be edited and
+// what the buttons do.
+struct SaleGroup {
+    QGroupBox* group;
+    QLineEdit* amount;
+    QComboBox* rate;
+    DateField* date;
+    QLineEdit* note;
+    QCheckBox* print;
+    QPushButton* settle;
+    QPushButton* close;
+};
+SaleGroup BuildSaleGroup(QWidget* parent);
 
 // The note of a sale: a one-line field with 编辑, which opens the panel
 // "消费备注" (a multi-line box, 确定 copies it into the field, 关闭 leaves it)

@@ -28,14 +28,23 @@ QString NextSaleId(TDataModule5& db, const QDate& day) {
     // Every number of the day sorts between "yyyymmdd" and the next day's
     // "yyyymmdd", so the highest is one step down the id index instead of a
     // scan of every sale for the date text.
-    const SqlRows rows =
-        db.OpenSQL(QStringLiteral("select max(id) as idm from xfxx where id >= ? and id < ?"),
-                   {prefix, dayPrefix(day.addDays(1))});
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select max(id) as idm from xfxx where id >= ? and id < ?"),
+                                    {prefix, dayPrefix(day.addDays(1))});
     if (!rows.ok()) return {};
-    const QString highest = rows.first().text(QStringLiteral("idm")).trimmed();
+    // Read by position and parsed in place: no copies for a call made at
+    // every sale.
+    const QString stored = rows.scalar().toString();
+    const QStringView highest = QStringView(stored).trimmed();
     if (highest.isEmpty()) return prefix + QString::number(kFirstSerial);
     bool isNumber = false;
     const int serial = highest.mid(kDateLength, kSerialLength).toInt(&isNumber);
     if (!isNumber || serial >= kLastSerial) return {};
     return prefix + QString::number(std::max(serial + 1, kFirstSerial));
+}
+
+Outcome TakeSaleId(TDataModule5& db, const QDate& day, QString* id) {
+    *id = NextSaleId(db, day);
+    if (!id->isEmpty()) return Outcome::ok();
+    return db.lastError().isEmpty() ? Outcome::invalid(QStringLiteral("今天的流水单号已用完，不能再增加消费！"))
+                                    : Outcome::dbError(db.lastError());
 }

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include "core/outcome.h"
+
 class TDataModule5;
 
 // Number of the next sale of a day: "yyyymmdd" followed by the day's running
@@ -10,3 +12,8 @@ class TDataModule5;
 // Empty when the day's numbers cannot be read (the reason is in
 // db.lastError()) or the day already holds 99999 sales.
 QString NextSaleId(TDataModule5& db, const QDate& day);
+
+// The next number for a sale about to be written (inside its transaction):
+// refused when the day's numbers are used up, a database failure when they
+// cannot be read.
+Outcome TakeSaleId(TDataModule5& db, const QDate& day, QString* id);

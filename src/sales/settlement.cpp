@@ -416,13 +416,9 @@ SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEn
                                               .arg(FormatNumber(split.czk), FormatNumber(f.member.knje)));
         return result;
     }
-    const QString saleId = NextSaleId(db, now.date());
-    if (saleId.isEmpty()) {
-        result.outcome = db.lastError().isEmpty()
-                             ? Outcome::invalid(QStringLiteral("今天的流水单号已用完，不能再增加消费！"))
-                             : Outcome::dbError(db.lastError());
-        return result;
-    }
+    QString saleId;
+    result.outcome = TakeSaleId(db, now.date(), &saleId);
+    if (!result.outcome) return result;
     const LineFigures lf = lineFigures(f, entry);
     const NewFigures n = newFigures(f, lf, split.czk);
     double total = 0;

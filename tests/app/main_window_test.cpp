@@ -262,3 +262,21 @@ TEST(MainWindow, BackupAndRestoreNeedTheirPermissionCompactionNone) {
     trigger("actCompact");
     EXPECT_TRUE(t.prompter().lastText().startsWith(QStringLiteral("数据整理完毕!")));
 }
+
+TEST(MainWindow, ShiftReportOpensWithTheOperatorInItsCaption) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    ASSERT_TRUE(window.startSession());
+    QAction* action = window.findChild<QAction*>(QStringLiteral("actShiftReport"));
+    ASSERT_TRUE(action && action->isEnabled());
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName() + QLatin1Char(' ') + modal->windowTitle();
+            modal->close();
+        }
+    });
+    action->trigger();
+    EXPECT_EQ(opened, QStringLiteral("TFrmJBTJ 交班统计(当前操作员admin)"));
+}

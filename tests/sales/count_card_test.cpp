@@ -56,6 +56,8 @@ TEST_F(CountCard, UsesComeOffTheCardAndTheSaleIsPricedAtTheGoodsOwnRate) {
               QStringLiteral("7001/9001/30/2/60/1/30"));
     EXPECT_EQ(uses(), QStringLiteral("3/3"));
     EXPECT_EQ(number(QStringLiteral("select sl from sp where id='9001'")), 9);  // only the other sale took stock
+    EXPECT_EQ(row(QStringLiteral("select rq,sl,hjje from xfrhz where spid='9001'")),
+              QStringLiteral("2024-03-01 00:00:00+/3/90"));  // in the day's goods totals with the other sale
     EXPECT_EQ(r.line.sl, 2);
     EXPECT_EQ(r.line.zhje, 30);
 
@@ -162,6 +164,9 @@ TEST_F(SaleCorrection, NoteAndDateChangeTheTimeOfDayStays) {
     EXPECT_EQ(text(QStringLiteral("select xfrq from xfxx")), QStringLiteral("2024-03-05 10:20:30"));
     EXPECT_EQ(row(QStringLiteral("select * from xfsp order by spid")), lines);
     EXPECT_EQ(row(QStringLiteral("select hyjf,hyje from hyxx")), member);
+    // The goods totals of a day follow the sale to its new day.
+    EXPECT_EQ(row(QStringLiteral("select rq,spid,sl,hjje from xfrhz order by spid")),
+              QStringLiteral("2024-03-05 00:00:00+/1001/2/15.3 2024-03-05 00:00:00+/1002/1/22.95"));
 }
 
 TEST_F(SaleCorrection, RefusalsChangeNothing) {

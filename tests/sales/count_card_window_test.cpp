@@ -24,15 +24,6 @@
 
 namespace {
 
-template <class T>
-T* Find(QWidget* w, const char* name) {
-    T* child = w->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Click(QWidget* w, const char* button) { QTest::mouseClick(Find<QPushButton>(w, button), Qt::LeftButton); }
-
 QString Field(QWidget* w, const char* name) { return Find<QLineEdit>(w, name)->text(); }
 
 void Lookup(TFrmHYXF& page, const char* card) {

@@ -25,15 +25,6 @@
 
 namespace {
 
-template <class T>
-T* Find(QWidget* w, const char* name) {
-    T* child = w->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Click(QWidget* w, const char* button) { QTest::mouseClick(Find<QPushButton>(w, button), Qt::LeftButton); }
-
 // In the commission dialog: the first employee left takes the share.
 ModalSteps::Step GiveShare(const QString& share) {
     return {QStringLiteral("TFrmYGTC"), [share](QWidget* w) {

@@ -1,13 +1,29 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 
 #include "support/test_db.h"
+
+// A control of a window by its objectName; the test fails when it is missing.
+template <class T>
+T* Find(QWidget* w, const char* name) {
+    T* child = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+inline void Click(QWidget* w, const char* button) {
+    QTest::mouseClick(Find<QPushButton>(w, button), Qt::LeftButton);
+}
 
 // A small shop for the sale windows: a discount level at 0.8, members of
 // every card kind, three goods and two employees.
