@@ -5,7 +5,6 @@
 #include "core/formatting.h"
 #include "core/prompter.h"
 #include "reports/report_tab.h"
-#include "widgets/data_grid.h"
 #include "widgets/date_field.h"
 #include "widgets/permission_check.h"
 

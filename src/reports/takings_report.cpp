@@ -33,6 +33,17 @@ ReportRun sumsOf(const QString& sums, const QString& table, const QString& dateC
     return run;
 }
 
+ReportConditions momentConditions(const QString& column, const TakingsPeriod& period) {
+    ReportConditions c;
+    c.add(QStringLiteral("%1>=? and %1<=?").arg(column), {period.from, period.to});
+    return c;
+}
+
+QString operatorPeriod(const ReportFilters& f, const QString& periodLabel) {
+    return QStringLiteral("操作员：") + f.operatorName + QStringLiteral("  ") + periodLabel + DateText(f.start) +
+           QStringLiteral("至") + DateText(f.end);
+}
+
 }  // namespace
 
 double Takings::turnover() const {
@@ -106,16 +117,6 @@ QList<QList<std::pair<QString, QString>>> TakingsRows(const TakingsTexts& t) {
             {{QStringLiteral("营业金额："), t.turnover}, {QStringLiteral("实收现金："), t.cashReceived}}};
 }
 
-namespace {
-
-ReportConditions momentConditions(const QString& column, const TakingsPeriod& period) {
-    ReportConditions c;
-    c.add(QStringLiteral("%1>=? and %1<=?").arg(column), {period.from, period.to});
-    return c;
-}
-
-}  // namespace
-
 ReportRun ShiftSales(const TakingsPeriod& period) {
     ReportRun run = ListingRun(QStringLiteral("xfxx.id, xfxx.hykh, hyxx.hyxm, xfxx.xfrq, xfxx.xfje"),
                                QStringLiteral("xfxx LEFT JOIN hyxx ON xfxx.hykh = hyxx.hykh"),
@@ -135,15 +136,6 @@ ReportRun ShiftRecharges(const TakingsPeriod& period) {
 QString ShiftPeriodText(const QDateTime& from, const QDateTime& to) {
     return QStringLiteral("统计时间：从") + DateTimeText(from) + QStringLiteral("至") + DateTimeText(to);
 }
-
-namespace {
-
-QString operatorPeriod(const ReportFilters& f, const QString& periodLabel) {
-    return QStringLiteral("操作员：") + f.operatorName + QStringLiteral("  ") + periodLabel + DateText(f.start) +
-           QStringLiteral("至") + DateText(f.end);
-}
-
-}  // namespace
 
 ReportRun OverallSalesLines(const ReportFilters& f) {
     ReportFilters lines = f;

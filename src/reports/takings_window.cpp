@@ -2,7 +2,6 @@
 
 #include "core/app_context.h"
 #include "core/data_module.h"
-#include "core/prompter.h"
 #include "core/session.h"
 #include "reports/TDBGridEhToExcel.h"
 #include "reports/TFrmDYCT.h"
