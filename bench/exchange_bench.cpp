@@ -19,7 +19,8 @@ namespace {
 // The gifts of up to 3000 points, and the discount-card members with points
 // enough for any two of them.
 const SqlRows& giftRows() {
-    static const SqlRows rows = BenchDb().OpenSQL(QStringLiteral("select id from dhsp where dhjf<=3000 order by id"));
+    static const SqlRows rows =
+        BenchDb().OpenSQL(QStringLiteral("select id from dhsp where dhjf<=3000 order by id"));
     return rows;
 }
 
@@ -29,7 +30,8 @@ QStringList collectors() {
              "select a.hykh from hyxx a join hyzkk b on b.hykh=a.hykh where a.klx='0' and b.kzt='可用'"
              " and a.hyjf>=6000 order by a.hykh")))
         cards << row.text(QStringLiteral("hykh"));
-    if (cards.isEmpty() || giftRows().size() < 2) throw std::runtime_error("no members with 6000 points, or no gifts");
+    if (cards.isEmpty() || giftRows().size() < 2)
+        throw std::runtime_error("no members with 6000 points, or no gifts");
     std::shuffle(cards.begin(), cards.end(), std::mt19937(20111228));
     return cards;
 }
@@ -40,7 +42,8 @@ QList<ExchangeLine> twoGifts(int i) {
     QList<ExchangeLine> lines;
     for (int k = 0; k < 2; ++k) {
         ExchangeLine line;
-        const Outcome chosen = ChooseExchangeLine(BenchDb(), lines, gifts.row((i * 2 + k) % gifts.size()), 1, &line);
+        const Outcome chosen =
+            ChooseExchangeLine(BenchDb(), lines, gifts.row((i * 2 + k) % gifts.size()), 1, &line);
         if (!chosen) throw std::runtime_error(chosen.displayText().toStdString());
         lines << line;
     }
@@ -59,7 +62,8 @@ void save(const QString& card, const QList<ExchangeLine>& lines) {
 void takeBack(const QString& card, int n) {
     const SqlRows newest = BenchDb().OpenSQL(
         QStringLiteral("select id from dhspjl where hykh=? order by id desc limit ?"), {card, n});
-    for (const SqlRow row : newest) check(DeleteExchange(BenchDb(), row.integer(QStringLiteral("id")), nullptr));
+    for (const SqlRow row : newest)
+        check(DeleteExchange(BenchDb(), row.integer(QStringLiteral("id")), nullptr));
 }
 
 void BM_Exchange_SaveTwoGifts(benchmark::State& state) try {
