@@ -64,7 +64,8 @@ QWidget* TFrmADDHYXF_CS::buildMemberGroup() {
     auto* group = new QGroupBox(QStringLiteral("会员信息"), this);
     group->setObjectName(QStringLiteral("memberGroup"));
     auto* grid = new QGridLayout(group);
-    AddFieldRow(grid, 0, QStringLiteral("会员卡号："), ReadOnlyField(QStringLiteral("cardNo"), m_member.hykh, group));
+    AddFieldRow(grid, 0, QStringLiteral("会员卡号："),
+                ReadOnlyField(QStringLiteral("cardNo"), m_member.hykh, group));
     AddFieldRow(grid, 0, QStringLiteral("会员姓名："),
                 ReadOnlyField(QStringLiteral("memberName"), m_member.hyxm, group), 2);
     AddFieldRow(grid, 1, QStringLiteral("剩余次数："),
@@ -125,7 +126,9 @@ QWidget* TFrmADDHYXF_CS::buildGoodsGroup() {
     return group;
 }
 
-void TFrmADDHYXF_CS::searchClicked() { ShowFoundGoods(m_ctx, m_goods, m_search); }
+void TFrmADDHYXF_CS::searchClicked() {
+    ShowFoundGoods(m_ctx, m_goods, m_search);
+}
 
 void TFrmADDHYXF_CS::chooseClicked() {
     const std::optional<SqlRow> goods = m_goods->currentRecord();

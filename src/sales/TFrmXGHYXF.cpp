@@ -22,7 +22,8 @@
 #include "widgets/field_keys.h"
 #include "widgets/permission_check.h"
 
-TFrmXGHYXF::TFrmXGHYXF(AppContext& ctx, const SaleEntryMember& member, const RecordedSale& sale, QWidget* parent)
+TFrmXGHYXF::TFrmXGHYXF(AppContext& ctx, const SaleEntryMember& member, const RecordedSale& sale,
+                       QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_member(member), m_sale(sale) {
     setObjectName(QStringLiteral("TFrmXGHYXF"));
     setWindowTitle(QStringLiteral("修改会员消费"));
@@ -69,8 +70,9 @@ QWidget* TFrmXGHYXF::buildLinesGroup() {
     auto* bar = new QHBoxLayout;
     bar->addWidget(BuddyLabel(QStringLiteral("输入商品编码或名称："), search, group));
     bar->addWidget(search, 1);
-    for (const auto& [text, name] : {std::pair{"查找(Ctrl+F)", "findButton"}, std::pair{"浏览(Ctrl+L)", "browseButton"},
-                                     std::pair{"删除(Ctrl+D)", "deleteButton"}}) {
+    for (const auto& [text, name] :
+         {std::pair{"查找(Ctrl+F)", "findButton"}, std::pair{"浏览(Ctrl+L)", "browseButton"},
+          std::pair{"删除(Ctrl+D)", "deleteButton"}}) {
         QPushButton* button = MakeButton(QString::fromUtf8(text), QString::fromLatin1(name), group);
         bar->addWidget(button);
         disabled << button;
@@ -104,7 +106,8 @@ QWidget* TFrmXGHYXF::buildLinesGroup() {
 
 void TFrmXGHYXF::saveClicked() {
     if (!ReportOutcome(m_ctx, CheckDates({m_date}))) return;
-    const Outcome corrected = CorrectSale(m_ctx.db, m_sale.id, m_note->text(), m_date->date(), QDate::currentDate());
+    const Outcome corrected =
+        CorrectSale(m_ctx.db, m_sale.id, m_note->text(), m_date->date(), QDate::currentDate());
     if (!ReportOutcome(m_ctx, corrected)) return;
     m_ctx.session.ConsumptionSaved = 1;
     if (m_print->isChecked()) {

@@ -18,7 +18,8 @@ struct AppContext;
 class TFrmXGHYXF final : public QDialog {
     Q_OBJECT
 public:
-    TFrmXGHYXF(AppContext& ctx, const SaleEntryMember& member, const RecordedSale& sale, QWidget* parent = nullptr);
+    TFrmXGHYXF(AppContext& ctx, const SaleEntryMember& member, const RecordedSale& sale,
+               QWidget* parent = nullptr);
 
     DateField* dateField() const { return m_date; }
     QLineEdit* noteEdit() const { return m_note; }

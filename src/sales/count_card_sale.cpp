@@ -13,7 +13,8 @@ Outcome check(TDataModule5& db, const CountCardUse& use, SaleGoods* goods) {
     if (use.uses < 1) return Outcome::invalid(QStringLiteral("消费次数必须是大于0的整数！"));
     const QString cardNo = use.cardNo.trimmed();
     const SqlRows member = db.OpenSQL(
-        QStringLiteral("select a.klx,a.knje,b.kzt from hyxx a left join hyczk b on b.hykh=a.hykh where a.hykh=?"),
+        QStringLiteral(
+            "select a.klx,a.knje,b.kzt from hyxx a left join hyczk b on b.hykh=a.hykh where a.hykh=?"),
         {cardNo});
     if (!member.ok()) return Outcome::readError(member.error());
     if (member.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
@@ -28,7 +29,8 @@ Outcome check(TDataModule5& db, const CountCardUse& use, SaleGoods* goods) {
         db.OpenSQL(QStringLiteral("select id,spmc,dj,sl,dzl from sp where id=?"), {use.spid.trimmed()});
     if (!found.ok()) return Outcome::readError(found.error());
     if (found.isEmpty())
-        return Outcome::invalid(QStringLiteral("没有找到编号为%1的商品，请重新选择！").arg(use.spid.trimmed()));
+        return Outcome::invalid(
+            QStringLiteral("没有找到编号为%1的商品，请重新选择！").arg(use.spid.trimmed()));
     *goods = SaleGoodsFromRow(found.first());
     return Outcome::ok();
 }
@@ -68,9 +70,10 @@ CountCardResult RecordCountCardUse(TDataModule5& db, const CountCardUse& use, co
                   {uses, cardNo}) &&
         db.RunSQL(QStringLiteral("update hyczk set dqje=normalize_money(coalesce(dqje,0)-?) where hykh=?"),
                   {uses, cardNo}) &&
-        db.RunSQL(QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,hjje,dzl,zhje) values (?,?,?,?,?,?,?,?)"),
-                  {saleId, cardNo, line.spid, line.dj, line.sl, line.hjje, ParseNumber(line.dzl).value_or(0.0),
-                   line.zhje}) &&
+        db.RunSQL(
+            QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,hjje,dzl,zhje) values (?,?,?,?,?,?,?,?)"),
+            {saleId, cardNo, line.spid, line.dj, line.sl, line.hjje, ParseNumber(line.dzl).value_or(0.0),
+             line.zhje}) &&
         tx.commit();
     if (!written) {
         result.outcome = Outcome::dbError(db.lastError());

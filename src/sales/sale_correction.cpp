@@ -8,7 +8,9 @@ namespace {
 
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString saleGone(const QString& id) { return QStringLiteral("没有找到流水单号为%1的消费！").arg(id); }
+QString saleGone(const QString& id) {
+    return QStringLiteral("没有找到流水单号为%1的消费！").arg(id);
+}
 
 SaleLine lineFrom(const SqlRow& row) {
     SaleLine line;
@@ -26,9 +28,10 @@ SaleLine lineFrom(const SqlRow& row) {
 
 std::optional<RecordedSale> LoadRecordedSale(TDataModule5& db, const QString& saleId, Outcome* outcome) {
     const QString id = saleId.trimmed();
-    const SqlRows sale = db.OpenSQL(QStringLiteral("select x.hykh,x.xfje,x.xfrq,x.czy,x.bz,h.hyxm,h.hyjf from xfxx x"
-                                                   " left join hyxx h on h.hykh=x.hykh where x.id=?"),
-                                    {id});
+    const SqlRows sale =
+        db.OpenSQL(QStringLiteral("select x.hykh,x.xfje,x.xfrq,x.czy,x.bz,h.hyxm,h.hyjf from xfxx x"
+                                  " left join hyxx h on h.hykh=x.hykh where x.id=?"),
+                   {id});
     const SqlRows lines = sale.ok() ? SaleLines(db, id) : SqlRows();
     const QString failed = !sale.ok() ? sale.error() : lines.error();
     if (outcome) {
@@ -69,7 +72,8 @@ ReceiptData ReprintReceipt(const RecordedSale& sale) {
 
 Outcome CorrectSale(TDataModule5& db, const QString& saleId, const QString& note, const QDate& date,
                     const QDate& today) {
-    if (!date.isValid()) return Outcome::invalid(QStringLiteral("消费日期不是有效的日期，请按 2011-11-10 的格式输入！"));
+    if (!date.isValid())
+        return Outcome::invalid(QStringLiteral("消费日期不是有效的日期，请按 2011-11-10 的格式输入！"));
     if (date > today) return Outcome::invalid(QStringLiteral("消费日期不能晚于今天！"));
     const QString id = saleId.trimmed();
     Transaction tx(db);

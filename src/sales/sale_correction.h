@@ -27,7 +27,8 @@ struct RecordedSale {
 
 // The sale with its member and lines; nullopt when there is no such sale or
 // the read failed (then outcome says why).
-std::optional<RecordedSale> LoadRecordedSale(TDataModule5& db, const QString& saleId, Outcome* outcome = nullptr);
+std::optional<RecordedSale> LoadRecordedSale(TDataModule5& db, const QString& saleId,
+                                             Outcome* outcome = nullptr);
 
 // The receipt of a stored sale printed again: the member's points, the
 // sale's lines, amount, operator and date and time, no discount and no

@@ -21,20 +21,72 @@
 #include "widgets/field_keys.h"
 #include "widgets/permission_check.h"
 
+namespace {
+
+// The note field with 编辑, and the panel that becomes the page of stack
+// after the fields'.
+class SaleNoteEditor final : public QObject {
+public:
+    SaleNoteEditor(QStackedWidget* stack, QWidget* parent);
+
+    QLineEdit* field() const { return m_field; }
+    QPushButton* editButton() const { return m_edit; }
+    void showPanel();
+
+private:
+    QStackedWidget* m_stack;
+    QLineEdit* m_field;
+    QPushButton* m_edit;
+    QWidget* m_panel;
+    QPlainTextEdit* m_box;
+};
+
+SaleNoteEditor::SaleNoteEditor(QStackedWidget* stack, QWidget* parent) : QObject(parent), m_stack(stack) {
+    m_field = MakeEdit(QStringLiteral("noteEdit"), parent);
+    m_edit = MakeButton(QStringLiteral("编辑"), QStringLiteral("editNoteButton"), parent);
+    connect(m_edit, &QPushButton::clicked, this, &SaleNoteEditor::showPanel);
+
+    auto* panel = new QGroupBox(QStringLiteral("消费备注"), stack);
+    panel->setObjectName(QStringLiteral("notePanel"));
+    m_panel = panel;
+    m_box = new QPlainTextEdit(panel);
+    m_box->setObjectName(QStringLiteral("notePanelEdit"));
+    m_box->setAccessibleName(QStringLiteral("消费备注"));
+    QPushButton* ok = MakeButton(QStringLiteral("确定"), QStringLiteral("noteOkButton"), panel);
+    QPushButton* close = MakeButton(QStringLiteral("关闭"), QStringLiteral("noteCloseButton"), panel);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        m_field->setText(m_box->toPlainText());
+        m_stack->setCurrentIndex(0);
+    });
+    connect(close, &QPushButton::clicked, this, [this] { m_stack->setCurrentIndex(0); });
+    auto* layout = new QVBoxLayout(panel);
+    layout->addWidget(m_box, 1);
+    layout->addLayout(ButtonRow({ok, close}));
+    stack->addWidget(panel);
+}
+
+void SaleNoteEditor::showPanel() {
+    m_box->setPlainText(m_field->text());
+    m_stack->setCurrentWidget(m_panel);
+    m_box->setFocus();
+}
+
+}  // namespace
+
 QGroupBox* BuildSaleMemberGroup(const SaleEntryMember& member, QWidget* parent) {
     auto* group = new QGroupBox(QStringLiteral("会员信息"), parent);
     group->setObjectName(QStringLiteral("memberGroup"));
     auto* grid = new QGridLayout(group);
-    AddFieldRows(grid, {
-                           {QStringLiteral("会员卡号："), ReadOnlyField(QStringLiteral("cardNo"), member.hykh, group)},
-                           {QStringLiteral("会员姓名："), ReadOnlyField(QStringLiteral("memberName"), member.hyxm, group)},
-                           {QStringLiteral("会员级别："), ReadOnlyField(QStringLiteral("level"), member.level, group)},
-                           {member.firstCaption,
-                            ReadOnlyField(QStringLiteral("firstFigure"), member.firstFigure, group)},
-                           {member.secondCaption,
-                            ReadOnlyField(QStringLiteral("secondFigure"), member.secondFigure, group)},
-                           {QStringLiteral("累计金额："), ReadOnlyField(QStringLiteral("accumulated"), member.hyje, group)},
-                       });
+    AddFieldRows(
+        grid,
+        {
+            {QStringLiteral("会员卡号："), ReadOnlyField(QStringLiteral("cardNo"), member.hykh, group)},
+            {QStringLiteral("会员姓名："), ReadOnlyField(QStringLiteral("memberName"), member.hyxm, group)},
+            {QStringLiteral("会员级别："), ReadOnlyField(QStringLiteral("level"), member.level, group)},
+            {member.firstCaption, ReadOnlyField(QStringLiteral("firstFigure"), member.firstFigure, group)},
+            {member.secondCaption, ReadOnlyField(QStringLiteral("secondFigure"), member.secondFigure, group)},
+            {QStringLiteral("累计金额："), ReadOnlyField(QStringLiteral("accumulated"), member.hyje, group)},
+        });
     return group;
 }
 
@@ -106,34 +158,4 @@ SaleGroup BuildSaleGroup(QWidget* parent) {
     auto* layout = new QVBoxLayout(g.group);
     layout->addWidget(stack);
     return g;
-}
-
-SaleNoteEditor::SaleNoteEditor(QStackedWidget* stack, QWidget* parent) : QObject(parent), m_stack(stack) {
-    m_field = MakeEdit(QStringLiteral("noteEdit"), parent);
-    m_edit = MakeButton(QStringLiteral("编辑"), QStringLiteral("editNoteButton"), parent);
-    connect(m_edit, &QPushButton::clicked, this, &SaleNoteEditor::showPanel);
-
-    auto* panel = new QGroupBox(QStringLiteral("消费备注"), stack);
-    panel->setObjectName(QStringLiteral("notePanel"));
-    m_panel = panel;
-    m_box = new QPlainTextEdit(panel);
-    m_box->setObjectName(QStringLiteral("notePanelEdit"));
-    m_box->setAccessibleName(QStringLiteral("消费备注"));
-    QPushButton* ok = MakeButton(QStringLiteral("确定"), QStringLiteral("noteOkButton"), panel);
-    QPushButton* close = MakeButton(QStringLiteral("关闭"), QStringLiteral("noteCloseButton"), panel);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        m_field->setText(m_box->toPlainText());
-        m_stack->setCurrentIndex(0);
-    });
-    connect(close, &QPushButton::clicked, this, [this] { m_stack->setCurrentIndex(0); });
-    auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(m_box, 1);
-    layout->addLayout(ButtonRow({ok, close}));
-    stack->addWidget(panel);
-}
-
-void SaleNoteEditor::showPanel() {
-    m_box->setPlainText(m_field->text());
-    m_stack->setCurrentWidget(m_panel);
-    m_box->setFocus();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
 
 #include "widgets/grid_column.h"
 
@@ -10,15 +9,14 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 class QWidget;
 struct AppContext;
 struct SaleEntryMember;
 
 // What the sale entry and the modify dialog share: the member box, the
-// lines grid's columns, the points rate list and the note with its panel.
+// lines grid's columns, the points rate list and the group of the sale's
+// own fields.
 
 // "会员信息": card number, name, level, the two figures under the captions the
 // member box carries, and the accumulated amount.
@@ -31,9 +29,10 @@ QList<GridColumn> SaleLineColumns();
 void FillPointsRates(AppContext& ctx, QComboBox* box);
 
 // "消费及打折": 此次消费金额共计, the points rate between 消费 and 元积一分,
-// 消费日期, 消费备注 with 编辑 and its panel, 打印小票, and the buttons
-// 收费确定(F5) and 关闭返回(F4). The window decides what may be edited and
-// what the buttons do.
+// 消费日期, 消费备注 with 编辑 (which opens the multi-line panel "消费备注" over
+// the fields: 确定 copies it into the note, 关闭 leaves it), 打印小票, and
+// the buttons 收费确定(F5) and 关闭返回(F4). The window decides what may be
+// edited and what the buttons do.
 struct SaleGroup {
     QGroupBox* group;
     QLineEdit* amount;
@@ -45,23 +44,3 @@ struct SaleGroup {
     QPushButton* close;
 };
 SaleGroup BuildSaleGroup(QWidget* parent);
-
-// The note of a sale: a one-line field with 编辑, which opens the panel
-// "消费备注" (a multi-line box, 确定 copies it into the field, 关闭 leaves it)
-// over the sale's fields: the panel becomes the page of stack after theirs.
-class SaleNoteEditor final : public QObject {
-    Q_OBJECT
-public:
-    SaleNoteEditor(QStackedWidget* stack, QWidget* parent);
-
-    QLineEdit* field() const { return m_field; }
-    QPushButton* editButton() const { return m_edit; }
-    void showPanel();  // 编辑
-
-private:
-    QStackedWidget* m_stack;
-    QLineEdit* m_field;
-    QPushButton* m_edit;
-    QWidget* m_panel;
-    QPlainTextEdit* m_box;
-};

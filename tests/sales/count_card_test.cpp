@@ -24,19 +24,24 @@ protected:
     }
 
     void addCountMember(const QString& card, double uses, const QString& state = QStringLiteral("可用")) {
-        t.exec(QStringLiteral("insert into hyxx (hykh,hyxm,klx,klxmc,kmc,knje) values (?,'王五','2','计次卡','十次卡',?)"),
-               {card, uses});
-        t.exec(QStringLiteral("insert into hyczk (hykh,kid,dqje,kzt) values (?,'C1',?,?)"), {card, uses, state});
+        t.exec(
+            QStringLiteral(
+                "insert into hyxx (hykh,hyxm,klx,klxmc,kmc,knje) values (?,'王五','2','计次卡','十次卡',?)"),
+            {card, uses});
+        t.exec(QStringLiteral("insert into hyczk (hykh,kid,dqje,kzt) values (?,'C1',?,?)"),
+               {card, uses, state});
     }
 
-    CountCardResult use(qint64 uses, const QString& card = kCard, const QString& spid = QStringLiteral("9001")) {
+    CountCardResult use(qint64 uses, const QString& card = kCard,
+                        const QString& spid = QStringLiteral("9001")) {
         return RecordCountCardUse(t.db(), CountCardUse{card, spid, uses, QStringLiteral(" 周末 ")},
                                   QStringLiteral("admin"), at(1));
     }
 
     QString uses(const QString& card = kCard) {
-        return row(QStringLiteral("select a.knje,b.dqje from hyxx a join hyczk b on b.hykh=a.hykh where a.hykh=?"),
-                   {card});
+        return row(
+            QStringLiteral("select a.knje,b.dqje from hyxx a join hyczk b on b.hykh=a.hykh where a.hykh=?"),
+            {card});
     }
 };
 
@@ -49,13 +54,15 @@ TEST_F(CountCard, UsesComeOffTheCardAndTheSaleIsPricedAtTheGoodsOwnRate) {
     const CountCardResult r = use(2);
     ASSERT_TRUE(r.outcome) << r.outcome.displayText();
     EXPECT_EQ(r.saleId, QStringLiteral("2024030110002"));  // the day's numbers run on across card kinds
-    EXPECT_EQ(row(QStringLiteral("select hykh,xfje,dzhje,sdjf,xj,czk,xyk,djq,je,xfrq,czy,fdid,bz from xfxx where id=?"),
+    EXPECT_EQ(row(QStringLiteral(
+                      "select hykh,xfje,dzhje,sdjf,xj,czk,xyk,djq,je,xfrq,czy,fdid,bz from xfxx where id=?"),
                   {r.saleId}),
               QStringLiteral("7001/2/-/-/0/0/0/0/-/2024-03-01 10:20:30/admin/20240301102030456/周末"));
     EXPECT_EQ(row(QStringLiteral("select hykh,spid,dj,sl,hjje,dzl,zhje from xfsp where xfid=?"), {r.saleId}),
               QStringLiteral("7001/9001/30/2/60/1/30"));
     EXPECT_EQ(uses(), QStringLiteral("3/3"));
-    EXPECT_EQ(number(QStringLiteral("select sl from sp where id='9001'")), 9);  // only the other sale took stock
+    EXPECT_EQ(number(QStringLiteral("select sl from sp where id='9001'")),
+              9);  // only the other sale took stock
     EXPECT_EQ(row(QStringLiteral("select rq,sl,hjje from xfrhz where spid='9001'")),
               QStringLiteral("2024-03-01 00:00:00+/3/90"));  // in the day's goods totals with the other sale
     EXPECT_EQ(r.line.sl, 2);
@@ -115,10 +122,12 @@ TEST_F(CountCard, TheLastUseIsCheckedAgainAtRecording) {
 }
 
 TEST_F(CountCard, FailureHalfwayLeavesNoTrace) {
-    t.exec(QStringLiteral("create trigger refuse_line before insert on xfsp begin select raise(abort, 'line refused'); end"));
+    t.exec(QStringLiteral(
+        "create trigger refuse_line before insert on xfsp begin select raise(abort, 'line refused'); end"));
     const CountCardResult r = use(2);
     EXPECT_EQ(r.outcome.kind(), Outcome::Kind::DbError);
-    EXPECT_TRUE(r.outcome.displayText().startsWith(QStringLiteral("数据库操作失败："))) << r.outcome.displayText();
+    EXPECT_TRUE(r.outcome.displayText().startsWith(QStringLiteral("数据库操作失败：")))
+        << r.outcome.displayText();
     EXPECT_EQ(t.count(QStringLiteral("xfxx")), 0);
     EXPECT_EQ(uses(), QStringLiteral("5/5"));
     EXPECT_EQ(t.db().transactionDepth(), 0);
@@ -179,7 +188,8 @@ TEST_F(SaleCorrection, RefusalsChangeNothing) {
             .saleId;
     const QString before = sale();
     EXPECT_EQ(correct({}, QDate(2024, 3, 6)).message(), QStringLiteral("消费日期不能晚于今天！"));
-    EXPECT_EQ(correct({}, QDate()).message(), QStringLiteral("消费日期不是有效的日期，请按 2011-11-10 的格式输入！"));
+    EXPECT_EQ(correct({}, QDate()).message(),
+              QStringLiteral("消费日期不是有效的日期，请按 2011-11-10 的格式输入！"));
     EXPECT_EQ(CorrectSale(t.db(), QStringLiteral("1"), {}, QDate(2024, 3, 1), QDate(2024, 3, 5)).message(),
               QStringLiteral("没有找到流水单号为1的消费！"));
     EXPECT_EQ(CorrectSale(t.db(), countSale, {}, QDate(2024, 3, 1), QDate(2024, 3, 5)).message(),
@@ -222,8 +232,8 @@ TEST_F(SaleCorrection, ReprintHoldsBothLinesOnEitherPrinter) {
     for (const QString& expected :
          {QStringLiteral("出单时间：2024-02-2810:20:30,操作员：小张"),
           QStringLiteral("流水单号：%1,会员卡号：8001,会员姓名：张三,会员积分：103").arg(id),
-          QStringLiteral("消费备注：消费2项，合计：38.25元"), QStringLiteral("可乐"), QStringLiteral("洗发水"),
-          QStringLiteral("22.95")})
+          QStringLiteral("消费备注：消费2项，合计：38.25元"), QStringLiteral("可乐"),
+          QStringLiteral("洗发水"), QStringLiteral("22.95")})
         EXPECT_TRUE(grid.contains(expected)) << expected << "\n" << grid;
     EXPECT_FALSE(grid.contains(QStringLiteral("优惠金额")));
 }

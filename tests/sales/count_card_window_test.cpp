@@ -24,7 +24,9 @@
 
 namespace {
 
-QString Field(QWidget* w, const char* name) { return Find<QLineEdit>(w, name)->text(); }
+QString Field(QWidget* w, const char* name) {
+    return Find<QLineEdit>(w, name)->text();
+}
 
 void Lookup(TFrmHYXF& page, const char* card) {
     page.searchEdit()->setText(QString::fromLatin1(card));
@@ -86,12 +88,14 @@ TEST(CountCardWindow, UsesFromThePageWithSharesBookedOnTheStoredSale) {
                            QStringLiteral("会员:王五,消费商品:洗发水,3次,是否支付？")}));
 
     const QString saleId = t.scalar(QStringLiteral("select id from xfxx")).toString();
-    EXPECT_EQ(t.scalar(QStringLiteral("select xfje||'/'||bz from xfxx")).toString(), QStringLiteral("3.0/周末"));
+    EXPECT_EQ(t.scalar(QStringLiteral("select xfje||'/'||bz from xfxx")).toString(),
+              QStringLiteral("3.0/周末"));
     EXPECT_EQ(t.scalar(QStringLiteral("select spid||'/'||sl||'/'||hjje||'/'||zhje from xfsp")).toString(),
               QStringLiteral("1001/3.0/27.0/9.0"));
     EXPECT_EQ(t.scalar(QStringLiteral("select sl from sp where id='1001'")).toDouble(), 5);
     // Only the employee who stayed keeps a booked share, on this sale.
-    EXPECT_EQ(t.scalar(QStringLiteral("select group_concat(yg||'/'||tcje||'/'||xsid||'/'||xfje) from ygtc")).toString(),
+    EXPECT_EQ(t.scalar(QStringLiteral("select group_concat(yg||'/'||tcje||'/'||xsid||'/'||xfje) from ygtc"))
+                  .toString(),
               QStringLiteral("2/4.0/%1/9.0").arg(saleId));
     // The page shows the card as the use left it.
     EXPECT_EQ(Field(&page, "balance"), QStringLiteral("5"));
@@ -101,10 +105,12 @@ TEST(CountCardWindow, UsesFromThePageWithSharesBookedOnTheStoredSale) {
 TEST(ModifySaleWindow, CorrectsNoteAndDateAndReprintsFromThePage) {
     TestDatabase t;
     SeedShop(t);
-    t.exec(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje,dzhje,sdjf,xj,czy,bz)"
-                          " values ('2026120110001','123','2026-12-01 10:00:00',38,38,3,38,'admin','旧备注')"));
-    t.exec(QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values"
-                          " ('2026120110001','123','1001',10,2,0.9,9,18), ('2026120110001','123','1002',20,1,1,20,20)"));
+    t.exec(
+        QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje,dzhje,sdjf,xj,czy,bz)"
+                       " values ('2026120110001','123','2026-12-01 10:00:00',38,38,3,38,'admin','旧备注')"));
+    t.exec(QStringLiteral(
+        "insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values"
+        " ('2026120110001','123','1001',10,2,0.9,9,18), ('2026120110001','123','1002',20,1,1,20,20)"));
     PrinterSettings printer;
     printer.device = t.dir() + QStringLiteral("/receipt.prn");
     ASSERT_TRUE(SavePrinterSettings(t.db().appDir(), printer));
@@ -118,8 +124,8 @@ TEST(ModifySaleWindow, CorrectsNoteAndDateAndReprintsFromThePage) {
     t.session().Permissions[QStringLiteral("xgxf")] = QStringLiteral("0");
     Lookup(page, "123");
     modify->trigger();
-    EXPECT_EQ(t.prompter().texts(),
-              (QStringList{QStringLiteral("计次卡不能修改消费！"), QStringLiteral("对不起，您没有该权限！")}));
+    EXPECT_EQ(t.prompter().texts(), (QStringList{QStringLiteral("计次卡不能修改消费！"),
+                                                 QStringLiteral("对不起，您没有该权限！")}));
     t.session().Permissions.remove(QStringLiteral("xgxf"));
 
     // 关闭返回 leaves the sale as it was.
@@ -160,7 +166,8 @@ TEST(ModifySaleWindow, CorrectsNoteAndDateAndReprintsFromThePage) {
     QFile receipt(printer.device);
     ASSERT_TRUE(receipt.open(QIODevice::ReadOnly));
     const QString text = QStringDecoder("GB18030").decode(receipt.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("洗发水\r\n1001 10 9 2 18\r\n护发素\r\n1002 20 20 1 20\r\n"))) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("洗发水\r\n1001 10 9 2 18\r\n护发素\r\n1002 20 20 1 20\r\n")))
+        << text;
     EXPECT_TRUE(text.contains(QStringLiteral("消费2项，合计：38元"))) << text;
     EXPECT_TRUE(text.contains(QStringLiteral("出单时间：2026-11-30 10:00:00"))) << text;
 }
