@@ -30,7 +30,11 @@ public:
     const std::vector<std::string>& statements() const { return m_statements; }
 
 private:
-    static int trace(unsigned, void* self, void* statement, void*) {
+    static int trace(unsigned, void* self, void* statement, void* text) {
+        // A trigger's start is reported with the statement that fired it and
+        // a comment naming the trigger: that statement is recorded already,
+        // and the raw side's own triggers do the trigger's work.
+        if (text && std::strncmp(static_cast<const char*>(text), "--", 2) == 0) return 0;
         char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
         if (sql && std::strncmp(sql, "--", 2) != 0) static_cast<Recorder*>(self)->m_statements.emplace_back(sql);
         sqlite3_free(sql);
@@ -63,10 +67,12 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-// The raw engine commits the way our connection does.
+// The raw engine commits the way our connection does, and knows the SQL
+// functions our statements use.
 void matchDurability() {
     const QString synchronous = BenchDb().OpenSQL(QStringLiteral("pragma synchronous")).scalar().toString();
     sqlite3_exec(RawDb(), ("pragma synchronous=" + synchronous.toStdString()).c_str(), nullptr, nullptr, nullptr);
+    AddSqlFunctions(RawDb());
 }
 
 void measureAgainstReplay(benchmark::State& state, const RecordedRun& run) {

@@ -1,7 +1,7 @@
 // The report queries on a shop's years of data, each over the last month and
 // the last year of business, with the same statement through the raw engine
-// run in turn with ours (counters raw_ms, ratio). Also: a year's goods lines
-// shown in the report grid, and 10,000 rows exported to .xlsx.
+// run in turn with ours (MeasureAgainstRaw). Also: a year's goods lines shown
+// in the report window's grid, and 10,000 rows exported to .xlsx.
 
 #include <benchmark/benchmark.h>
 
@@ -19,10 +19,13 @@
 #include "core/session.h"
 #include "db/schema.h"
 #include "reports/TDBGridEhToExcel.h"
+#include "reports/TFrmSPXFTJ.h"
 #include "reports/exchange_report.h"
 #include "reports/goods_sales_report.h"
 #include "reports/member_sales_report.h"
 #include "reports/recharge_report.h"
+#include "reports/report_date_range.h"
+#include "reports/report_tab.h"
 #include "reports/stock_report.h"
 #include "widgets/data_grid.h"
 
@@ -49,26 +52,14 @@ ReportFilters lastDays(int days) {
     return f;
 }
 
-// Ours and the raw engine in turn, every iteration, in processor time.
+// Ours and the raw engine (prepared per call and prepared once) in turn,
+// every iteration, in processor time.
 void measureInTurn(benchmark::State& state, const ReportRun& run) {
     TDataModule5& db = reportDb();
     RawQuery raw(RawDb(), run.sql.toStdString());
     const std::vector<std::string> params = Utf8(run.params);
-    double oursUs = 0, rawUs = 0;
-    int rows = 0, iterations = 0;
-    for (auto _ : state) {
-        const double start = CpuMicroseconds();
-        rows = db.OpenSQL(run.sql, run.params).size();
-        const double middle = CpuMicroseconds();
-        raw.run(params, false);
-        rawUs += CpuMicroseconds() - middle;
-        oursUs += middle - start;
-        ++iterations;
-    }
-    state.counters["rows"] = rows;
-    state.counters["ours_ms"] = oursUs / iterations / 1000;
-    state.counters["raw_ms"] = rawUs / iterations / 1000;
-    state.counters["ratio"] = oursUs / std::max(rawUs, 1.0);
+    MeasureAgainstRaw(
+        state, [&](int) { return db.OpenSQL(run.sql, run.params).size(); }, raw, [&](int) { return params; });
 }
 
 using Query = std::function<ReportRun(const ReportFilters&)>;
@@ -94,29 +85,47 @@ void BM_Report_LatestSales(benchmark::State& s) {
 
 void BM_Report_StockOnHand(benchmark::State& s) { measureInTurn(s, StockOnHand(ReportFilters())); }
 
-// A year's goods lines read and shown, painted, in the report grid.
-void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
-    const ReportRun run = GoodsSalesLines(lastDays(365));
-    DataGrid grid;
-    grid.resize(1000, 600);
-    grid.show();
-    QApplication::processEvents();
-    int rows = 0;
-    for (auto _ : state) {
-        grid.reload([&] { return reportDb().OpenSQL(run.sql, run.params); });
-        grid.tableView()->viewport()->repaint();
-        QApplication::processEvents();
-        rows = grid.rowCount();
-    }
-    state.counters["rows"] = rows;
-}
-
 // Export answers nothing: the files are new, so no question is asked.
 class SilentPrompter final : public Prompter {
 public:
     void information(const QString&, const QString&) override {}
     bool question(const QString&, const QString&) override { return true; }
 };
+
+// A year's goods lines as 查询 shows them on the 商品消费明细 tab: read, put
+// into the grid with its columns and footer sums, painted. In every iteration
+// the same statement is also read alone, so the processor time splits into
+// reading (read_cpu_ms) and the rest (show_cpu_ms: model, footers, view).
+void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
+    Session session;
+    SilentPrompter prompter;
+    AppContext ctx{reportDb(), session, prompter};
+    TFrmSPXFTJ window(ctx);
+    ReportTab* lines = window.tab(1);
+    const ReportFilters f = lastDays(365);
+    lines->period()->setPeriod(f.start, f.end);
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
+    const ReportRun run = GoodsSalesLines(f);
+    double readUs = 0, totalUs = 0;
+    int rows = 0, iterations = 0;
+    for (auto _ : state) {
+        const double start = CpuMicroseconds();
+        lines->runQuery();
+        lines->grid()->tableView()->viewport()->repaint();
+        QApplication::processEvents();
+        const double shown = CpuMicroseconds();
+        rows = reportDb().OpenSQL(run.sql, run.params).size();
+        readUs += CpuMicroseconds() - shown;
+        totalUs += shown - start;
+        ++iterations;
+    }
+    state.counters["rows"] = rows;
+    state.counters["total_cpu_ms"] = totalUs / iterations / 1000;
+    state.counters["read_cpu_ms"] = readUs / iterations / 1000;
+    state.counters["show_cpu_ms"] = (totalUs - readUs) / iterations / 1000;
+}
 
 // 10,000 goods lines exported from the grid to an .xlsx file, with the
 // progress window, as 导出 does (without the file dialog and the opening).

@@ -339,11 +339,16 @@ bool addSaleDaySums(TDataModule5& db) {
     return true;
 }
 
-// The sales listings show each sale's member by name, card kind, level and
-// phone: this index holds them, so a month's tens of thousands of sales do
-// not each read a whole member row.
-bool addMemberListIndex(TDataModule5& db) {
-    return db.RunSQL(QStringLiteral("create index if not exists hyxx_hykh_cover on hyxx (hykh, hyxm, klxmc, kmc, yddh)"));
+// Indexes that hold what the sales reports read, so the rows themselves are
+// not visited: the member of each listed sale (name, card kind, level,
+// phone), and each member's sales with their amounts, in card order, which
+// the ranking of a long period reads whole instead of sorting the period's
+// sales (it also serves each member's latest sale, as the index it replaces).
+bool addReportCoveringIndexes(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("create index if not exists hyxx_hykh_cover on hyxx (hykh, hyxm, klxmc, kmc, yddh)")) &&
+           db.RunSQL(QStringLiteral("create index if not exists xfxx_hykh_cover on xfxx"
+                                    " (hykh, xfrq, xfje, xj, czk, xyk, djq)")) &&
+           db.RunSQL(QStringLiteral("drop index if exists xfxx_hykh_xfrq"));
 }
 
 }  // namespace
@@ -372,7 +377,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     if (version < 5 && !makeSaleIdsUnique(db)) return Outcome::dbError(db.lastError());
     if (version < 6 && !addMemberCardIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
-    if (version < 8 && !(addSaleDaySums(db) && addMemberListIndex(db))) return Outcome::dbError(db.lastError());
+    if (version < 8 && !(addSaleDaySums(db) && addReportCoveringIndexes(db))) return Outcome::dbError(db.lastError());
     if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }

@@ -12,6 +12,9 @@ const QString kSalesPeriod = QStringLiteral("消费时间：");
 // engine prefers the plain unique index on the card number, hence the name.
 const QString kMemberColumns = QStringLiteral(" indexed by hyxx_hykh_cover");
 
+// Half a year and more.
+constexpr int kLongPeriodDays = 180;
+
 }  // namespace
 
 QString CardTypePeriodSubtitle(const QString& label, const QString& cardType, const QString& periodLabel,
@@ -114,11 +117,18 @@ ReportRun MemberSalesRanking(const ReportFilters& f) {
     ReportConditions outer;
     outer.addChoice(QStringLiteral("hyxx.klxmc"), f.cardType, kAllCardTypes);
 
+    // Over a long period most sales are in it: reading the index of every
+    // sale in card order, amounts included, costs less than sorting the
+    // period's sales by card. For a month the range on the date index is
+    // cheaper.
+    const QString sales = f.start.daysTo(f.end) >= kLongPeriodDays
+                              ? QStringLiteral("xfxx indexed by xfxx_hykh_cover")
+                              : QStringLiteral("xfxx");
     const QString from =
         QStringLiteral("(select hykh, sum(xfje) as zxfje, count(*) as zs, sum(xj) as zxj, sum(czk) as zczk,"
-                       " sum(xyk) as zxyk, sum(djq) as zdjq from xfxx where %1 group by hykh) t"
+                       " sum(xyk) as zxyk, sum(djq) as zdjq from %1 where %2 group by hykh) t"
                        " INNER JOIN hyxx ON t.hykh = hyxx.hykh")
-            .arg(inner.text());
+            .arg(sales, inner.text());
     ReportRun run;
     run.sql = QStringLiteral("SELECT t.hykh, hyxx.hyxm, hyxx.yddh, hyxx.jrrq, hyxx.klxmc, hyxx.kmc, hyxx.hyjf,"
                              " t.zxfje, t.zs, t.zxj, t.zczk, t.zxyk, t.zdjq FROM ") +

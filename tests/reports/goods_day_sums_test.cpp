@@ -5,6 +5,7 @@
 #include "core/formatting.h"
 #include "db/schema.h"
 #include "reports/goods_sales_report.h"
+#include "sales/sale_correction.h"
 #include "report_fixture.h"
 
 namespace {
@@ -113,6 +114,26 @@ TEST(GoodsDaySums, FollowEveryWriteOfSalesAndLines) {
     expectSameTotals(t.db(), "cleared");
     t.exec(QStringLiteral("delete from xfxx"));
     EXPECT_EQ(t.count(QStringLiteral("xfrhz")), 0);
+}
+
+// The operator corrects a sale's date: its goods move to the new day.
+TEST(GoodsDaySums, ACorrectedSaleDateMovesItsGoods) {
+    TestDatabase t;
+    FillReportFixture(t);
+    t.exec(QStringLiteral("insert into hyzkk (hykh,kzt) values ('0001','可用')"));
+    ReportFilters day;
+    day.start = day.end = QDate(2026, 11, 5);
+    const ReportRun fifth = GoodsSalesSummary(day);
+    EXPECT_EQ(t.db().OpenSQL(fifth.sql, fifth.params).size(), 0);
+
+    const Outcome corrected = CorrectSale(t.db(), QStringLiteral("2026110110001"), QString(), day.start, QDate(2026, 11, 20));
+    ASSERT_TRUE(corrected) << corrected.displayText().toStdString();
+    const SqlRows moved = t.db().OpenSQL(fifth.sql, fifth.params);
+    ASSERT_EQ(moved.size(), 2);
+    double sold = 0;
+    for (const SqlRow row : moved) sold += row.number(QStringLiteral("zje"));
+    EXPECT_DOUBLE_EQ(sold, 10.5);
+    expectSameTotals(t.db(), "corrected");
 }
 
 // A write that fails takes its sums back with it.

@@ -68,6 +68,15 @@ TEST(ReportQueries, ListTheRowsOfTheirPeriodAndFilters) {
         {"lines by category",
          [&] { return MemberSalesLines(with([](auto& f) { f.category = QStringLiteral("食品"); })); }, 1, "hjje", 4.5},
         {"ranking", [] { return MemberSalesRanking(period()); }, 2, "zs", 3},
+        // a long period reads every sale in card order instead of the period's by date
+        {"ranking, a long period", [] { return MemberSalesRanking(period(QDate(2026, 1, 1), kFixtureEnd)); }, 2, "zs", 4},
+        {"ranking, a long period, one card",
+         [] {
+             ReportFilters f = period(QDate(2026, 1, 1), kFixtureEnd);
+             f.cardNo = QStringLiteral("0001");
+             return MemberSalesRanking(f);
+         },
+         1, "zxfje", 110},
         {"ranking by card type",
          [&] { return MemberSalesRanking(with([](auto& f) { f.cardType = QStringLiteral("储值卡"); })); }, 1, "zxfje",
          50},
