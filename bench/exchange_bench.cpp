@@ -16,24 +16,34 @@
 
 namespace {
 
-// Discount-card members with points enough for any two gifts.
+// The gifts of up to 3000 points, and the discount-card members with points
+// enough for any two of them.
+const SqlRows& giftRows() {
+    static const SqlRows rows =
+        BenchDb().OpenSQL(QStringLiteral("select id from dhsp where dhjf<=3000 order by id"));
+    return rows;
+}
+
 QStringList collectors() {
     QStringList cards;
     for (const SqlRow row : BenchDb().OpenSQL(QStringLiteral(
              "select a.hykh from hyxx a join hyzkk b on b.hykh=a.hykh where a.klx='0' and b.kzt='可用'"
-             " and a.hyjf>=(select 2*max(dhjf) from dhsp) order by a.hykh")))
+             " and a.hyjf>=6000 order by a.hykh")))
         cards << row.text(QStringLiteral("hykh"));
+    if (cards.isEmpty() || giftRows().size() < 2)
+        throw std::runtime_error("no members with 6000 points, or no gifts");
     std::shuffle(cards.begin(), cards.end(), std::mt19937(20111228));
     return cards;
 }
 
 // Two different gifts, one piece each.
 QList<ExchangeLine> twoGifts(int i) {
-    static const SqlRows gifts = SearchExchangeGoods(BenchDb(), QString(), false);
+    const SqlRows& gifts = giftRows();
     QList<ExchangeLine> lines;
     for (int k = 0; k < 2; ++k) {
         ExchangeLine line;
-        const Outcome chosen = ChooseExchangeLine(BenchDb(), lines, gifts.row((i * 2 + k) % gifts.size()), 1, &line);
+        const Outcome chosen =
+            ChooseExchangeLine(BenchDb(), lines, gifts.row((i * 2 + k) % gifts.size()), 1, &line);
         if (!chosen) throw std::runtime_error(chosen.displayText().toStdString());
         lines << line;
     }
@@ -52,10 +62,11 @@ void save(const QString& card, const QList<ExchangeLine>& lines) {
 void takeBack(const QString& card, int n) {
     const SqlRows newest = BenchDb().OpenSQL(
         QStringLiteral("select id from dhspjl where hykh=? order by id desc limit ?"), {card, n});
-    for (const SqlRow row : newest) check(DeleteExchange(BenchDb(), row.integer(QStringLiteral("id")), nullptr));
+    for (const SqlRow row : newest)
+        check(DeleteExchange(BenchDb(), row.integer(QStringLiteral("id")), nullptr));
 }
 
-void BM_Exchange_SaveTwoGifts(benchmark::State& state) {
+void BM_Exchange_SaveTwoGifts(benchmark::State& state) try {
     matchDurability();
     const QStringList cards = collectors();
     QList<ExchangeLine> lines;
@@ -68,6 +79,8 @@ void BM_Exchange_SaveTwoGifts(benchmark::State& state) {
                                  .ours = [&](int) { save(card, lines); },
                                  .between = [&](int) { takeBack(card, 2); },
                                  .after = [&](int) { takeBack(card, 2); }});
+} catch (const std::exception& e) {
+    state.SkipWithError(e.what());
 }
 
 }  // namespace

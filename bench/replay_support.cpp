@@ -67,10 +67,12 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-// The raw engine commits the way our connection does.
+// The raw engine commits the way our connection does, and knows the SQL
+// functions our statements use.
 void matchDurability() {
     const QString synchronous = BenchDb().OpenSQL(QStringLiteral("pragma synchronous")).scalar().toString();
     sqlite3_exec(RawDb(), ("pragma synchronous=" + synchronous.toStdString()).c_str(), nullptr, nullptr, nullptr);
+    AddSqlFunctions(RawDb());
 }
 
 void measureAgainstReplay(benchmark::State& state, const RecordedRun& run) {

@@ -9,7 +9,8 @@
 // raw engine in the same iteration on the same data. Times are wall-clock,
 // since a commit waits for the disk.
 
-// The raw engine commits the way our connection does.
+// The raw engine commits the way our connection does, and knows the SQL
+// functions our statements use.
 void matchDurability();
 
 // Per iteration: setup (not timed), our call (recorded), between (not timed:

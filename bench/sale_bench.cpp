@@ -164,17 +164,6 @@ void BM_Sales_DeleteSale(benchmark::State& state) {
                                  .between = [&](int) { settle(db, sale, now); }});
 }
 
-// The raw side runs the relative updates with the same money rule our
-// connection registers.
-void registerMoneyRule() {
-    sqlite3_create_function_v2(
-        RawDb(), "normalize_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-        [](sqlite3_context* context, int, sqlite3_value** arguments) {
-            sqlite3_result_double(context, NormalizeMoney(sqlite3_value_double(arguments[0])));
-        },
-        nullptr, nullptr, nullptr);
-}
-
 // Count-card members with uses left, and the goods they use.
 QStringList countCards() {
     QStringList cards = column(QStringLiteral(
@@ -197,7 +186,6 @@ void removeUse(TDataModule5& db, const QString& id, const QString& card, qint64 
 void BM_Sales_CountCardUse(benchmark::State& state) {
     TDataModule5& db = BenchDb();
     matchDurability();
-    registerMoneyRule();
     const QStringList cards = countCards();
     const QStringList goods = column(QStringLiteral("select id from sp order by id"));
     const QDateTime now = saleMoment();

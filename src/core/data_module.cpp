@@ -345,9 +345,13 @@ bool TDataModule5::openConnection() {
         return false;
     }
     m_handle = *static_cast<sqlite3* const*>(handle.constData());
-    sqlite3_create_function_v2(m_handle, "normalize_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               &normalizeMoneyFunction, nullptr, nullptr, nullptr);
+    AddSqlFunctions(m_handle);
     return true;
+}
+
+void AddSqlFunctions(sqlite3* handle) {
+    sqlite3_create_function_v2(handle, "normalize_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               &normalizeMoneyFunction, nullptr, nullptr, nullptr);
 }
 
 bool TDataModule5::openNew() {

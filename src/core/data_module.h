@@ -118,5 +118,9 @@ private:
 // passwords. False when the permissions could not be set.
 bool RestrictToOwner(const QString& path);
 
+// The program's own SQL functions (normalize_money), which its statements
+// use, on an engine connection. Every connection of the data module has them.
+void AddSqlFunctions(sqlite3* handle);
+
 // Default connectivity probe (network interfaces).
 bool NetworkInterfaceOnline();

@@ -66,12 +66,14 @@ QWidget* TFrmDHSP::buildToolBar() {
     };
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(button(QStringLiteral("增加商品(F3)"), QStringLiteral("addButton"), &TFrmDHSP::addClicked));
+    layout->addWidget(
+        button(QStringLiteral("增加商品(F3)"), QStringLiteral("addButton"), &TFrmDHSP::addClicked));
     layout->addWidget(
         button(QStringLiteral("修改商品(F4)"), QStringLiteral("modifyButton"), &TFrmDHSP::modifyClicked));
     layout->addWidget(
         button(QStringLiteral("删除商品(F5)"), QStringLiteral("deleteButton"), &TFrmDHSP::deleteClicked));
-    layout->addWidget(button(QStringLiteral("确定返回(F6)"), QStringLiteral("returnButton"), &QDialog::accept));
+    layout->addWidget(
+        button(QStringLiteral("确定返回(F6)"), QStringLiteral("returnButton"), &QDialog::accept));
     layout->addStretch();
     return bar;
 }
@@ -88,7 +90,8 @@ QWidget* TFrmDHSP::buildMemberPanel() {
     AddFieldRow(grid, 0, QStringLiteral("会员姓名："), field("memberName", m_member.hyxm), 2);
     AddFieldRow(grid, 0, QStringLiteral("会员级别："), field("memberLevel", m_member.kmc), 4);
     AddFieldRow(grid, 1, QStringLiteral("累计金额："), field("accumulated", m_member.hyje), 0);
-    AddFieldRow(grid, 1, QStringLiteral("消费次数："), field("saleCount", QString::number(m_member.saleCount)), 2);
+    AddFieldRow(grid, 1, QStringLiteral("消费次数："),
+                field("saleCount", QString::number(m_member.saleCount)), 2);
     AddFieldRow(grid, 1, QStringLiteral("会员积分："), m_points, 4);
     for (int c : {1, 3, 5}) grid->setColumnStretch(c, 1);
     return box;
@@ -104,7 +107,8 @@ QGroupBox* TFrmDHSP::buildChangePanel() {
     m_changeNew->setObjectName(QStringLiteral("changeNew"));
     m_changeNew->setRange(1, 10000);
     QPushButton* ok = MakeButton(QStringLiteral("确定"), QStringLiteral("changeOkButton"), m_changePanel);
-    QPushButton* close = MakeButton(QStringLiteral("关闭"), QStringLiteral("changeCloseButton"), m_changePanel);
+    QPushButton* close =
+        MakeButton(QStringLiteral("关闭"), QStringLiteral("changeCloseButton"), m_changePanel);
     connect(ok, &QPushButton::clicked, this, &TFrmDHSP::changeConfirmed);
     connect(close, &QPushButton::clicked, this, &TFrmDHSP::changeClosed);
     auto* grid = new QGridLayout(m_changePanel);
@@ -152,7 +156,8 @@ void TFrmDHSP::changeConfirmed() {
     if (m_changing < 0) return;
     m_changeNew->interpretText();
     double points = 0;
-    if (!ReportExchangeOutcome(m_ctx, ChangeExchangePieces(m_ctx.db, m_changing, m_changeNew->value(), &points)))
+    if (!ReportExchangeOutcome(m_ctx,
+                               ChangeExchangePieces(m_ctx.db, m_changing, m_changeNew->value(), &points)))
         return;
     showPoints(points);
     changeClosed();
@@ -169,7 +174,8 @@ void TFrmDHSP::deleteClicked() {
     if (!record) return;
     if (!m_ctx.prompter.question(QStringLiteral("你确信要删除吗？"), QStringLiteral("提示"))) return;
     double points = 0;
-    if (!ReportExchangeOutcome(m_ctx, DeleteExchange(m_ctx.db, record->integer(QStringLiteral("id")), &points)))
+    if (!ReportExchangeOutcome(m_ctx,
+                               DeleteExchange(m_ctx.db, record->integer(QStringLiteral("id")), &points)))
         return;
     showPoints(points);
     if (m_changing == record->integer(QStringLiteral("id"))) changeClosed();

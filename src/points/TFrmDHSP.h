@@ -22,9 +22,9 @@ public:
     DataGrid* recordsGrid() const { return m_records; }
     QGroupBox* changePanel() const { return m_changePanel; }
 
-    void addClicked();     // 增加商品(F3)
-    void modifyClicked();  // 修改商品(F4)
-    void deleteClicked();  // 删除商品
+    void addClicked();       // 增加商品(F3)
+    void modifyClicked();    // 修改商品(F4)
+    void deleteClicked();    // 删除商品
     void changeConfirmed();  // 确定 in the change panel
     void changeClosed();     // 关闭 in the change panel
 

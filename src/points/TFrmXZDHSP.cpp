@@ -124,9 +124,9 @@ void TFrmXZDHSP::search() {
 void TFrmXZDHSP::showChosen() {
     QList<QVariantList> rows;
     for (const ExchangeLine& l : m_chosen) rows.append({l.spid, l.spmc, double(l.sl), l.hjje});
-    m_chosenGrid->setRows(SqlRows(
-        QStringList{QStringLiteral("spid"), QStringLiteral("spmc"), QStringLiteral("sl"), QStringLiteral("hjje")},
-        std::move(rows)));
+    m_chosenGrid->setRows(SqlRows(QStringList{QStringLiteral("spid"), QStringLiteral("spmc"),
+                                              QStringLiteral("sl"), QStringLiteral("hjje")},
+                                  std::move(rows)));
 }
 
 void TFrmXZDHSP::addClicked() {
@@ -154,12 +154,14 @@ void TFrmXZDHSP::removeClicked() {
 
 void TFrmXZDHSP::saveClicked() {
     double points = 0;
-    const Outcome saved =
-        SaveExchange(m_ctx.db, m_hykh, m_chosen, m_ctx.session.CurrentOperator, QDate::currentDate(), &points);
+    const Outcome saved = SaveExchange(m_ctx.db, m_hykh, m_chosen, m_ctx.session.CurrentOperator,
+                                       QDate::currentDate(), &points);
     if (!ReportExchangeOutcome(m_ctx, saved)) return;
     m_ctx.session.ExchangeNewBalance = points;
     m_ctx.session.Saved = 1;
     accept();
 }
 
-void TFrmXZDHSP::closeClicked() { CloseCancelled(m_ctx, this); }
+void TFrmXZDHSP::closeClicked() {
+    CloseCancelled(m_ctx, this);
+}

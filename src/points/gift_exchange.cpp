@@ -84,8 +84,8 @@ std::optional<Record> readRecord(TDataModule5& db, qint64 id, const Outcome& gon
         return std::nullopt;
     }
     const SqlRow r = rows.first();
-    return Record{r.text(QStringLiteral("hykh")), r.text(QStringLiteral("spbh")), r.number(QStringLiteral("sl")),
-                  r.number(QStringLiteral("dhjf"))};
+    return Record{r.text(QStringLiteral("hykh")), r.text(QStringLiteral("spbh")),
+                  r.number(QStringLiteral("sl")), r.number(QStringLiteral("dhjf"))};
 }
 
 }  // namespace
@@ -106,14 +106,15 @@ SqlRows SearchExchangeGoods(TDataModule5& db, const QString& text, bool byName) 
 }
 
 SqlRows MemberExchanges(TDataModule5& db, const QString& hykh) {
-    return db.OpenSQL(QStringLiteral("select dhspjl.spbh, dhspjl.id, dhsp.spmc, dhspjl.hykh, dhspjl.dhrq, dhspjl.sl,"
-                                     " dhspjl.dhjf, dhspjl.gly from dhspjl left join dhsp on dhspjl.spbh = dhsp.id"
-                                     " where dhspjl.hykh=? order by dhspjl.id"),
-                      {hykh.trimmed()});
+    return db.OpenSQL(
+        QStringLiteral("select dhspjl.spbh, dhspjl.id, dhsp.spmc, dhspjl.hykh, dhspjl.dhrq, dhspjl.sl,"
+                       " dhspjl.dhjf, dhspjl.gly from dhspjl left join dhsp on dhspjl.spbh = dhsp.id"
+                       " where dhspjl.hykh=? order by dhspjl.id"),
+        {hykh.trimmed()});
 }
 
-Outcome ChooseExchangeLine(TDataModule5& db, const QList<ExchangeLine>& chosen, const SqlRow& row, qint64 pieces,
-                           ExchangeLine* line) {
+Outcome ChooseExchangeLine(TDataModule5& db, const QList<ExchangeLine>& chosen, const SqlRow& row,
+                           qint64 pieces, ExchangeLine* line) {
     if (Outcome checked = checkPieces(pieces, QStringLiteral("兑换数目")); !checked) return checked;
     const QString spid = row.text(QStringLiteral("id"));
     const SqlRows stored = db.OpenSQL(QStringLiteral("select spmc,sl,dhjf from dhsp where id=?"), {spid});
@@ -202,7 +203,8 @@ Outcome DeleteExchange(TDataModule5& db, qint64 recordId, double* newPoints) {
     Transaction tx(db);
     if (!tx.active()) return Outcome::dbError(db.lastError());
     Outcome outcome = Outcome::ok();
-    const std::optional<Record> record = readRecord(db, recordId, Outcome::invalid(QStringLiteral("没有找到要删除的记录！")), &outcome);
+    const std::optional<Record> record =
+        readRecord(db, recordId, Outcome::invalid(QStringLiteral("没有找到要删除的记录！")), &outcome);
     if (!record) return outcome;
     if (!movePoints(db, record->hykh, record->dhjf) || !moveStock(db, record->spbh, record->sl) ||
         !db.RunSQL(QStringLiteral("delete from dhspjl where id=?"), {recordId}))

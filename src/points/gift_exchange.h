@@ -44,8 +44,8 @@ SqlRows MemberExchanges(TDataModule5& db, const QString& hykh);
 // A chosen line for the gift in row (a row of SearchExchangeGoods). Refused
 // with "兑换数量大于库存数量，不能兑换！" when the gift's stock is below the
 // pieces plus those of the same gift already chosen.
-Outcome ChooseExchangeLine(TDataModule5& db, const QList<ExchangeLine>& chosen, const SqlRow& row, qint64 pieces,
-                           ExchangeLine* line);
+Outcome ChooseExchangeLine(TDataModule5& db, const QList<ExchangeLine>& chosen, const SqlRow& row,
+                           qint64 pieces, ExchangeLine* line);
 
 // Stores the chosen lines as exchange records of the member (dated today,
 // operator in gly), lowers the stock and takes the points off the member.

@@ -13,13 +13,17 @@ namespace {
 struct Shop {
     TestDatabase t;
     Shop() {
-        t.exec(QStringLiteral("insert into hyxx (hykh,hyxm,klx,kmc,hyjf,hyje,knje) values"
-                              " ('123','张三','0','金卡',100,900,0), ('200','李四','1','金卡',100,900,150)"));
+        t.exec(
+            QStringLiteral("insert into hyxx (hykh,hyxm,klx,kmc,hyjf,hyje,knje) values"
+                           " ('123','张三','0','金卡',100,900,0), ('200','李四','1','金卡',100,900,150)"));
         t.exec(QStringLiteral("insert into hyzkk (hykh,kid,kzt,jf,ljje) values ('123','02','可用',100,900)"));
-        t.exec(QStringLiteral("insert into hyczk (hykh,kid,kzt,dqje,ljje) values ('200','02','可用',150,900)"));
-        t.exec(QStringLiteral("insert into dhsp (id,spmc,dhjf,sl) values ('A','雨伞',30,5), ('B','水杯',50,1)"));
+        t.exec(
+            QStringLiteral("insert into hyczk (hykh,kid,kzt,dqje,ljje) values ('200','02','可用',150,900)"));
+        t.exec(
+            QStringLiteral("insert into dhsp (id,spmc,dhjf,sl) values ('A','雨伞',30,5), ('B','水杯',50,1)"));
     }
-    ExchangeLine choose(const QList<ExchangeLine>& chosen, const char* spid, qint64 pieces, Outcome* outcome) {
+    ExchangeLine choose(const QList<ExchangeLine>& chosen, const char* spid, qint64 pieces,
+                        Outcome* outcome) {
         const SqlRows gift = SearchExchangeGoods(t.db(), QString::fromLatin1(spid), false);
         EXPECT_EQ(gift.size(), 1);
         ExchangeLine line;
@@ -48,11 +52,12 @@ struct Shop {
     qint64 onlyRecord() { return t.scalar(QStringLiteral("select max(id) from dhspjl")).toLongLong(); }
     // What every refusal must leave alone.
     QString state() {
-        return t.scalar(QStringLiteral("select (select group_concat(hykh||':'||hyjf) from hyxx)||'|'||"
-                                       "(select group_concat(jf) from hyzkk)||'|'||"
-                                       "(select group_concat(id||':'||sl) from dhsp)||'|'||"
-                                       "(select count(*)||':'||coalesce(sum(sl),0)||':'||coalesce(sum(dhjf),0)"
-                                       " from dhspjl)"))
+        return t
+            .scalar(QStringLiteral("select (select group_concat(hykh||':'||hyjf) from hyxx)||'|'||"
+                                   "(select group_concat(jf) from hyzkk)||'|'||"
+                                   "(select group_concat(id||':'||sl) from dhsp)||'|'||"
+                                   "(select count(*)||':'||coalesce(sum(sl),0)||':'||coalesce(sum(dhjf),0)"
+                                   " from dhspjl)"))
             .toString();
     }
 };
@@ -79,8 +84,9 @@ TEST(GiftExchange, SaveChecksThePointsOfTheWholeSelection) {
     EXPECT_EQ(s.stock("A"), 3.0);
     EXPECT_EQ(s.stock("B"), 1.0);
     // The same gift chosen twice stays two records, each with its operator.
-    EXPECT_EQ(s.t.scalar(QStringLiteral("select group_concat(hykh||','||spbh||','||dhrq||','||sl||','||dhjf||','||gly,"
-                                        "'|') from dhspjl"))
+    EXPECT_EQ(s.t.scalar(QStringLiteral(
+                             "select group_concat(hykh||','||spbh||','||dhrq||','||sl||','||dhjf||','||gly,"
+                             "'|') from dhspjl"))
                   .toString(),
               QStringLiteral("123,A,2026-12-12,1.0,30.0,收银员|123,A,2026-12-12,1.0,30.0,收银员"));
     const SqlRows shown = MemberExchanges(s.t.db(), QStringLiteral("123"));
@@ -111,9 +117,11 @@ TEST(GiftExchange, TheStockCoversEveryPieceOfTheSelection) {
         EXPECT_EQ(s.save("123", selection).message(), QStringLiteral("兑换数量大于库存数量，不能兑换！"));
         EXPECT_EQ(s.state(), before);
     }
-    EXPECT_EQ(s.save("123", {{"Z", "旧礼品", 1, 10}}).message(), QStringLiteral("不存在该商品，请添加兑换商品！"));
+    EXPECT_EQ(s.save("123", {{"Z", "旧礼品", 1, 10}}).message(),
+              QStringLiteral("不存在该商品，请添加兑换商品！"));
     EXPECT_EQ(s.save("999", {lines.first()}).message(), QStringLiteral("没有找到该会员，不能兑换！"));
-    EXPECT_EQ(s.save("123", {{"A", "雨伞", 0, 0}}).message(), QStringLiteral("兑换数目必须是1到100000000之间的数字！"));
+    EXPECT_EQ(s.save("123", {{"A", "雨伞", 0, 0}}).message(),
+              QStringLiteral("兑换数目必须是1到100000000之间的数字！"));
     EXPECT_EQ(s.state(), before);
 }
 
@@ -162,7 +170,8 @@ TEST(GiftExchange, ChangeRefusalsLeaveEverythingAsItWas) {
         if (*c.setup) s.t.exec(QString::fromLatin1(c.setup));
         const QString before = s.state();
         double points = 0;
-        EXPECT_EQ(ChangeExchangePieces(s.t.db(), record, c.pieces, &points).message(), QString::fromUtf8(c.message))
+        EXPECT_EQ(ChangeExchangePieces(s.t.db(), record, c.pieces, &points).message(),
+                  QString::fromUtf8(c.message))
             << c.setup;
         EXPECT_EQ(s.state(), before) << c.setup;
     }
@@ -183,9 +192,10 @@ TEST(GiftExchange, DeletingReturnsPointsAndPieces) {
 TEST(GiftExchange, AStoredValueMemberChangesOnlyItsPoints) {
     Shop s;
     const auto others = [&s] {
-        return s.t.scalar(QStringLiteral("select (select group_concat(hyje||':'||knje) from hyxx)||'|'||"
-                                         "(select group_concat(dqje||':'||ljje) from hyczk)||'|'||"
-                                         "(select group_concat(hykh||':'||jf) from hyzkk)"))
+        return s.t
+            .scalar(QStringLiteral("select (select group_concat(hyje||':'||knje) from hyxx)||'|'||"
+                                   "(select group_concat(dqje||':'||ljje) from hyczk)||'|'||"
+                                   "(select group_concat(hykh||':'||jf) from hyzkk)"))
             .toString();
     };
     const QString before = others();
@@ -205,8 +215,11 @@ TEST(GiftExchange, EachActionIsAllOrNothing) {
         const char* failure;
         std::function<Outcome(Shop&, qint64)> action;
     } cases[] = {
-        {"create trigger fail before insert on dhspjl when new.spbh='B' begin select raise(abort,'磁盘已满'); end",
-         [](Shop& s, qint64) { return s.save("123", {{"A", "雨伞", 1, 30}, {"B", "水杯", 1, 40}}); }},
+        {"create trigger fail before insert on dhspjl when new.spbh='B' begin select "
+         "raise(abort,'磁盘已满'); end",
+         [](Shop& s, qint64) {
+             return s.save("123", {{"A", "雨伞", 1, 30}, {"B", "水杯", 1, 40}});
+         }},
         {"create trigger fail before update on dhspjl begin select raise(abort,'磁盘已满'); end",
          [](Shop& s, qint64 r) { return ChangeExchangePieces(s.t.db(), r, 2, nullptr); }},
         {"create trigger fail before delete on dhspjl begin select raise(abort,'磁盘已满'); end",
@@ -228,14 +241,17 @@ TEST(GiftExchange, EachActionIsAllOrNothing) {
 TEST(GiftExchange, ChangingAGiftKeepsTheStockMovedByExchanges) {
     Shop s;
     ASSERT_TRUE(s.save("123", {{"A", "雨伞", 2, 60}}));  // the dialog had shown 5
-    ASSERT_TRUE(ModifyExchangeGoods(s.t.db(), QStringLiteral("A"), {"A", "折叠雨伞", "5", "35"}, QStringLiteral("5")));
+    ASSERT_TRUE(ModifyExchangeGoods(s.t.db(), QStringLiteral("A"), {"A", "折叠雨伞", "5", "35"},
+                                    QStringLiteral("5")));
     EXPECT_EQ(s.stock("A"), 3.0);
     EXPECT_EQ(s.number(QStringLiteral("select dhjf from dhsp where id='A'")), 35.0);
 
-    EXPECT_EQ(ModifyExchangeGoods(s.t.db(), QStringLiteral("A"), {"A", "雨伞", "8", "35"}, QStringLiteral("5"))
-                  .message(),
-              QStringLiteral("库存数量已被其他操作修改，请重新打开后再修改！"));
-    ASSERT_TRUE(ModifyExchangeGoods(s.t.db(), QStringLiteral("A"), {"A", "雨伞", "8", "35"}, QStringLiteral("3")));
+    EXPECT_EQ(
+        ModifyExchangeGoods(s.t.db(), QStringLiteral("A"), {"A", "雨伞", "8", "35"}, QStringLiteral("5"))
+            .message(),
+        QStringLiteral("库存数量已被其他操作修改，请重新打开后再修改！"));
+    ASSERT_TRUE(
+        ModifyExchangeGoods(s.t.db(), QStringLiteral("A"), {"A", "雨伞", "8", "35"}, QStringLiteral("3")));
     EXPECT_EQ(s.stock("A"), 8.0);
 }
 

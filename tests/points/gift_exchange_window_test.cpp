@@ -32,9 +32,11 @@ void click(QWidget* window, const char* button) {
 // change and take back an exchange in the window.
 TEST(GiftExchangeWindows, ExchangeChangeAndReturnThroughTheWidgets) {
     TestDatabase t;
-    t.exec(QStringLiteral("insert into hyxx (hykh,hyxm,klx,kmc,hyjf,hyje) values ('123','张三','0','金卡',100,900)"));
+    t.exec(QStringLiteral(
+        "insert into hyxx (hykh,hyxm,klx,kmc,hyjf,hyje) values ('123','张三','0','金卡',100,900)"));
     t.exec(QStringLiteral("insert into hyzkk (hykh,kid,kzt,jf) values ('123','02','可用',100)"));
-    t.exec(QStringLiteral("insert into dhsp (id,spmc,dhjf,sl) values ('A1','雨伞',30,5), ('B1','水杯',50,1)"));
+    t.exec(
+        QStringLiteral("insert into dhsp (id,spmc,dhjf,sl) values ('A1','雨伞',30,5), ('B1','水杯',50,1)"));
     t.session().CurrentOperator = QStringLiteral("店长");
     TFrmDHSP window(t.ctx(), {QStringLiteral("123"), QStringLiteral("张三"), QStringLiteral("金卡"),
                               QStringLiteral("900"), 4, 100});
@@ -49,27 +51,28 @@ TEST(GiftExchangeWindows, ExchangeChangeAndReturnThroughTheWidgets) {
     EXPECT_TRUE(t.prompter().shown().isEmpty());
 
     QStringList chosenFooter;
-    ModalSteps steps({{QStringLiteral("TFrmXZDHSP"), [&](QWidget* dialog) {
-                           auto* goods = child<DataGrid>(dialog, "goodsGrid");
-                           QTest::keyClicks(child<QLineEdit>(dialog, "searchEdit"), QStringLiteral("A"));
-                           ASSERT_EQ(goods->rowCount(), 1) << "the number search finds A1 only";
-                           goods->selectRow(0);
-                           auto* quantity = child<QSpinBox>(dialog, "quantityBox");
-                           quantity->setValue(6);
-                           click(dialog, "addGoodsButton");
-                           EXPECT_EQ(t.prompter().lastText(), QStringLiteral("兑换数量大于库存数量，不能兑换！"));
-                           quantity->setValue(2);
-                           click(dialog, "addGoodsButton");
-                           click(dialog, "addGoodsButton");
-                           auto* chosen = child<DataGrid>(dialog, "chosenGrid");
-                           chosenFooter << chosen->footerText(1) << chosen->footerText(2);
-                           click(dialog, "saveButton");
-                           EXPECT_EQ(t.prompter().lastText(), QStringLiteral("兑换商品超出现有积分，不能兑换！"));
-                           EXPECT_EQ(t.prompter().lastCaption(), QStringLiteral("提示"));
-                           click(dialog, "removeButton");
-                           EXPECT_EQ(chosen->rowCount(), 1);
-                           click(dialog, "saveButton");
-                       }}});
+    ModalSteps steps(
+        {{QStringLiteral("TFrmXZDHSP"), [&](QWidget* dialog) {
+              auto* goods = child<DataGrid>(dialog, "goodsGrid");
+              QTest::keyClicks(child<QLineEdit>(dialog, "searchEdit"), QStringLiteral("A"));
+              ASSERT_EQ(goods->rowCount(), 1) << "the number search finds A1 only";
+              goods->selectRow(0);
+              auto* quantity = child<QSpinBox>(dialog, "quantityBox");
+              quantity->setValue(6);
+              click(dialog, "addGoodsButton");
+              EXPECT_EQ(t.prompter().lastText(), QStringLiteral("兑换数量大于库存数量，不能兑换！"));
+              quantity->setValue(2);
+              click(dialog, "addGoodsButton");
+              click(dialog, "addGoodsButton");
+              auto* chosen = child<DataGrid>(dialog, "chosenGrid");
+              chosenFooter << chosen->footerText(1) << chosen->footerText(2);
+              click(dialog, "saveButton");
+              EXPECT_EQ(t.prompter().lastText(), QStringLiteral("兑换商品超出现有积分，不能兑换！"));
+              EXPECT_EQ(t.prompter().lastCaption(), QStringLiteral("提示"));
+              click(dialog, "removeButton");
+              EXPECT_EQ(chosen->rowCount(), 1);
+              click(dialog, "saveButton");
+          }}});
     click(&window, "addButton");
     EXPECT_TRUE(steps.done());
     EXPECT_EQ(chosenFooter, (QStringList{QStringLiteral("4"), QStringLiteral("120")}));
