@@ -66,13 +66,16 @@ bool EnsureSettingsRow(TDataModule5& db) {
                        " values (1,'0',1,0,0,0,1,1,1)"));
 }
 
-PointsSettings LoadPointsSettings(TDataModule5& db) {
+PointsSettings LoadPointsSettings(TDataModule5& db, Outcome* read) {
     PointsSettings s;
     const SqlRows rule = db.OpenSQL(QStringLiteral("select jf from jf where mr=1 order by id"));
+    noteRead(rule, read);
     if (!rule.isEmpty()) s.rate = FormatNumber(rule.first().number(QStringLiteral("jf")));
     const SqlRows threshold = db.OpenSQL(QStringLiteral("select jfje from jfje"));
+    noteRead(threshold, read);
     s.threshold = FormatNumber(threshold.isEmpty() ? 0 : threshold.first().number(QStringLiteral("jfje")));
     const SqlRows options = db.OpenSQL(QStringLiteral("select * from njfsz order by id"));
+    noteRead(options, read);
     if (!options.isEmpty()) {
         const SqlRow row = options.first();
         s.goodsPoints = row.flag(QStringLiteral("ifspxfjf"));

@@ -25,7 +25,7 @@ struct PointsSettings {
     int introducerPointsValue = 0;  // jsrjf
 };
 
-PointsSettings LoadPointsSettings(TDataModule5& db);
+PointsSettings LoadPointsSettings(TDataModule5& db, Outcome* read = nullptr);
 
 // Stores the page. The rate and the threshold are written only when they
 // differ from what was loaded; a new rate becomes the one default rule and the

@@ -73,8 +73,11 @@ TFrmADDHYXF::TFrmADDHYXF(AppContext& ctx, const SaleEntryMember& member, std::fu
     AddKey(this, QKeySequence(Qt::CTRL | Qt::Key_L), [this] { browseClicked(); });
     AddKey(this, QKeySequence(Qt::CTRL | Qt::Key_D), [this] { deleteLineClicked(); });
 
-    FillPointsRates(m_ctx, m_rate);
-    m_amount->setEnabled(LoadSaleOptions(ctx.db).changeAmount);
+    Outcome read = Outcome::ok();
+    const SaleOptions options = LoadSaleOptions(ctx.db, &read);
+    m_amount->setEnabled(options.changeAmount && read);
+    // No sale on settings that could not be read; one failure is shown.
+    m_settle->setEnabled(FillPointsRates(m_ctx, m_rate) && ReportOutcome(m_ctx, read));
     m_print->setChecked(LoadPrinterSettings(ctx.db.appDir()).printReceipt);
     m_amount->selectAll();
     m_search->setFocus();
@@ -92,6 +95,7 @@ QWidget* TFrmADDHYXF::buildSaleGroup() {
     m_date->setFocusPolicy(Qt::NoFocus);
     m_note = g.note;
     m_print = g.print;
+    m_settle = g.settle;
     connect(g.settle, &QPushButton::clicked, this, &TFrmADDHYXF::settleClicked);
     connect(g.close, &QPushButton::clicked, this, &TFrmADDHYXF::closeClicked);
     // Enter walks amount, rate and note, then presses 收费确定.
@@ -215,6 +219,7 @@ void TFrmADDHYXF::linesChanged() {
 }
 
 void TFrmADDHYXF::settleClicked() {
+    if (!m_settle->isEnabled()) return;  // F5 as well
     const SaleRequest request{m_member.hykh, m_amount->text(), m_rate->currentText(), m_note->text()};
     // Every check and every question comes before the sale is written.
     const SalePlan plan = PlanSale(m_ctx.db, request, m_entry);

@@ -15,6 +15,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 struct AppContext;
 struct SaleResult;
@@ -64,6 +65,7 @@ private:
     SaleEntry m_entry;
 
     QLineEdit* m_amount;
+    QPushButton* m_settle;
     QComboBox* m_rate;
     DateField* m_date;
     QLineEdit* m_note;

@@ -384,11 +384,11 @@ bool TFrmHYXF::reportRead(const QString& error) {
     return false;
 }
 
-void TFrmHYXF::CxHuiyuanXinXi(const QString& card) {
+bool TFrmHYXF::CxHuiyuanXinXi(const QString& card) {
     const QString text = m_search->text().trimmed();
     if (card.trimmed().isEmpty() && text.isEmpty()) {
         showBrowseList();
-        return;
+        return true;
     }
     QString error;
     std::optional<ConsumptionMember> found;
@@ -400,8 +400,9 @@ void TFrmHYXF::CxHuiyuanXinXi(const QString& card) {
         found = FindMemberByName(m_ctx.db, text, &error);
     }
     // A card or name that finds nobody leaves the member shown before.
-    if (!reportRead(error) || !found) return;
-    showMember(*found);
+    if (!reportRead(error)) return false;
+    if (found) showMember(*found);
+    return true;
 }
 
 void TFrmHYXF::showMember(const ConsumptionMember& m) {
@@ -577,7 +578,7 @@ void TFrmHYXF::exchangeClicked() {
     // The exchange starts from the points as stored now, and a card locked at
     // another till meanwhile is refused here.
     const QString hykh = m_member->hykh;
-    CxHuiyuanXinXi(hykh);
+    if (!CxHuiyuanXinXi(hykh)) return;
     if (!m_member->usable()) {
         m_ctx.prompter.information(QStringLiteral("该卡会员不可用，兑换商品！"), QStringLiteral("提示"));
         return;

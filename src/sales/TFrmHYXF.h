@@ -44,7 +44,8 @@ public:
 
     // The member lookup: the card given, or (when empty) the search box read
     // as a card number or a name. An empty search box opens the browse list.
-    void CxHuiyuanXinXi(const QString& card = {});
+    // False when the member could not be read (the failure is shown).
+    bool CxHuiyuanXinXi(const QString& card = {});
 
     void searchClicked();  // 查询
     void browseClicked();  // 浏览

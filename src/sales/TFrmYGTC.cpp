@@ -53,7 +53,9 @@ TFrmYGTC::TFrmYGTC(AppContext& ctx, SaleEntry* entry, const SaleLine& line, cons
     Outcome read = Outcome::ok();
     m_employees = LoadCommissionEmployees(ctx.db, &read);
     if (read) m_shares = LoadCommissionShares(ctx.db, m_line.spid, &read);
-    ReportOutcome(ctx, read);
+    // Shares taken from a total that could not be read would be booked
+    // against nothing.
+    const bool loaded = ReportOutcome(ctx, read);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildSharesGroup());
@@ -66,7 +68,7 @@ TFrmYGTC::TFrmYGTC(AppContext& ctx, SaleEntry* entry, const SaleLine& line, cons
         item->setData(kEmployeeId, e.id);
     }
     m_all->setCurrentRow(0);
-    m_add->setEnabled(m_all->count() > 0);
+    m_add->setEnabled(loaded && m_all->count() > 0);
     m_remove->setEnabled(false);
 }
 

@@ -6,7 +6,7 @@
 
 QList<CommissionEmployee> LoadCommissionEmployees(TDataModule5& db, Outcome* outcome) {
     const SqlRows rows = db.OpenSQL(QStringLiteral("select id,ygmc from ygxx order by id"));
-    if (outcome) *outcome = rows.ok() ? Outcome::ok() : Outcome::dbError(rows.error());
+    if (outcome) *outcome = rows.ok() ? Outcome::ok() : Outcome::readError(rows.error());
     QList<CommissionEmployee> employees;
     for (const SqlRow row : rows)
         employees.append({row.integer(QStringLiteral("id")), row.text(QStringLiteral("ygmc")).trimmed()});
@@ -52,7 +52,7 @@ void CommissionShares::giveBack(double share) {
 
 CommissionShares LoadCommissionShares(TDataModule5& db, const QString& spid, Outcome* outcome) {
     const SqlRows rows = db.OpenSQL(QStringLiteral("select tclb,tcje from sp where id=?"), {spid});
-    if (outcome) *outcome = rows.ok() ? Outcome::ok() : Outcome::dbError(rows.error());
+    if (outcome) *outcome = rows.ok() ? Outcome::ok() : Outcome::readError(rows.error());
     if (rows.isEmpty()) return CommissionShares(1, 0);
     const SqlRow row = rows.first();
     return CommissionShares(int(row.integer(QStringLiteral("tclb"))), row.number(QStringLiteral("tcje")));

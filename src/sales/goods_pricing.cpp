@@ -63,13 +63,16 @@ Outcome PriceLine(const SaleGoods& goods, qint64 quantity, const QString& member
 }
 
 Outcome CheckStock(TDataModule5& db, const SaleEntry& entry, const QString& spid, qint64 quantity) {
-    if (LoadSaleOptions(db).sellWithoutStock) return Outcome::ok();
+    Outcome read = Outcome::ok();
+    const SaleOptions options = LoadSaleOptions(db, &read);
+    if (!read) return read;
+    if (options.sellWithoutStock) return Outcome::ok();
     return CheckStockCovers(db, spid, entry.quantityOf(spid) + quantity);
 }
 
 Outcome CheckStockCovers(TDataModule5& db, const QString& spid, qint64 pieces) {
     const SqlRows rows = db.OpenSQL(QStringLiteral("select sl from sp where id=?"), {spid});
-    if (!rows.ok()) return Outcome::dbError(rows.error());
+    if (!rows.ok()) return Outcome::readError(rows.error());
     const double stock = rows.isEmpty() ? 0.0 : rows.first().number(QStringLiteral("sl"));
     if (stock < double(pieces)) return Outcome::invalid(QStringLiteral("消费数量大于库存数量，不能消费！"));
     return Outcome::ok();

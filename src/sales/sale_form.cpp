@@ -102,12 +102,13 @@ QList<GridColumn> SaleLineColumns() {
     };
 }
 
-void FillPointsRates(AppContext& ctx, QComboBox* box) {
+bool FillPointsRates(AppContext& ctx, QComboBox* box) {
     // The rules come with the one in force first; it is chosen.
     const SqlRows rules = LoadPointsRules(ctx.db);
-    if (!ReportReadFailure(ctx, rules)) return;
+    if (!ReportReadFailure(ctx, rules)) return false;
     for (const SqlRow rule : rules) box->addItem(FormatNumber(rule.number(QStringLiteral("jf"))));
     box->setCurrentIndex(0);
+    return true;
 }
 
 SaleGroup BuildSaleGroup(QWidget* parent) {

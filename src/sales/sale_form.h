@@ -25,8 +25,9 @@ QGroupBox* BuildSaleMemberGroup(const SaleEntryMember& member, QWidget* parent);
 // The lines of a sale: 商品编号, 商品名称, 单价, 打折率, 数量, 折合单价, 合计金额.
 QList<GridColumn> SaleLineColumns();
 
-// The points rates, the one in force first and chosen. A failed read is shown.
-void FillPointsRates(AppContext& ctx, QComboBox* box);
+// The points rates, the one in force first and chosen. A failed read is
+// shown; false then.
+bool FillPointsRates(AppContext& ctx, QComboBox* box);
 
 // "消费及打折": 此次消费金额共计, the points rate between 消费 and 元积一分,
 // 消费日期, 消费备注 with 编辑 (which opens the multi-line panel "消费备注" over

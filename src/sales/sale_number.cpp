@@ -46,5 +46,5 @@ Outcome TakeSaleId(TDataModule5& db, const QDate& day, QString* id) {
     *id = NextSaleId(db, day);
     if (!id->isEmpty()) return Outcome::ok();
     return db.lastError().isEmpty() ? Outcome::invalid(QStringLiteral("今天的流水单号已用完，不能再增加消费！"))
-                                    : Outcome::dbError(db.lastError());
+                                    : Outcome::readError(db.lastError());
 }

@@ -14,6 +14,6 @@ class TDataModule5;
 QString NextSaleId(TDataModule5& db, const QDate& day);
 
 // The next number for a sale about to be written (inside its transaction):
-// refused when the day's numbers are used up, a database failure when they
-// cannot be read.
+// refused when the day's numbers are used up, a failed read when they cannot
+// be read.
 Outcome TakeSaleId(TDataModule5& db, const QDate& day, QString* id);

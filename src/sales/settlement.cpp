@@ -57,7 +57,7 @@ struct SaleFacts {
 Outcome readMember(TDataModule5& db, const QString& cardNo, MemberFigures& m) {
     const SqlRows rows =
         db.OpenSQL(QStringLiteral("select klx,kmc,hyjf,hyje,knje,syje from hyxx where hykh=?"), {cardNo});
-    if (!rows.ok()) return Outcome::dbError(rows.error());
+    if (!rows.ok()) return Outcome::readError(rows.error());
     if (rows.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
     const SqlRow row = rows.first();
     m.klx = row.text(QStringLiteral("klx")).trimmed();
@@ -71,7 +71,7 @@ Outcome readMember(TDataModule5& db, const QString& cardNo, MemberFigures& m) {
     const QString card = m.klx == QLatin1String("1") ? QStringLiteral("hyczk") : QStringLiteral("hyzkk");
     const SqlRows cards =
         db.OpenSQL(QStringLiteral("select kzt,kid,zdsj from %1 where hykh=?").arg(card), {cardNo});
-    if (!cards.ok()) return Outcome::dbError(cards.error());
+    if (!cards.ok()) return Outcome::readError(cards.error());
     if (cards.isEmpty()) return Outcome::ok();
     const SqlRow c = cards.first();
     if (c.text(QStringLiteral("kzt")).trimmed() == QStringLiteral("不可用"))
@@ -140,7 +140,7 @@ Outcome readBonus(TDataModule5& db, const QString& cardNo, SaleFacts& f) {
         db.OpenSQL(QStringLiteral("select b.kmc,b.yhzlid,b.ljxf,b.zhje,a.zhlj from hyczk a join czk b on b.id=a.kid"
                                   " where a.hykh=?"),
                    {cardNo});
-    if (!scheme.ok()) return Outcome::dbError(scheme.error());
+    if (!scheme.ok()) return Outcome::readError(scheme.error());
     if (scheme.isEmpty() || scheme.first().text(QStringLiteral("yhzlid")).trimmed() != QLatin1String("2"))
         return Outcome::ok();
     const SqlRow s = scheme.first();
@@ -157,7 +157,7 @@ Outcome readSpecialPoints(TDataModule5& db, const SaleEntry& entry, SaleFacts& f
     for (const SaleLine& line : entry.lines()) {
         if (f.specialPoints.contains(line.spid)) continue;
         const SqlRows special = db.OpenSQL(QStringLiteral("select jf from tssp where spid=?"), {line.spid});
-        if (!special.ok()) return Outcome::dbError(special.error());
+        if (!special.ok()) return Outcome::readError(special.error());
         if (special.isEmpty()) continue;
         const double points = special.first().number(QStringLiteral("jf"));
         if (CheckSpecialPoints(FormatNumber(points)))
@@ -190,8 +190,11 @@ SaleFacts gatherFacts(TDataModule5& db, const SaleRequest& request, const SaleEn
     f.outcome = readMember(db, cardNo, f.member);
     if (!f.outcome) return f;
     f.storedValue = f.member.klx == QLatin1String("1");
-    f.points = LoadPointsSettings(db);
-    f.options = LoadSaleOptions(db);
+    // Defaults in place of settings that could not be read would sell
+    // without stock or earn the wrong points.
+    f.points = LoadPointsSettings(db, &f.outcome);
+    f.options = LoadSaleOptions(db, &f.outcome);
+    if (!f.outcome) return f;
     f.threshold = ParseNumber(f.points.threshold).value_or(0.0);
     f.outcome = readAmountAndRate(request, f);
     if (f.outcome) f.outcome = checkLineAmounts(entry);
@@ -309,41 +312,43 @@ PaymentSplit splitFor(const SaleFacts& f, const std::optional<Payment>& payment)
 
 // Running total of the member's card sales, continued from the member's own
 // latest sale.
-bool runningTotal(TDataModule5& db, const QString& cardNo, double amount, double* total) {
+Outcome runningTotal(TDataModule5& db, const QString& cardNo, double amount, double* total) {
     const SqlRows last =
         db.OpenSQL(QStringLiteral("select je from xfxx where hykh=? order by id desc limit 1"), {cardNo});
-    if (!last.ok()) return false;
+    if (!last.ok()) return Outcome::readError(last.error());
     const bool none = last.isEmpty() || last.first().text(QStringLiteral("je")).trimmed().isEmpty();
     *total = none ? amount : NormalizeMoney(last.first().number(QStringLiteral("je")) + amount);
-    return true;
+    return Outcome::ok();
 }
 
 // A discount card takes the level its points lie in (lowest start first),
 // up or down; a stored-value card only moves up, to a level starting at or
 // above its own whose start lies strictly below its points.
-bool moveLevel(TDataModule5& db, const QString& cardNo, const SaleFacts& f, const NewFigures& n) {
-    if (!f.member.followsPoints) return true;
+Outcome written(TDataModule5& db, bool done) { return done ? Outcome::ok() : Outcome::dbError(db.lastError()); }
+
+Outcome moveLevel(TDataModule5& db, const QString& cardNo, const SaleFacts& f, const NewFigures& n) {
+    if (!f.member.followsPoints) return Outcome::ok();
     if (!f.storedValue) {
         const double points = n.hyjf;
         const SqlRows level = db.OpenSQL(
             QStringLiteral("select id,kmc from zkk where sx<=? and xx>=? order by sx limit 1"), {points, points});
-        if (!level.ok()) return false;
-        if (level.isEmpty()) return true;
+        if (!level.ok()) return Outcome::readError(level.error());
+        if (level.isEmpty()) return Outcome::ok();
         const QString id = level.first().text(QStringLiteral("id")).trimmed();
-        if (id == f.member.cardLevel) return true;
-        return db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=?"),
-                         {level.first().text(QStringLiteral("kmc")).trimmed(), cardNo}) &&
-               db.RunSQL(QStringLiteral("update hyzkk set kid=? where hykh=?"), {id, cardNo});
+        if (id == f.member.cardLevel) return Outcome::ok();
+        return written(db, db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=?"),
+                                     {level.first().text(QStringLiteral("kmc")).trimmed(), cardNo}) &&
+                               db.RunSQL(QStringLiteral("update hyzkk set kid=? where hykh=?"), {id, cardNo}));
     }
     const SqlRows level = db.OpenSQL(
         QStringLiteral("select kmc from zkk where sx>=(select min(sx) from zkk where kmc=?) and sx<? and xx>=?"
                        " order by sx limit 1"),
         {f.member.kmc, n.hyjf, n.hyjf});
-    if (!level.ok()) return false;
-    if (level.isEmpty()) return true;
+    if (!level.ok()) return Outcome::readError(level.error());
+    if (level.isEmpty()) return Outcome::ok();
     const QString kmc = level.first().text(QStringLiteral("kmc")).trimmed();
-    if (kmc == f.member.kmc) return true;
-    return db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=?"), {kmc, cardNo});
+    if (kmc == f.member.kmc) return Outcome::ok();
+    return written(db, db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=?"), {kmc, cardNo}));
 }
 
 bool writeLines(TDataModule5& db, const QString& saleId, const QString& cardNo, const SaleEntry& entry) {
@@ -422,22 +427,18 @@ SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEn
     const LineFigures lf = lineFigures(f, entry);
     const NewFigures n = newFigures(f, lf, split.czk);
     double total = 0;
-    if (f.storedValue && !runningTotal(db, cardNo, f.amount, &total)) {
-        result.outcome = Outcome::dbError(db.lastError());
-        return result;
-    }
-    const bool written =
-        db.RunSQL(QStringLiteral("insert into xfxx (id,hykh,xfje,dzhje,xfrq,czy,fdid,bz,xj,czk,xyk,djq,je,sdjf)"
-                                 " values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                  {saleId, cardNo, f.amount, f.amount, now, operatorName, FdidText(now), request.note.trimmed(),
-                   split.xj, split.czk, split.xyk, split.djq, f.storedValue ? QVariant(total) : QVariant(),
-                   double(n.points)}) &&
-        writeLines(db, saleId, cardNo, entry) && writeMember(db, cardNo, f, n) && moveLevel(db, cardNo, f, n) &&
-        BookCommissions(db, saleId, entry.commissions()) && tx.commit();
-    if (!written) {
-        result.outcome = Outcome::dbError(db.lastError());
-        return result;
-    }
+    if (f.storedValue) result.outcome = runningTotal(db, cardNo, f.amount, &total);
+    if (!result.outcome) return result;
+    result.outcome = written(
+        db, db.RunSQL(QStringLiteral("insert into xfxx (id,hykh,xfje,dzhje,xfrq,czy,fdid,bz,xj,czk,xyk,djq,je,sdjf)"
+                                     " values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                      {saleId, cardNo, f.amount, f.amount, now, operatorName, FdidText(now), request.note.trimmed(),
+                       split.xj, split.czk, split.xyk, split.djq, f.storedValue ? QVariant(total) : QVariant(),
+                       double(n.points)}) &&
+                writeLines(db, saleId, cardNo, entry) && writeMember(db, cardNo, f, n));
+    if (result.outcome) result.outcome = moveLevel(db, cardNo, f, n);
+    if (result.outcome) result.outcome = written(db, BookCommissions(db, saleId, entry.commissions()) && tx.commit());
+    if (!result.outcome) return result;
     result.saleId = saleId;
     result.points = double(n.points);
     result.discount = lf.discount;
@@ -448,15 +449,15 @@ SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEn
 
 namespace {
 
-bool restoreStock(TDataModule5& db, const QString& saleId) {
+Outcome restoreStock(TDataModule5& db, const QString& saleId) {
     const SqlRows lines = db.OpenSQL(QStringLiteral("select spid,sl from xfsp where xfid=?"), {saleId});
-    if (!lines.ok()) return false;
+    if (!lines.ok()) return Outcome::readError(lines.error());
     for (const SqlRow line : lines) {
         if (!db.RunSQL(QStringLiteral("update sp set sl=coalesce(sl,0)+? where id=?"),
                        {line.number(QStringLiteral("sl")), line.text(QStringLiteral("spid"))}))
-            return false;
+            return Outcome::dbError(db.lastError());
     }
-    return true;
+    return Outcome::ok();
 }
 
 // The member and the card give back the sale's points and amount; a
@@ -487,12 +488,12 @@ Outcome DeleteSale(TDataModule5& db, const QString& saleId) {
     Transaction tx(db);
     if (!tx.active()) return Outcome::dbError(db.lastError());
     const SqlRows sale = db.OpenSQL(QStringLiteral("select hykh,xfje,sdjf,czk from xfxx where id=?"), {id});
-    if (!sale.ok()) return Outcome::dbError(sale.error());
+    if (!sale.ok()) return Outcome::readError(sale.error());
     if (sale.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到流水单号为%1的消费！").arg(id));
     const QString cardNo = sale.first().text(QStringLiteral("hykh")).trimmed();
     const SqlRows member =
         db.OpenSQL(QStringLiteral("select klx,hyjf,hyje,knje from hyxx where hykh=?"), {cardNo});
-    if (!member.ok()) return Outcome::dbError(member.error());
+    if (!member.ok()) return Outcome::readError(member.error());
     if (member.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
     const QString kind = member.first().text(QStringLiteral("klx")).trimmed();
     if (kind == QLatin1String("2")) return Outcome::invalid(QStringLiteral("计次卡不能删除消费！"));
@@ -500,14 +501,15 @@ Outcome DeleteSale(TDataModule5& db, const QString& saleId) {
     const SqlRows card = db.OpenSQL(storedValue ? QStringLiteral("select kzt,ljje,dqje from hyczk where hykh=?")
                                                 : QStringLiteral("select kzt,ljje,jf from hyzkk where hykh=?"),
                                     {cardNo});
-    if (!card.ok()) return Outcome::dbError(card.error());
+    if (!card.ok()) return Outcome::readError(card.error());
     if (card.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员卡！").arg(cardNo));
     if (card.first().text(QStringLiteral("kzt")).trimmed() == QStringLiteral("不可用"))
         return Outcome::invalid(QStringLiteral("该卡会员不可用，不能删除消费！"));
 
-    const bool done = restoreStock(db, id) && db.RunSQL(QStringLiteral("delete from xfsp where xfid=?"), {id}) &&
+    if (const Outcome restored = restoreStock(db, id); !restored) return restored;
+    const bool done = db.RunSQL(QStringLiteral("delete from xfsp where xfid=?"), {id}) &&
                       db.RunSQL(QStringLiteral("delete from ygtc where xsid=?"), {id}) &&
                       reverseFigures(db, cardNo, storedValue, sale.first(), member.first(), card.first()) &&
                       db.RunSQL(QStringLiteral("delete from xfxx where id=?"), {id}) && tx.commit();
-    return done ? Outcome::ok() : Outcome::dbError(db.lastError());
+    return written(db, done);
 }

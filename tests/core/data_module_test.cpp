@@ -108,7 +108,9 @@ TEST(DataModule, LongResultsReadEveryValue) {
             << i;
         ASSERT_EQ(row.text(QStringLiteral("day")), DateText(QDate(2026, 1, 1).addDays(i / 40))) << i;
         ASSERT_EQ(row.isNull(QStringLiteral("mixed")), i % 3 == 0) << i;
-        if (i % 3) ASSERT_EQ(row.text(QStringLiteral("mixed")), QString::number(i % 5)) << i;
+        if (i % 3) {
+            ASSERT_EQ(row.text(QStringLiteral("mixed")), QString::number(i % 5)) << i;
+        }
     }
 }
 

@@ -190,7 +190,9 @@ TEST(SmsAccountSetting, GatewayAddressIsCheckedAndStored) {
         const Outcome saved = SaveSmsAccount(t.db(), a);
         EXPECT_EQ(saved.isOk(), c.stored != nullptr) << c.typed;
         EXPECT_EQ(LoadSmsAccount(t.db()).gateway, QString::fromLatin1(c.stored ? c.stored : "")) << c.typed;
-        if (!c.stored) EXPECT_EQ(LoadSmsAccount(t.db()).user, QString()) << "a refusal changes nothing";
+        if (!c.stored) {
+            EXPECT_EQ(LoadSmsAccount(t.db()).user, QString()) << "a refusal changes nothing";
+        }
     }
 }
 

@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QSpinBox>
 
-#include "settings/TFrmQTSZ.h"
 #include "core/shop_settings.h"
+#include "settings/TFrmQTSZ.h"
 #include "settings/other_settings.h"
 #include "support/test_db.h"
 #include "widgets/date_field.h"
@@ -62,8 +62,8 @@ TEST(OtherSettings, SingleRowSettingsAreCreatedWhenMissing) {
 
     ASSERT_TRUE(SaveReminderSettings(t.db(), {true, 2, true}));
     ASSERT_TRUE(SaveSaleOptions(t.db(), {true, false, false, true}));
-    ASSERT_TRUE(
-        SaveSmsAccount(t.db(), {QStringLiteral(" shop "), QStringLiteral("pa'ss "), QStringLiteral("01")}));
+    ASSERT_TRUE(SaveSmsAccount(
+        t.db(), {QStringLiteral(" shop "), QStringLiteral("pa'ss "), QStringLiteral("01"), QString()}));
     for (const char* table : {"srtx", "mrtx", "sms_pz", "njfsz"})
         EXPECT_EQ(t.count(QLatin1String(table)), 1) << table;
 
