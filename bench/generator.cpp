@@ -1,5 +1,7 @@
 #include "bench/generator.h"
 
+#include "db/schema.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1292,15 +1294,23 @@ void fill(const QString& path, const GeneratorOptions& options, GeneratorCounts&
     execute(db, "pragma temp_store=memory");
     execute(db, "begin");
     // Indexes are built once at the end, from sorted keys, instead of being
-    // kept up to date row by row; they come back exactly as the schema made them.
-    std::vector<std::pair<std::string, std::string>> indexes;
+    // kept up to date row by row, and the per-day goods sums are summed once
+    // instead of by the sale tables' triggers (which would have no index to
+    // find a sale's lines by); both come back exactly as the schema made them.
+    std::vector<std::pair<std::string, std::string>> indexes, triggers;
     {
         Statement list(db, "select name, sql from sqlite_master where type='index' and sql is not null");
         indexes = list.rows();
+        Statement listTriggers(db, "select name, sql from sqlite_master where type='trigger'");
+        triggers = listTriggers.rows();
     }
     for (const auto& index : indexes) execute(db, ("drop index " + index.first).c_str());
+    for (const auto& trigger : triggers) execute(db, ("drop trigger " + trigger.first).c_str());
     ShopGenerator(db, options, counts).run();
     for (const auto& index : indexes) execute(db, index.second.c_str());
+    execute(db, "delete from xfrhz");
+    execute(db, SaleDaySumsFillSql().toUtf8().constData());
+    for (const auto& trigger : triggers) execute(db, trigger.second.c_str());
     execute(db, "commit");
     execute(db, "pragma journal_mode=delete");
 }

@@ -328,10 +328,7 @@ bool addSaleDaySums(TDataModule5& db) {
     if (!db.RunSQL(QStringLiteral("drop table if exists xfrhz")) ||
         !db.RunSQL(QStringLiteral("create table xfrhz (rq not null, spid text not null, sl real not null,"
                                   " hjje real not null, hs integer not null, primary key (rq,spid)) without rowid")) ||
-        !db.RunSQL(QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select %1, coalesce(l.spid,''),"
-                                  " total(l.sl), total(l.hjje), count(*) from xfsp l join xfxx x on l.xfid=x.id"
-                                  " group by 1, 2")
-                       .arg(saleMoment(QStringLiteral("x.xfrq"))))) {
+        !db.RunSQL(SaleDaySumsFillSql())) {
         return false;
     }
     for (const QString& trigger : triggers)
@@ -352,6 +349,12 @@ bool addReportCoveringIndexes(TDataModule5& db) {
 }
 
 }  // namespace
+
+QString SaleDaySumsFillSql() {
+    return QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select %1, coalesce(l.spid,''), total(l.sl),"
+                          " total(l.hjje), count(*) from xfsp l join xfxx x on l.xfid=x.id group by 1, 2")
+        .arg(saleMoment(QStringLiteral("x.xfrq")));
+}
 
 Outcome UpgradeSchema(TDataModule5& db) {
     const SqlRows stored = db.OpenSQL(QStringLiteral("pragma user_version"));

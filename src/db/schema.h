@@ -14,6 +14,11 @@ constexpr int kSchemaVersion = 8;
 // empty shop starts with. Refuses when the file already exists.
 Outcome CreateDatabase(const QString& path);
 
+// The statement that sums every line of every sale into the per-day goods
+// sums (xfrhz, empty before). A bulk load that sets the sale tables' triggers
+// aside runs it once the rows are in.
+QString SaleDaySumsFillSql();
+
 // Brings an open database up to kSchemaVersion, in one transaction. A file of
 // version 0 that holds member tables (data brought over from elsewhere) is
 // adopted: missing tables, columns, indexes and starting rows are added, its

@@ -127,6 +127,14 @@ TEST_F(GeneratedShop, SaleRowsBelongToSalesAndMembers) {
               0);
 }
 
+// The sales are loaded with the day sums' triggers set aside: the sums are
+// made once at the end and the triggers are back for later writes.
+TEST_F(GeneratedShop, DaySumsHoldEverySaleLine) {
+    EXPECT_EQ(number(QStringLiteral("select sum(hs) from xfrhz")), s_counts.saleLines);
+    EXPECT_EQ(number(QStringLiteral("select abs((select total(hjje) from xfrhz) - (select total(hjje) from xfsp)) < 0.01")), 1);
+    EXPECT_EQ(number(QStringLiteral("select count(*) from sqlite_master where type='trigger' and sql like '%xfrhz%'")), 6);
+}
+
 TEST_F(GeneratedShop, SaleIdsFollowTheDaysNumbering) {
     EXPECT_EQ(number(QStringLiteral("select count(*) - count(distinct id) from xfxx")), 0);
     // yyyymmdd of the sale's own day, then 10001, 10002, … without gaps.
