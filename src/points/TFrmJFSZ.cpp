@@ -73,6 +73,7 @@ QWidget* TFrmJFSZ::buildRulesGroup() {
 
     auto* more = MakeButton(QStringLiteral("更多..."), QStringLiteral("btnMore"), group);
     auto* saveButton = MakeButton(QStringLiteral("保存"), QStringLiteral("btnSave"), group);
+    m_save = saveButton;
     connect(more, &QPushButton::clicked, this, &TFrmJFSZ::openRates);
     connect(saveButton, &QPushButton::clicked, this, &TFrmJFSZ::save);
 
@@ -225,7 +226,11 @@ void TFrmJFSZ::updateEnabled() {
 }
 
 void TFrmJFSZ::load() {
-    m_loaded = LoadPointsSettings(m_ctx.db);
+    Outcome read = Outcome::ok();
+    m_loaded = LoadPointsSettings(m_ctx.db, &read);
+    // The defaults shown in place of settings that could not be read must
+    // never be saved over them.
+    m_save->setEnabled(ReportOutcome(m_ctx, read));
     m_rate->setText(m_loaded.rate);
     m_threshold->setText(m_loaded.threshold);
     m_goodsPoints->setChecked(m_loaded.goodsPoints);
@@ -236,6 +241,7 @@ void TFrmJFSZ::load() {
 }
 
 void TFrmJFSZ::save() {
+    if (!m_save->isEnabled()) return;
     PointsSettings input;
     input.rate = m_rate->text();
     input.threshold = m_threshold->text();

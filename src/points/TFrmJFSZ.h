@@ -36,6 +36,7 @@ private:
     void reloadSpecialGoods();
 
     PointsSettings m_loaded;
+    QPushButton* m_save;
     QLineEdit* m_rate;
     QLineEdit* m_threshold;
     QCheckBox* m_goodsPoints;

@@ -8,8 +8,12 @@
 
 namespace {
 
-bool idTaken(TDataModule5& db, const QString& id) {
-    return !db.OpenSQL(QStringLiteral("select id from dhsp where id=?"), {id}).isEmpty();
+// Refused when the number is in use; a failed read is no proof that it is not.
+Outcome checkIdFree(TDataModule5& db, const QString& id) {
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select id from dhsp where id=?"), {id});
+    if (!rows.ok()) return Outcome::readError(rows.error());
+    if (!rows.isEmpty()) return Outcome::invalid(QStringLiteral("商品编号重复请重新输入"));
+    return Outcome::ok();
 }
 
 // The checks after the duplicate check, shared by adding and modifying.
@@ -46,7 +50,7 @@ ExchangeGoods ExchangeGoodsFromRow(const SqlRow& row) {
 Outcome AddExchangeGoods(TDataModule5& db, const ExchangeGoods& goods) {
     Transaction tx(db);
     if (!tx.active()) return Outcome::dbError(db.lastError());
-    if (idTaken(db, goods.id.trimmed())) return Outcome::invalid(QStringLiteral("商品编号重复请重新输入"));
+    if (const Outcome free = checkIdFree(db, goods.id.trimmed()); !free) return free;
     if (auto message = checkFields(goods)) return Outcome::invalid(*message);
     if (!db.RunSQL(QStringLiteral("insert into dhsp (id,spmc,dhjf,sl,jm) values (?,?,?,?,?)"), values(goods)) ||
         !tx.commit())
@@ -59,8 +63,9 @@ Outcome ModifyExchangeGoods(TDataModule5& db, const QString& formerId, const Exc
     if (auto message = checkFields(goods)) return Outcome::invalid(*message);
     Transaction tx(db);
     if (!tx.active()) return Outcome::dbError(db.lastError());
-    if (goods.id.trimmed() != formerId.trimmed() && idTaken(db, goods.id.trimmed()))
-        return Outcome::invalid(QStringLiteral("商品编号重复请重新输入"));
+    if (goods.id.trimmed() != formerId.trimmed()) {
+        if (const Outcome free = checkIdFree(db, goods.id.trimmed()); !free) return free;
+    }
     const SqlRows stored = db.OpenSQL(QStringLiteral("select sl from dhsp where trim(id)=?"), {formerId.trimmed()});
     if (!stored.ok()) return Outcome::readError(stored.error());
     if (stored.isEmpty()) return Outcome::rowGone();

@@ -38,7 +38,7 @@ SqlRows LoadSpecialGoods(TDataModule5& db) {
 Outcome AddSpecialGoods(TDataModule5& db, const QString& goodsId, const QString& pointsText) {
     if (auto message = CheckSpecialPoints(pointsText)) return Outcome::invalid(*message);
     const SqlRows goods = db.OpenSQL(QStringLiteral("select id,spmc,lbid,dj from sp where id=?"), {goodsId});
-    if (!goods.ok()) return Outcome::dbError(goods.error());
+    if (!goods.ok()) return Outcome::readError(goods.error());
     if (goods.isEmpty()) return Outcome::invalid(QStringLiteral("请选择商品"));
     const SqlRow row = goods.first();
     const QString name = row.text(QStringLiteral("spmc")).trimmed();

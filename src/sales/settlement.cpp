@@ -324,6 +324,7 @@ Outcome runningTotal(TDataModule5& db, const QString& cardNo, double amount, dou
 // A discount card takes the level its points lie in (lowest start first),
 // up or down; a stored-value card only moves up, to a level starting at or
 // above its own whose start lies strictly below its points.
+// What a chain of writes came to: the driver's text of the one that failed.
 Outcome written(TDataModule5& db, bool done) { return done ? Outcome::ok() : Outcome::dbError(db.lastError()); }
 
 Outcome moveLevel(TDataModule5& db, const QString& cardNo, const SaleFacts& f, const NewFigures& n) {
