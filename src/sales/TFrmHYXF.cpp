@@ -438,7 +438,8 @@ void TFrmHYXF::loadSales() {
     if (!m_member) return;
     const QString hykh = m_member->hykh;
     m_sales->reload([this, &hykh] { return MemberSales(m_ctx.db, hykh); });
-    m_saleCount->setText(QString::number(m_sales->rowCount()));
+    // A list that could not be read keeps the count read with the member.
+    if (m_sales->readFailure().isEmpty()) m_saleCount->setText(QString::number(m_sales->rowCount()));
 }
 
 void TFrmHYXF::loadLines() {

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "sales/consumption_page.h"
 #include "sales/sale_fixture.h"
 #include "sales/sale_window_fixture.h"
+#include "widgets/data_grid.h"
 
 namespace {
 
@@ -160,6 +162,23 @@ TEST(SaleReadFailure, WindowsSayTheReadFailedAndOfferNothingOnIt) {
         }
         EXPECT_EQ(fileHash(t.path()), before) << c.table;
     }
+}
+
+// The sales list that could not be read is not counted as no sales.
+TEST(SaleReadFailure, SalesListThatCouldNotBeReadKeepsTheMembersCount) {
+    TestDatabase t;
+    SeedShop(t);
+    t.exec(
+        QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje) values ('2026120110001','123','2026-12-01',10),"
+                       " ('2026120110002','123','2026-12-01',20)"));
+    t.exec(QStringLiteral("alter table xfxx rename column djq to djq_gone"));
+    TFrmHYXF page(t.ctx(), nullptr);
+    page.show();
+    ASSERT_TRUE(page.CxHuiyuanXinXi(QStringLiteral("123")));
+    auto* grid = page.findChild<DataGrid*>(QStringLiteral("salesGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->readFailure().startsWith(QStringLiteral("数据库读取失败："))) << grid->readFailure();
+    EXPECT_EQ(Find<QLineEdit>(&page, "saleCount")->text(), QStringLiteral("2"));
 }
 
 // 兑换商品 reads the member again first; when that read fails the exchange
