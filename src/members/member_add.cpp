@@ -142,7 +142,13 @@ void PutMemberDetails(const MemberDetails& d, ColumnValues& row) {
 
 DepositPoints DepositPointsFor(TDataModule5& db, double amount, const QString& fieldName) {
     DepositPoints result;
-    const PointsSettings settings = LoadPointsSettings(db);
+    Outcome read = Outcome::ok();
+    const PointsSettings settings = LoadPointsSettings(db, &read);
+    if (!read.isOk()) {
+        // Points worked out from default settings would credit the wrong amount.
+        result.outcome = read;
+        return result;
+    }
     if (settings.storedValueMode != 1 || settings.rate.isEmpty()) return result;
     const double yuanPerPoint = ParseNumber(settings.rate).value_or(0);
     const std::optional<qint64> g = WholeNumber(yuanPerPoint);
@@ -308,7 +314,9 @@ bool insertBirthdayReminder(TDataModule5& db, const NewMember& m, const QDateTim
 }
 
 bool creditIntroducer(TDataModule5& db, const QString& introducer) {
-    const PointsSettings setting = LoadPointsSettings(db);
+    Outcome read = Outcome::ok();
+    const PointsSettings setting = LoadPointsSettings(db, &read);
+    if (!read.isOk()) return false;  // not read is not "introducer points off"
     if (!setting.introducerPoints) return true;
     const int points = setting.introducerPointsValue;
     return db.RunSQL(QStringLiteral("update hyxx set hyjf=normalize_money(coalesce(hyjf,0)+?) where hykh=?"),

@@ -230,3 +230,22 @@ TEST(Recharge, AmountsOutOfRangeAreRefusedAndNothingIsStored) {
     EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 10);
     EXPECT_EQ(t.count(QStringLiteral("hyjf")), 0);
 }
+
+TEST(Recharge, UnreadablePointsSettingsAreReportedNotTakenAsDefaults) {
+    TestDatabase t;
+    const RechargeCard card = memberOf(t, QStringLiteral("消费返现"));
+    DepositPointsOn(t, 20);
+    t.exec(QStringLiteral("drop table jf"));
+    const Outcome outcome = recharge(t, card, QStringLiteral("100"), QStringLiteral("100"));
+    EXPECT_EQ(outcome.kind(), Outcome::Kind::ReadError);
+    EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 10);
+    EXPECT_EQ(t.count(QStringLiteral("hyjf")), 0);
+
+    // An introducer's points are not silently skipped either: the new member is not stored.
+    t.exec(QStringLiteral("drop table njfsz"));
+    NewMember m = TestMember(CardKind::Discount);
+    m.cardNo = QStringLiteral("1002");
+    m.introducer = QStringLiteral("1001");
+    EXPECT_FALSE(AddMember(t.db(), m, CashPayment(), QStringLiteral("admin"), TestMoment()));
+    EXPECT_EQ(t.count(QStringLiteral("hyxx")), 1);
+}
