@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "bench/bench_support.h"
+#include "bench/report_bench_support.h"
 #include "core/app_context.h"
 #include "core/data_module.h"
 #include "core/prompter.h"
@@ -31,41 +32,10 @@
 
 namespace {
 
-// The file as the program opens it: with the report indexes of the upgrade path.
-TDataModule5& reportDb() {
-    static const bool upgraded = UpgradeSchema(BenchDb()).isOk();
-    (void)upgraded;
-    return BenchDb();
-}
-
-QDate lastBusinessDay() {
-    static const QDate day = QDate::fromString(
-        reportDb().OpenSQL(QStringLiteral("select max(id) from xfxx")).scalar().toString().left(8),
-        QStringLiteral("yyyyMMdd"));
-    return day;
-}
-
-ReportFilters lastDays(int days) {
-    ReportFilters f;
-    f.end = lastBusinessDay();
-    f.start = f.end.addDays(1 - days);
-    return f;
-}
-
-// Ours and the raw engine (prepared per call and prepared once) in turn,
-// every iteration, in processor time.
-void measureInTurn(benchmark::State& state, const ReportRun& run) {
-    TDataModule5& db = reportDb();
-    RawQuery raw(RawDb(), run.sql.toStdString());
-    const std::vector<std::string> params = Utf8(run.params);
-    MeasureAgainstRaw(
-        state, [&](int) { return db.OpenSQL(run.sql, run.params).size(); }, raw, [&](int) { return params; });
-}
-
 using Query = std::function<ReportRun(const ReportFilters&)>;
 
 void reportBenchmark(benchmark::State& state, const Query& query) {
-    measureInTurn(state, query(lastDays(int(state.range(0)))));
+    MeasureReportRun(state, query(LastDays(int(state.range(0)))));
 }
 
 void BM_Report_SalesSummary(benchmark::State& s) { reportBenchmark(s, &MemberSalesSummary); }
@@ -80,10 +50,10 @@ void BM_Report_Exchanges(benchmark::State& s) { reportBenchmark(s, &ExchangeRepo
 
 // Every member with the latest sale before 180 days back.
 void BM_Report_LatestSales(benchmark::State& s) {
-    measureInTurn(s, MemberLatestSales(QString(), 180, lastBusinessDay()));
+    MeasureReportRun(s, MemberLatestSales(QString(), 180, LastBusinessDay()));
 }
 
-void BM_Report_StockOnHand(benchmark::State& s) { measureInTurn(s, StockOnHand(ReportFilters())); }
+void BM_Report_StockOnHand(benchmark::State& s) { MeasureReportRun(s, StockOnHand(ReportFilters())); }
 
 // Export answers nothing: the files are new, so no question is asked.
 class SilentPrompter final : public Prompter {
@@ -99,10 +69,10 @@ public:
 void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
     Session session;
     SilentPrompter prompter;
-    AppContext ctx{reportDb(), session, prompter};
+    AppContext ctx{ReportDb(), session, prompter};
     TFrmSPXFTJ window(ctx);
     ReportTab* lines = window.tab(1);
-    const ReportFilters f = lastDays(365);
+    const ReportFilters f = LastDays(365);
     lines->period()->setPeriod(f.start, f.end);
     window.resize(1000, 700);
     window.show();
@@ -116,7 +86,7 @@ void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
         lines->grid()->tableView()->viewport()->repaint();
         QApplication::processEvents();
         const double shown = CpuMicroseconds();
-        rows = reportDb().OpenSQL(run.sql, run.params).size();
+        rows = ReportDb().OpenSQL(run.sql, run.params).size();
         readUs += CpuMicroseconds() - shown;
         totalUs += shown - start;
         ++iterations;
@@ -130,12 +100,12 @@ void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
 // 10,000 goods lines exported from the grid to an .xlsx file, with the
 // progress window, as 导出 does (without the file dialog and the opening).
 void BM_Report_Export10000Rows(benchmark::State& state) {
-    const ReportRun run = GoodsSalesLines(lastDays(365));
+    const ReportRun run = GoodsSalesLines(LastDays(365));
     DataGrid grid;
-    grid.setRows(reportDb().OpenSQL(run.sql + QStringLiteral(" limit 10000"), run.params));
+    grid.setRows(ReportDb().OpenSQL(run.sql + QStringLiteral(" limit 10000"), run.params));
     Session session;
     SilentPrompter prompter;
-    AppContext ctx{reportDb(), session, prompter};
+    AppContext ctx{ReportDb(), session, prompter};
     QTemporaryDir dir;
     int i = 0;
     for (auto _ : state) {

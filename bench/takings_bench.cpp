@@ -12,42 +12,13 @@
 #include <QDateTime>
 
 #include "bench/bench_support.h"
+#include "bench/report_bench_support.h"
 #include "core/data_module.h"
 #include "db/schema.h"
 #include "reports/commission_report.h"
 #include "reports/takings_report.h"
 
 namespace {
-
-// The file as the program opens it, with the indexes of the upgrade path.
-TDataModule5& upgradedDb() {
-    static const bool upgraded = UpgradeSchema(BenchDb()).isOk();
-    (void)upgraded;
-    return BenchDb();
-}
-
-QDate lastBusinessDay() {
-    static const QDate day = QDate::fromString(
-        upgradedDb().OpenSQL(QStringLiteral("select max(id) from xfxx")).scalar().toString().left(8),
-        QStringLiteral("yyyyMMdd"));
-    return day;
-}
-
-ReportFilters lastDays(int days) {
-    ReportFilters f;
-    f.end = lastBusinessDay();
-    f.start = f.end.addDays(1 - days);
-    return f;
-}
-
-// One statement of a report: ours, then the raw engine, in turn.
-void measure(benchmark::State& state, const ReportRun& run) {
-    TDataModule5& db = upgradedDb();
-    RawQuery raw(RawDb(), run.sql.toStdString());
-    const std::vector<std::string> params = Utf8(run.params);
-    MeasureAgainstRaw(
-        state, [&](int) { return db.OpenSQL(run.sql, run.params).size(); }, raw, [&](int) { return params; });
-}
 
 TakingsPeriod wholeDays(const ReportFilters& f) { return TakingsPeriod::wholeDays(f.start, f.end); }
 
@@ -58,31 +29,31 @@ TakingsPeriod shift(const ReportFilters& f) {
 
 // 统计 of 综合统计 runs the first four, 统计 of 交班统计 the shift lists and
 // the same two sums over the shift's moments.
-void BM_Overall_SalesLines(benchmark::State& s) { measure(s, OverallSalesLines(lastDays(int(s.range(0))))); }
-void BM_Overall_Recharges(benchmark::State& s) { measure(s, OverallRecharges(lastDays(int(s.range(0))))); }
+void BM_Overall_SalesLines(benchmark::State& s) { MeasureReportRun(s, OverallSalesLines(LastDays(int(s.range(0))))); }
+void BM_Overall_Recharges(benchmark::State& s) { MeasureReportRun(s, OverallRecharges(LastDays(int(s.range(0))))); }
 void BM_Overall_SalesSums(benchmark::State& s) {
-    measure(s, TakingsQueries(wholeDays(lastDays(int(s.range(0)))), kAllOperators)[0]);
+    MeasureReportRun(s, TakingsQueries(wholeDays(LastDays(int(s.range(0)))), kAllOperators)[0]);
 }
 void BM_Overall_RechargeSums(benchmark::State& s) {
-    measure(s, TakingsQueries(wholeDays(lastDays(int(s.range(0)))), kAllOperators)[1]);
+    MeasureReportRun(s, TakingsQueries(wholeDays(LastDays(int(s.range(0)))), kAllOperators)[1]);
 }
-void BM_Shift_Sales(benchmark::State& s) { measure(s, ShiftSales(shift(lastDays(int(s.range(0)))))); }
-void BM_Shift_Recharges(benchmark::State& s) { measure(s, ShiftRecharges(shift(lastDays(int(s.range(0)))))); }
+void BM_Shift_Sales(benchmark::State& s) { MeasureReportRun(s, ShiftSales(shift(LastDays(int(s.range(0)))))); }
+void BM_Shift_Recharges(benchmark::State& s) { MeasureReportRun(s, ShiftRecharges(shift(LastDays(int(s.range(0)))))); }
 void BM_Shift_SalesSums(benchmark::State& s) {
-    measure(s, TakingsQueries(shift(lastDays(int(s.range(0)))), kAllOperators)[0]);
+    MeasureReportRun(s, TakingsQueries(shift(LastDays(int(s.range(0)))), kAllOperators)[0]);
 }
 void BM_Shift_RechargeSums(benchmark::State& s) {
-    measure(s, TakingsQueries(shift(lastDays(int(s.range(0)))), kAllOperators)[1]);
+    MeasureReportRun(s, TakingsQueries(shift(LastDays(int(s.range(0)))), kAllOperators)[1]);
 }
 
 // 员工提成统计: every employee's totals, then the lines of employee 1.
 void BM_Commission_Summary(benchmark::State& s) {
-    const ReportFilters f = lastDays(int(s.range(0)));
-    measure(s, CommissionSummary(std::nullopt, f.start, f.end));
+    const ReportFilters f = LastDays(int(s.range(0)));
+    MeasureReportRun(s, CommissionSummary(std::nullopt, f.start, f.end));
 }
 void BM_Commission_Lines(benchmark::State& s) {
-    const ReportFilters f = lastDays(int(s.range(0)));
-    measure(s, CommissionLines(1, QString(), f.start, f.end));
+    const ReportFilters f = LastDays(int(s.range(0)));
+    MeasureReportRun(s, CommissionLines(1, QString(), f.start, f.end));
 }
 
 }  // namespace
