@@ -5,6 +5,20 @@
 
 using Filter = ReportTab::Filter;
 
+QList<GridColumn> GoodsSalesLineColumns() {
+    return {GridColumn(QStringLiteral("xfrq"), QStringLiteral("消费日期"), 140).footer(QStringLiteral("合计：")),
+            GridColumn(QStringLiteral("lbmc"), QStringLiteral("所属类别")),
+            GridColumn(QStringLiteral("spid"), QStringLiteral("商品编号")),
+            GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 140),
+            GridColumn(QStringLiteral("dw"), QStringLiteral("单位")),
+            GridColumn(QStringLiteral("dj"), QStringLiteral("单价")).number(),
+            GridColumn(QStringLiteral("dzl"), QStringLiteral("打折率")).number(),
+            GridColumn(QStringLiteral("zhje"), QStringLiteral("折后单价")).number(),
+            GridColumn(QStringLiteral("sl"), QStringLiteral("数量")).number().sum(),
+            GridColumn(QStringLiteral("hjje"), QStringLiteral("合计金额")).number().sum(),
+            GridColumn(QStringLiteral("czy"), QStringLiteral("操作员"))};
+}
+
 TFrmSPXFTJ::TFrmSPXFTJ(AppContext& ctx, QWidget* parent)
     : ReportWindow(ctx, QStringLiteral("TFrmSPXFTJ"), QStringLiteral("商品消费统计"), parent) {
     ReportTab* summary = addTab(QStringLiteral("商品消费汇总"), QStringLiteral("goods"));
@@ -25,17 +39,7 @@ TFrmSPXFTJ::TFrmSPXFTJ(AppContext& ctx, QWidget* parent)
     lines->addChoice(Filter::Operator, QStringLiteral("操作员："));
     lines->addText(Filter::GoodsName, QStringLiteral("商品名称："));
     lines->addPeriod(QStringLiteral("统计日期："));
-    lines->setColumns({GridColumn(QStringLiteral("xfrq"), QStringLiteral("消费日期"), 140).footer(QStringLiteral("合计：")),
-                       GridColumn(QStringLiteral("lbmc"), QStringLiteral("所属类别")),
-                       GridColumn(QStringLiteral("spid"), QStringLiteral("商品编号")),
-                       GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 140),
-                       GridColumn(QStringLiteral("dw"), QStringLiteral("单位")),
-                       GridColumn(QStringLiteral("dj"), QStringLiteral("单价")).number(),
-                       GridColumn(QStringLiteral("dzl"), QStringLiteral("打折率")).number(),
-                       GridColumn(QStringLiteral("zhje"), QStringLiteral("折后单价")).number(),
-                       GridColumn(QStringLiteral("sl"), QStringLiteral("数量")).number().sum(),
-                       GridColumn(QStringLiteral("hjje"), QStringLiteral("合计金额")).number().sum(),
-                       GridColumn(QStringLiteral("czy"), QStringLiteral("操作员"))});
+    lines->setColumns(GoodsSalesLineColumns());
     lines->setQuery(&GoodsSalesLines);
 
     ReportTab* categories = addTab(QStringLiteral("商品类别汇总"), QStringLiteral("categories"));

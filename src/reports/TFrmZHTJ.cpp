@@ -4,6 +4,8 @@
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "core/prompter.h"
+#include "reports/TFrmHYCZTJ.h"
+#include "reports/TFrmSPXFTJ.h"
 #include "reports/report_tab.h"
 #include "widgets/date_field.h"
 #include "widgets/permission_check.h"
@@ -50,28 +52,7 @@ TFrmZHTJ::TFrmZHTJ(AppContext& ctx, QWidget* parent)
         controls()->insertWidget(at++, w);
     controls()->insertSpacing(6, 16);
 
-    addTabs(QStringLiteral("消费记录"),
-            {GridColumn(QStringLiteral("xfrq"), QStringLiteral("消费日期"), 140).footer(QStringLiteral("合计：")),
-             GridColumn(QStringLiteral("lbmc"), QStringLiteral("所属类别")),
-             GridColumn(QStringLiteral("spid"), QStringLiteral("商品编号")),
-             GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称"), 140),
-             GridColumn(QStringLiteral("dw"), QStringLiteral("单位")),
-             GridColumn(QStringLiteral("dj"), QStringLiteral("单价")).number(),
-             GridColumn(QStringLiteral("dzl"), QStringLiteral("打折率")).number(),
-             GridColumn(QStringLiteral("zhje"), QStringLiteral("折后单价")).number(),
-             GridColumn(QStringLiteral("sl"), QStringLiteral("数量")).number().sum(),
-             GridColumn(QStringLiteral("hjje"), QStringLiteral("合计金额")).number().sum(),
-             GridColumn(QStringLiteral("czy"), QStringLiteral("操作员"))},
-            QStringLiteral("充值记录"),
-            {GridColumn(QStringLiteral("hykh"), QStringLiteral("会员卡号")).footer(QStringLiteral("记录数：")),
-             GridColumn(QStringLiteral("hyxm"), QStringLiteral("会员姓名")).count(),
-             GridColumn(QStringLiteral("klxmc"), QStringLiteral("会员卡类型")),
-             GridColumn(QStringLiteral("kmc"), QStringLiteral("会员卡级别")),
-             GridColumn(QStringLiteral("jfrq"), QStringLiteral("交费日期"), 140).footer(QStringLiteral("合计：")),
-             GridColumn(QStringLiteral("jfje"), QStringLiteral("交费金额")).number().sum(),
-             GridColumn(QStringLiteral("sjjf"), QStringLiteral("实际存入")).number().sum(),
-             GridColumn(QStringLiteral("czy"), QStringLiteral("操作员")),
-             GridColumn(QStringLiteral("qtbz"), QStringLiteral("备注"))});
+    addTabs(QStringLiteral("消费记录"), GoodsSalesLineColumns(), QStringLiteral("充值记录"), RechargeColumns());
 
     m_singleDay->setChecked(true);
 }
