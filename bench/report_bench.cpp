@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include "bench/bench_support.h"
 #include "bench/report_bench_support.h"
@@ -20,13 +21,17 @@
 #include "core/session.h"
 #include "db/schema.h"
 #include "reports/TDBGridEhToExcel.h"
+#include "reports/TFrmHYXFTJ.h"
+#include "reports/TFrmJBTJ.h"
 #include "reports/TFrmSPXFTJ.h"
 #include "reports/exchange_report.h"
 #include "reports/goods_sales_report.h"
 #include "reports/member_sales_report.h"
 #include "reports/recharge_report.h"
 #include "reports/report_date_range.h"
+#include "reports/report_pages.h"
 #include "reports/report_tab.h"
+#include "reports/takings_report.h"
 #include "reports/stock_report.h"
 #include "widgets/data_grid.h"
 
@@ -97,6 +102,69 @@ void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
     state.counters["show_cpu_ms"] = (totalUs - readUs) / iterations / 1000;
 }
 
+// What 查询 reads before the first screen of a long listing: its first page
+// and the footer figures of the whole listing (ReadReportRows), against the
+// same two statements through the raw engine (prepared per call), in turn in
+// every iteration, the order turning. Args: the listing, the days.
+enum class Listing { SalesSummary, SalesLines, GoodsLines, ShiftSales };
+
+void BM_Report_FirstScreen(benchmark::State& state) {
+    Session session;
+    SilentPrompter prompter;
+    AppContext ctx{ReportDb(), session, prompter};
+    TFrmHYXFTJ members(ctx);
+    TFrmSPXFTJ goods(ctx);
+    TFrmJBTJ shift(ctx);
+    const ReportFilters f = LastDays(int(state.range(1)));
+    ReportRun run;
+    DataGrid* grid = nullptr;
+    switch (Listing(state.range(0))) {
+        case Listing::SalesSummary: run = MemberSalesSummary(f), grid = members.tab(0)->grid(); break;
+        case Listing::SalesLines: run = MemberSalesLines(f), grid = members.tab(1)->grid(); break;
+        case Listing::GoodsLines: run = GoodsSalesLines(f), grid = goods.tab(1)->grid(); break;
+        case Listing::ShiftSales:
+            run = ShiftSales(TakingsPeriod::moments(QDateTime(f.start, QTime(0, 0, 0)), QDateTime(f.end, QTime(23, 59, 59))));
+            grid = shift.salesGrid();
+            break;
+    }
+    const auto [pageSql, pageParams] = ReportPager(ReportDb(), *run.pages).pageStatement();
+    RawQuery rawPage(RawDb(), pageSql.toStdString());
+    const std::vector<std::string> rawPageParams = Utf8(pageParams);
+    std::optional<RawQuery> rawTotals;
+    std::vector<std::string> rawTotalsParams;
+    if (grid->isFooterVisible()) {
+        const auto [totalsSql, totalsParams] = ReportTotalsStatement(run, *grid);
+        rawTotals.emplace(RawDb(), totalsSql.toStdString());
+        rawTotalsParams = Utf8(totalsParams);
+    }
+    double oursUs = 0, rawUs = 0;
+    int i = 0, rows = 0;
+    for (auto _ : state) {
+        const auto runOurs = [&] {
+            const double started = CpuMicroseconds();
+            rows = ReadReportRows(ReportDb(), run, *grid).first.size();
+            oursUs += CpuMicroseconds() - started;
+        };
+        const auto runRaw = [&] {
+            const double started = CpuMicroseconds();
+            rawPage.run(rawPageParams, false);
+            if (rawTotals) rawTotals->run(rawTotalsParams, false);
+            rawUs += CpuMicroseconds() - started;
+        };
+        if (i++ % 2 == 0) {
+            runOurs();
+            runRaw();
+        } else {
+            runRaw();
+            runOurs();
+        }
+    }
+    state.counters["first_rows"] = rows;
+    state.counters["ours_ms"] = oursUs / i / 1000;
+    state.counters["raw_ms"] = rawUs / i / 1000;
+    state.counters["ratio"] = oursUs / std::max(rawUs, 1.0);
+}
+
 // 10,000 goods lines exported from the grid to an .xlsx file, with the
 // progress window, as 导出 does (without the file dialog and the opening).
 void BM_Report_Export10000Rows(benchmark::State& state) {
@@ -133,5 +201,10 @@ BENCHMARK(BM_Report_GoodsCategories)->Arg(30)->Arg(365)->Unit(benchmark::kMillis
 BENCHMARK(BM_Report_StockOnHand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_StockMovements)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_Exchanges)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report_FirstScreen)
+    ->ArgsProduct({{int(Listing::SalesSummary), int(Listing::SalesLines), int(Listing::GoodsLines),
+                    int(Listing::ShiftSales)},
+                   {30, 365}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_ShowYearOfGoodsLines)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Report_Export10000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,5 +1,6 @@
 #include "core/sql_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 SqlColumns::SqlColumns(QStringList names) : m_names(std::move(names)) {
@@ -37,6 +38,15 @@ SqlRows SqlRows::failed(const QString& error) {
 QVariant SqlRows::scalar() const {
     if (m_rows.isEmpty() || m_columns->size() == 0) return {};
     return m_rows.first().value(0);
+}
+
+void SqlRows::append(SqlRows&& more) {
+    if (m_rows.isEmpty() && m_columns->size() == 0) m_columns = more.m_columns;
+    m_rows.append(std::move(more.m_rows));
+}
+
+void SqlRows::truncate(int count) {
+    if (count < m_rows.size()) m_rows.resize(std::max(count, 0));
 }
 
 QVariant SqlRow::value(const QString& column) const {

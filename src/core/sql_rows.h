@@ -71,6 +71,12 @@ public:
     // Value of the first column of the first row, or an invalid QVariant.
     QVariant scalar() const;
 
+    // Rows read later from the same select (a list read a page at a time)
+    // join these; their columns are the same.
+    void append(SqlRows&& more);
+    // Keeps the first rows only.
+    void truncate(int count);
+
     class const_iterator {
     public:
         const_iterator(const SqlRows* rows, int index) : m_rows(rows), m_index(index) {}

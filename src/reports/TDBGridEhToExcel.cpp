@@ -109,6 +109,11 @@ bool TDBGridEhToExcel::fileInUse(const QString& path) const {
 
 void TDBGridEhToExcel::RunExport() {
     if (!DBGridEh) return;
+    // A list shown a page at a time is exported whole, or not at all.
+    if (!DBGridEh->fetchAll()) {
+        m_ctx.prompter.information(DBGridEh->readFailure(), QStringLiteral("错误"));
+        return;
+    }
     const QString path = chooseFile(ProposedSpreadsheetName(TitleName, QDateTime::currentDateTime()));
     if (path.trimmed().isEmpty()) return;
     while (fileInUse(path)) {

@@ -1,6 +1,7 @@
 #include "reports/goods_sales_report.h"
 
 #include "core/formatting.h"
+#include "reports/report_pages.h"
 
 namespace {
 
@@ -69,10 +70,24 @@ ReportRun GoodsSalesLines(const ReportFilters& f) {
     const QString from = QStringLiteral(
         "xfsp LEFT JOIN xfxx ON xfsp.xfid = xfxx.id LEFT JOIN sp ON xfsp.spid = sp.id"
         " LEFT JOIN lb ON sp.lbid = lb.id");
-    ReportRun run = ListingRun(
+    ReportRun run = PagedListingRun(
         QStringLiteral("xfxx.xfrq, lb.lbmc, xfsp.spid, sp.spmc, sp.dw, sp.dj, sp.dzl, xfsp.zhje,"
                        " xfsp.sl, xfsp.hjje, xfxx.czy"),
-        from, c);
+        from, c, SaleKey());
+    if (f.operatorName == kAllOperators) {
+        // Without an operator the per-day sums answer the footer exactly (a
+        // line counts there as it does in the listing's join): a year is
+        // tens of thousands of rows instead of half a million lines.
+        ReportConditions period;
+        period.addPeriod(QStringLiteral("t.rq"), f.start, f.end);
+        const ReportConditions goods = goodsConditions(f);
+        run.pages->totalsSql = QStringLiteral(
+                                   "select coalesce(sum(t.hs),0) as n, total(t.sl) as sl, total(t.hjje) as hjje"
+                                   " from xfrhz t LEFT JOIN sp ON t.spid = sp.id LEFT JOIN lb ON sp.lbid = lb.id"
+                                   " where %1 and %2")
+                                   .arg(period.text(), goods.text());
+        run.pages->totalsParams = period.params() + goods.params();
+    }
     ReportPrint& p = run.print;
     p.ReportTitle = QStringLiteral("商品消费明细");
     p.ReportSubtitle = categorySubtitle(f);

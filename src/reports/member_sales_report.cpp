@@ -1,6 +1,7 @@
 #include "reports/member_sales_report.h"
 
 #include "core/formatting.h"
+#include "reports/report_pages.h"
 
 namespace {
 
@@ -31,12 +32,17 @@ ReportRun MemberSalesSummary(const ReportFilters& f) {
     c.addText(QStringLiteral("b.hykh"), f.cardNo);
     c.addPeriod(QStringLiteral("b.xfrq"), f.start, f.end);
 
+    const QString columns = QStringLiteral(
+        "a.hykh, a.hyxm, a.klxmc, a.kmc, b.id, b.xfrq, b.xfje, b.sdjf, b.xj, b.czk, b.xyk, b.djq, b.czy, b.bz");
+    const QString from = QStringLiteral(" from hyxx a") + kMemberColumns + QStringLiteral(", xfxx b where a.hykh=b.hykh and ");
     ReportRun run;
-    run.sql = QStringLiteral(
-                  "select a.hykh, a.hyxm, a.klxmc, a.kmc, b.id, b.xfrq, b.xfje, b.sdjf, b.xj, b.czk, b.xyk,"
-                  " b.djq, b.czy, b.bz from hyxx a") + kMemberColumns + QStringLiteral(", xfxx b where a.hykh=b.hykh and ") +
-              c.text();
+    run.sql = QStringLiteral("select ") + columns + from + c.text();
     run.params = c.params();
+    ReportPages pages;
+    pages.head = QStringLiteral("select ") + columns + QStringLiteral(", b.xfrq as xl_key0, b.id as xl_key1") + from;
+    pages.conditions = c;
+    pages.key = {QStringLiteral("b.xfrq"), QStringLiteral("b.id")};
+    run.pages = std::move(pages);
     ReportPrint& p = run.print;
     p.ReportFrom = QStringLiteral("hyxx a") + kMemberColumns + QStringLiteral(", xfxx b");
     p.ReportWhere = c.text() + QStringLiteral(" and a.hykh=b.hykh");
@@ -80,10 +86,10 @@ ReportRun MemberSalesLines(const ReportFilters& f) {
     const QString from = QStringLiteral("xfsp LEFT JOIN sp ON xfsp.spid = sp.id INNER JOIN hyxx") + kMemberColumns +
                          QStringLiteral(" ON xfsp.hykh = hyxx.hykh INNER JOIN xfxx ON xfsp.xfid = xfxx.id"
                                         " LEFT JOIN lb ON sp.lbid = lb.id");
-    ReportRun run = ListingRun(
+    ReportRun run = PagedListingRun(
         QStringLiteral("xfxx.xfrq, hyxx.hykh, hyxx.hyxm, hyxx.klxmc, hyxx.yddh, xfsp.spid, sp.spmc,"
                        " lb.lbmc, sp.dw, xfsp.dj, xfsp.sl, xfsp.dzl, xfsp.zhje, xfsp.hjje, xfxx.czy"),
-        from, c);
+        from, c, SaleKey());
     ReportPrint& p = run.print;
     p.ReportTitle = QStringLiteral("会员消费明细");
     p.ReportSubtitle =

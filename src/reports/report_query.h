@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
 #include <utility>
 
 #include "core/outcome.h"
@@ -64,11 +65,33 @@ struct ReportPrint {
     QString expression(const QString& caption) const;
 };
 
+// A long listing read a page at a time in the order of its key. The rows of
+// one key value (a sale and its lines) always come in the same page, so a
+// page ends where a key ends and the next starts after that key: no row is
+// read twice or left out, whatever the engine's order among equal keys.
+struct ReportPages {
+    // "SELECT <columns>, <key> as xl_key0, … FROM <tables> where ", without
+    // placeholders; the listing's conditions follow it.
+    QString head;
+    ReportConditions conditions;
+    // Key expressions, most significant first; the conditions make them
+    // never NULL.
+    QStringList key;
+    // The footer figures of the whole listing in one row: "n" the row count,
+    // each summed grid column's total under its field name. Empty: summed over
+    // the listing's own select (ListingTotalsSql).
+    QString totalsSql;
+    QVariantList totalsParams;
+};
+
 // The select of one report tab and what its print hands on.
 struct ReportRun {
     QString sql;
     QVariantList params;
     ReportPrint print;
+    // Set for a listing long enough to be shown a page at a time; sql still
+    // reads all of it.
+    std::optional<ReportPages> pages;
 };
 
 // A plain listing: "SELECT columns FROM from where conditions", printed from

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 void FillChoices(QComboBox* box, const QString& allEntry, const QStringList& names) {
     box->clear();
     box->addItem(allEntry);
@@ -175,19 +177,53 @@ bool ReportTab::runQuery() {
     return showRun(m_query(f));
 }
 
+ReportRows ReadReportRows(TDataModule5& db, const ReportRun& run, const DataGrid& grid, int pageRows) {
+    ReportRows rows;
+    if (!run.pages) {
+        rows.first = db.OpenSQL(run.sql, run.params);
+        return rows;
+    }
+    auto pager = std::make_shared<ReportPager>(db, *run.pages, pageRows);
+    rows.first = pager->next();
+    if (!rows.first.ok() || pager->atEnd()) return rows;
+    if (grid.isFooterVisible()) {
+        const auto [sql, params] = ReportTotalsStatement(run, grid);
+        rows.totals = db.OpenSQL(sql, params);
+        if (!rows.totals.ok()) {
+            rows.first = SqlRows::failed(rows.totals.error());
+            return rows;
+        }
+    }
+    rows.more = {[pager] { return pager->atEnd(); }, [pager] { return pager->next(); }};
+    return rows;
+}
+
+std::pair<QString, QVariantList> ReportTotalsStatement(const ReportRun& run, const DataGrid& grid) {
+    if (run.pages && !run.pages->totalsSql.isEmpty()) return {run.pages->totalsSql, run.pages->totalsParams};
+    QStringList sums;
+    for (const GridColumn& column : grid.columns())
+        if (column.footerKind == FooterKind::Sum) sums.append(column.field);
+    return {ListingTotalsSql(run.sql, sums), run.params};
+}
+
+void ShowReportRows(DataGrid& grid, ReportRows rows) {
+    grid.setRows(std::move(rows.first), std::move(rows.more), std::move(rows.totals));
+}
+
 bool ReportTab::showRun(ReportRun run) {
-    SqlRows rows = m_ctx.db.OpenSQL(run.sql, run.params);
-    if (!rows.ok()) {
-        m_ctx.prompter.information(ReadFailureText(rows.error()), QStringLiteral("错误"));
+    ReportRows rows = ReadReportRows(m_ctx.db, run, *m_grid, m_pageRows);
+    if (!rows.first.ok()) {
+        m_ctx.prompter.information(ReadFailureText(rows.first.error()), QStringLiteral("错误"));
         return false;
     }
-    m_grid->setRows(std::move(rows));
+    ShowReportRows(*m_grid, std::move(rows));
     m_run = std::move(run);
     emit queried();
     return true;
 }
 
 GridPrinter ReportTab::directPrinter() const {
+    m_grid->fetchAll();
     GridPrinter printer(*m_grid, true);
     printer.setTitle(m_directTitle);
     if (m_run) printer.setSubtitle(m_run->print.ReportSubtitle);
@@ -197,6 +233,10 @@ GridPrinter ReportTab::directPrinter() const {
 void ReportTab::print() {
     if (!m_run) return;
     if (!m_directTitle.isEmpty()) {
+        if (!m_grid->fetchAll()) {
+            m_ctx.prompter.information(m_grid->readFailure(), QStringLiteral("错误"));
+            return;
+        }
         directPrinter().preview(this);
         return;
     }

@@ -7,8 +7,11 @@
 #include <functional>
 #include <optional>
 
+#include "core/sql_rows.h"
+#include "reports/report_pages.h"
 #include "reports/report_query.h"
 #include "widgets/grid_column.h"
+#include "widgets/rows_model.h"
 
 class DataGrid;
 class GridPrinter;
@@ -21,7 +24,23 @@ class QPushButton;
 class QVBoxLayout;
 class ReportDateRange;
 class TDBGridEhToExcel;
+class TDataModule5;
 struct AppContext;
+
+// What a grid shows of a report query at first: every row, or for a listing
+// read in pages the first page, the pages after it and the footer figures of
+// the whole listing. A failed read leaves `first` failed.
+struct ReportRows {
+    SqlRows first;
+    MoreRows more;
+    SqlRows totals;
+};
+ReportRows ReadReportRows(TDataModule5& db, const ReportRun& run, const DataGrid& grid,
+                          int pageRows = kReportPageRows);
+void ShowReportRows(DataGrid& grid, ReportRows rows);
+// The statement of the footer figures of a listing read in pages, for the
+// summed columns of grid.
+std::pair<QString, QVariantList> ReportTotalsStatement(const ReportRun& run, const DataGrid& grid);
 
 // One tab of a report window: its filter controls, its period with the date
 // shortcuts, the buttons 查询, 打印, 导出 and 退出, and its grid. The tab owns
@@ -52,6 +71,8 @@ public:
     // Prints the grid itself, footer row included, instead of opening the
     // print layout window.
     void setDirectPrint(const QString& title) { m_directTitle = title; }
+    // Rows per page of a listing read in pages.
+    void setPageRows(int rows) { m_pageRows = rows; }
 
     ReportFilters filters() const;
     // 查询: runs the query and shows its rows; a refused period or a failed
@@ -63,6 +84,7 @@ public:
     // 打印: the print layout window with this tab's last query, or the
     // grid's own preview; nothing before the tab's query has run.
     void print();
+    // The grid as printed, every row of it (read first).
     GridPrinter directPrinter() const;
     void exportGrid();
 
@@ -95,6 +117,7 @@ private:
     std::function<ReportRun(const ReportFilters&)> m_query;
     std::function<bool()> m_guard;
     QString m_directTitle;
+    int m_pageRows = kReportPageRows;
     std::optional<ReportRun> m_run;
 };
 

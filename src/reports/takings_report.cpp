@@ -4,6 +4,7 @@
 #include "core/formatting.h"
 #include "reports/goods_sales_report.h"
 #include "reports/recharge_report.h"
+#include "reports/report_pages.h"
 
 TakingsPeriod TakingsPeriod::wholeDays(const QDate& start, const QDate& end) {
     return {PeriodStart(start), PeriodEnd(end)};
@@ -118,9 +119,9 @@ QList<QList<std::pair<QString, QString>>> TakingsRows(const TakingsTexts& t) {
 }
 
 ReportRun ShiftSales(const TakingsPeriod& period) {
-    ReportRun run = ListingRun(QStringLiteral("xfxx.id, xfxx.hykh, hyxx.hyxm, xfxx.xfrq, xfxx.xfje"),
-                               QStringLiteral("xfxx LEFT JOIN hyxx ON xfxx.hykh = hyxx.hykh"),
-                               momentConditions(QStringLiteral("xfxx.xfrq"), period));
+    ReportRun run = PagedListingRun(QStringLiteral("xfxx.id, xfxx.hykh, hyxx.hyxm, xfxx.xfrq, xfxx.xfje"),
+                                    QStringLiteral("xfxx LEFT JOIN hyxx ON xfxx.hykh = hyxx.hykh"),
+                                    momentConditions(QStringLiteral("xfxx.xfrq"), period), SaleKey());
     run.print.ReportTitle = QStringLiteral("会 员 消 费 信 息");
     return run;
 }

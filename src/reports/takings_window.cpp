@@ -2,12 +2,14 @@
 
 #include "core/app_context.h"
 #include "core/data_module.h"
+#include "core/prompter.h"
 #include "core/session.h"
 #include "reports/TDBGridEhToExcel.h"
 #include "reports/TFrmDYCT.h"
 #include "reports/grid_printer.h"
 #include "reports/takings_panel.h"
 #include "reports/takings_sheet.h"
+#include "reports/report_tab.h"
 #include "widgets/data_grid.h"
 #include "widgets/permission_check.h"
 
@@ -65,14 +67,14 @@ void TakingsWindow::addTabs(const QString& salesTitle, QList<GridColumn> salesCo
 
 bool TakingsWindow::showResults(ReportRun sales, ReportRun recharges, const TakingsPeriod& period,
                                 const QString& operatorName, const QString& periodLabel) {
-    SqlRows salesRows = m_ctx.db.OpenSQL(sales.sql, sales.params);
-    if (!ReportReadFailure(m_ctx, salesRows)) return false;
+    ReportRows salesRows = ReadReportRows(m_ctx.db, sales, *m_sales);
+    if (!ReportReadFailure(m_ctx, salesRows.first)) return false;
     SqlRows rechargeRows = m_ctx.db.OpenSQL(recharges.sql, recharges.params);
     if (!ReportReadFailure(m_ctx, rechargeRows)) return false;
     Takings takings;
     if (!ReportOutcome(m_ctx, ReadTakings(m_ctx.db, period, operatorName, &takings))) return false;
 
-    m_sales->setRows(std::move(salesRows));
+    ShowReportRows(*m_sales, std::move(salesRows));
     m_recharges->setRows(std::move(rechargeRows));
     m_panel->setTexts(MakeTakingsTexts(takings, periodLabel, m_ctx.session.CurrentOperator));
     m_salesRun = std::move(sales);
@@ -89,7 +91,12 @@ void TakingsWindow::print() {
     const bool sales = m_tabs->currentWidget() == m_sales;
     const ReportPrint& print = sales ? m_salesRun->print : m_rechargeRun->print;
     if (m_listPrint == ListPrint::Direct) {
-        GridPrinter printer(sales ? *m_sales : *m_recharges, true);
+        DataGrid& grid = sales ? *m_sales : *m_recharges;
+        if (!grid.fetchAll()) {
+            m_ctx.prompter.information(grid.readFailure(), QStringLiteral("错误"));
+            return;
+        }
+        GridPrinter printer(grid, true);
         printer.setTitle(print.ReportTitle);
         printer.setSubtitle(print.ReportSubtitle);
         showGridPreview(printer);

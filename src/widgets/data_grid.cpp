@@ -225,6 +225,15 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
         if (m_table->currentIndex().isValid()) m_table->scrollTo(m_table->currentIndex());
     });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        fitFooterFigures();
+        m_footer->update();
+    });
+    connect(m_model, &RowsModel::moreRowsFailed, this, [this](const QString& error) {
+        const QString failure = ReadFailureText(error);
+        showReadFailure(failure);
+        emit readFailed(failure);
+    });
     connect(m_table, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit activated(m_model->sourceRow(index.row())); });
 
@@ -277,11 +286,28 @@ void DataGrid::setRows(SqlRows rows) {
     replaceRows([&rows] { return std::move(rows); }, false);
 }
 
+void DataGrid::setRows(SqlRows first, MoreRows more, SqlRows totals) {
+    replaceRows([&first] { return std::move(first); }, false, std::move(more), std::move(totals));
+}
+
+bool DataGrid::hasMoreRows() const {
+    return m_model->canFetchMore();
+}
+
+bool DataGrid::fetchAll() {
+    return m_model->fetchAll();
+}
+
+void DataGrid::showReadFailure(const QString& failure) {
+    m_readFailure->setText(failure);
+    m_readFailure->setVisible(!failure.isEmpty());
+}
+
 void DataGrid::reload(const std::function<SqlRows()>& fetch) {
     replaceRows(fetch, true);
 }
 
-void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst) {
+void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst, MoreRows more, SqlRows totals) {
     QVariant key;
     const int current = currentRow();
     if (!m_keyField.isEmpty() && current >= 0) key = value(current, m_keyField);
@@ -292,12 +318,12 @@ void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst
     m_reloading = true;
     if (dropFirst) m_model->clearRows();
     SqlRows rows = fetch();
-    const QString failure = rows.ok() ? QString() : ReadFailureText(rows.error());
-    m_readFailure->setText(failure);
-    m_readFailure->setVisible(!failure.isEmpty());
     const bool columnsChange = !m_model->hasDeclaredColumns() && rows.columns() != columnsBefore;
     if (columnsChange) m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_model->setRows(std::move(rows));
+    QString failure = rows.ok() ? QString() : ReadFailureText(rows.error());
+    m_model->setRows(std::move(rows), std::move(more), std::move(totals));
+    if (failure.isEmpty() && !m_model->moreFailure().isEmpty()) failure = ReadFailureText(m_model->moreFailure());
+    showReadFailure(failure);
     if (columnsChange) applyColumnLayout();
     m_table->doItemsLayout();
     restoreCurrent(key, currentScreenRow, scroll);
@@ -404,6 +430,7 @@ void DataGrid::selectViewRow(int screenRow) {
 }
 
 bool DataGrid::selectWhere(const QString& field, const QVariant& wanted) {
+    fetchAll();
     const int row = findRow(m_model->rows(), field, wanted);
     if (row >= 0) selectRow(row);
     return row >= 0;
@@ -500,6 +527,7 @@ bool DataGrid::findNext(const QString& text) {
 
 bool DataGrid::findFrom(const QString& text, int start) {
     m_findStatus->clear();
+    if (!text.isEmpty()) fetchAll();
     const int count = rowCount();
     if (text.isEmpty() || count == 0) return false;
     const QList<int> shown = visibleColumns();

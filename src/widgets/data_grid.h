@@ -2,6 +2,7 @@
 
 #include "core/sql_rows.h"
 #include "widgets/grid_column.h"
+#include "widgets/rows_model.h"
 
 #include <QColor>
 #include <QList>
@@ -15,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QScrollBar;
 class QTableView;
-class RowsModel;
 class GridFooter;
 
 // The list control of every window: a read-only table of the rows of one
@@ -43,6 +43,16 @@ public:
     // go of the rows shown first: a long list is never held twice while the
     // new one is read. The cursor comes back by the key field.
     void reload(const std::function<SqlRows()>& fetch);
+    // A long list shown a page at a time: the first rows now, the others as
+    // the operator scrolls down to them; the footer from the totals of the
+    // whole list (RowsModel::setRows). Sorting by a title, finding a text and
+    // selecting a record read the rest first.
+    void setRows(SqlRows first, MoreRows more, SqlRows totals);
+    bool hasMoreRows() const;
+    // Reads the rest of a list shown a page at a time, as printing and
+    // export need every row; false when a read failed (the grid shows why).
+    bool fetchAll();
+    // The rows read so far (all of them unless hasMoreRows()).
     const SqlRows& rows() const;
     int rowCount() const;
     // "数据库读取失败：…" while the rows shown come from a read that failed (the
@@ -97,7 +107,9 @@ protected:
 private:
     void applyColumnLayout();
     void fitFooterFigures();
-    void replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst);
+    void replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst, MoreRows more = {},
+                     SqlRows totals = {});
+    void showReadFailure(const QString& failure);
     void restoreCurrent(const QVariant& key, int viewRow, int scrollPosition);
     void selectViewRow(int viewRow);
     void reportCurrent(bool always);

@@ -22,8 +22,27 @@ void RowsModel::setColumns(QList<GridColumn> columns) {
 }
 
 void RowsModel::setRows(SqlRows rows) {
+    setRows(std::move(rows), {}, {});
+}
+
+void RowsModel::setRows(SqlRows rows, MoreRows more, SqlRows totals) {
     beginResetModel();
     m_ticks.clear();
+    m_more = std::move(more);
+    m_totals = std::move(totals);
+    m_moreFailure.clear();
+    // An order the operator chose stays; it needs every row.
+    if (m_sortColumn >= 0) {
+        while (m_more.next && !m_more.atEnd()) {
+            SqlRows page = m_more.next();
+            if (!page.ok()) {
+                m_moreFailure = page.error();
+                m_more = {};
+                break;
+            }
+            rows.append(std::move(page));
+        }
+    }
     const QStringList before = m_rows.columns();
     m_rows = std::move(rows);
     if (m_declared.isEmpty() && m_rows.columns() != before) m_sortColumn = -1;
@@ -36,11 +55,40 @@ void RowsModel::setRows(SqlRows rows) {
 void RowsModel::clearRows() {
     beginResetModel();
     m_ticks.clear();
+    m_more = {};
+    m_totals = {};
     m_rows = SqlRows(m_rows.columns(), {});
     m_order.clear();
     m_rowOf.clear();
     computeFooters();
     endResetModel();
+}
+
+bool RowsModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_more.next && !m_more.atEnd();
+}
+
+void RowsModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    SqlRows page = m_more.next();
+    if (!page.ok()) {
+        m_moreFailure = page.error();
+        m_more = {};
+        emit moreRowsFailed(m_moreFailure);
+        return;
+    }
+    if (page.isEmpty()) return;
+    // Only an unsorted list is read in pages (sorting reads the rest first),
+    // so the new rows go to the end on screen as in the rows.
+    beginInsertRows({}, m_rows.size(), m_rows.size() + page.size() - 1);
+    m_rows.append(std::move(page));
+    endInsertRows();
+    if (m_totals.isEmpty()) computeFooters();
+}
+
+bool RowsModel::fetchAll() {
+    while (canFetchMore()) fetchMore();
+    return m_moreFailure.isEmpty();
 }
 
 void RowsModel::resolveColumns() {
@@ -75,6 +123,8 @@ void RowsModel::resolveColumns() {
 
 void RowsModel::computeFooters() {
     m_footers.clear();
+    const bool whole = !m_totals.isEmpty();
+    const qint64 count = whole ? m_totals.first().integer(QStringLiteral("n")) : m_rows.size();
     int firstShown = -1;
     for (int c = 0; c < m_columns.size() && firstShown < 0; ++c)
         if (!m_columns[c].hidden) firstShown = c;
@@ -84,15 +134,20 @@ void RowsModel::computeFooters() {
         QString text;
         switch (column.footerKind) {
             case FooterKind::Default:
-                if (c == firstShown) text = QStringLiteral("记录数：") + QString::number(m_rows.size());
+                if (c == firstShown) text = QStringLiteral("记录数：") + QString::number(count);
                 break;
             case FooterKind::Count:
-                text = QString::number(m_rows.size());
+                text = QString::number(count);
                 break;
             case FooterKind::Text:
                 text = column.footerText;
                 break;
             case FooterKind::Sum: {
+                if (whole) {
+                    const QString& field = column.field;
+                    text = column.displaySum(m_totals.first().number(field.mid(field.lastIndexOf(QLatin1Char('.')) + 1)));
+                    break;
+                }
                 // long double keeps a long column of cents from drifting before it is rounded for display
                 long double sum = 0;
                 const int sc = m_sourceColumn[c];
@@ -195,6 +250,9 @@ void RowsModel::applySort() {
 
 void RowsModel::sort(int column, Qt::SortOrder order) {
     if (column == m_sortColumn && order == m_sortOrder) return;
+    // Sorting a list read in pages sorts all of it, exactly as a list read
+    // whole: the same order of empty values, numbers and names.
+    if (column >= 0) fetchAll();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // The selection and the current cell stay on their records.
     const QModelIndexList before = persistentIndexList();

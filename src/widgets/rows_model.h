@@ -13,6 +13,13 @@
 
 #include <vector>
 
+// The rest of a list that is read a page at a time: next() reads the rows
+// that follow (a failed read ends the list), atEnd() tells when none are left.
+struct MoreRows {
+    std::function<bool()> atEnd;
+    std::function<SqlRows()> next;
+};
+
 // Table model over the rows of one select. It keeps a shared reference to the
 // rows (no copy) and formats a cell only when the view asks for it. Sorting is
 // a permutation of row numbers kept here, so "view row" and "source row" (the
@@ -26,6 +33,18 @@ public:
     // Declared columns; an empty list shows every column of the rows as it is.
     void setColumns(QList<GridColumn> columns);
     void setRows(SqlRows rows);
+    // The first rows of a long list; the view asks for the others as it
+    // scrolls (canFetchMore / fetchMore). The footer shows the figures of the
+    // whole list from totals: one row with the row count in "n" and each
+    // summed column's total under the column's field name (without any
+    // "table." part); without a row there, from the rows read so far.
+    void setRows(SqlRows first, MoreRows more, SqlRows totals);
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+    // Reads the rest of the list; false (with the reason in moreFailure())
+    // when a read failed and the list stays incomplete.
+    bool fetchAll();
+    const QString& moreFailure() const { return m_moreFailure; }
     // Lets go of the rows, keeping their columns and the sort order.
     void clearRows();
 
@@ -53,6 +72,9 @@ public:
     QString footerText(int column) const;
     int columnIndex(const QString& field) const;  // -1 when no such column
 
+signals:
+    void moreRowsFailed(const QString& error);
+
 private:
     void resolveColumns();
     void computeFooters();
@@ -62,6 +84,9 @@ private:
     QList<GridColumn> m_columns;  // declared, or derived from the rows
     QList<int> m_sourceColumn;    // grid column -> column of m_rows, -1 when missing
     SqlRows m_rows;
+    MoreRows m_more;
+    SqlRows m_totals;
+    QString m_moreFailure;
     QStringList m_footers;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

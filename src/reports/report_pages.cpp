@@ -1,0 +1,105 @@
+#include "reports/report_pages.h"
+
+#include "core/data_module.h"
+
+namespace {
+
+QString keyName(int i) { return QStringLiteral("xl_key%1").arg(i); }
+
+}  // namespace
+
+QStringList SaleKey() { return {QStringLiteral("xfxx.xfrq"), QStringLiteral("xfxx.id")}; }
+
+ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
+                          const QStringList& key) {
+    ReportRun run = ListingRun(columns, from, conditions);
+    QStringList keyColumns;
+    for (int i = 0; i < key.size(); ++i) keyColumns.append(key[i] + QStringLiteral(" as ") + keyName(i));
+    ReportPages pages;
+    pages.head = QStringLiteral("SELECT %1, %2 FROM %3 where ").arg(columns, keyColumns.join(QStringLiteral(", ")), from);
+    pages.conditions = conditions;
+    pages.key = key;
+    run.pages = std::move(pages);
+    return run;
+}
+
+QString ListingTotalsSql(const QString& listingSql, const QStringList& sumFields) {
+    QString sums;
+    for (const QString& field : sumFields) {
+        const QString name = field.mid(field.lastIndexOf(QLatin1Char('.')) + 1);
+        sums += QStringLiteral(", total(%1) as %1").arg(name);
+    }
+    return QStringLiteral("select count(*) as n%1 from (%2) s").arg(sums, listingSql);
+}
+
+ReportPager::ReportPager(TDataModule5& db, ReportPages pages, int pageRows)
+    : m_db(db), m_pages(std::move(pages)), m_pageRows(std::max(pageRows, 1)) {}
+
+QVariantList ReportPager::keyOf(const SqlRows& rows, int row) const {
+    QVariantList key;
+    for (int i = 0; i < m_pages.key.size(); ++i) key.append(rows.row(row).value(keyName(i)));
+    return key;
+}
+
+std::pair<QString, QVariantList> ReportPager::pageStatement() const {
+    const QStringList& key = m_pages.key;
+    QString sql = m_pages.head;
+    QVariantList params;
+    if (!m_last.isEmpty()) {
+        // After the last key in key order. The bound on the first key comes
+        // first: it is where the engine starts its range on the index of that
+        // key (the period's own bound is further back).
+        QStringList after;
+        for (int i = 0; i < key.size(); ++i) {
+            QStringList terms;
+            for (int j = 0; j < i; ++j) {
+                terms.append(key[j] + QStringLiteral(" = ?"));
+                params.append(m_last[j]);
+            }
+            terms.append(key[i] + QStringLiteral(" > ?"));
+            params.append(m_last[i]);
+            after.append(terms.join(QStringLiteral(" and ")));
+        }
+        sql += QStringLiteral("%1 >= ? and (%2) and ").arg(key[0], after.join(QStringLiteral(" or ")));
+        params.prepend(m_last[0]);
+    }
+    sql += m_pages.conditions.text() + QStringLiteral(" order by ") + key.join(QStringLiteral(", ")) +
+           QStringLiteral(" limit ") + QString::number(m_pageRows);
+    params += m_pages.conditions.params();
+    return {sql, params};
+}
+
+SqlRows ReportPager::next() {
+    if (m_atEnd) return {};
+    const QStringList& key = m_pages.key;
+    const auto [sql, params] = pageStatement();
+    SqlRows rows = m_db.OpenSQL(sql, params);
+    if (!rows.ok() || rows.size() < m_pageRows) {
+        m_atEnd = true;
+        return rows;
+    }
+
+    // The last key may go on past the page: its rows are left for the next one.
+    const QVariantList lastKey = keyOf(rows, rows.size() - 1);
+    int cut = rows.size() - 1;
+    while (cut > 0 && keyOf(rows, cut - 1) == lastKey) --cut;
+    if (cut > 0) {
+        rows.truncate(cut);
+        m_last = keyOf(rows, cut - 1);
+        return rows;
+    }
+
+    // One key has a page of rows and more: it is read whole.
+    QStringList same;
+    QVariantList sameParams;
+    for (int i = 0; i < key.size(); ++i) {
+        same.append(key[i] + QStringLiteral(" = ?"));
+        sameParams.append(lastKey[i]);
+    }
+    rows = m_db.OpenSQL(m_pages.head + same.join(QStringLiteral(" and ")) + QStringLiteral(" and ") +
+                            m_pages.conditions.text(),
+                        sameParams + m_pages.conditions.params());
+    if (!rows.ok()) m_atEnd = true;
+    m_last = lastKey;
+    return rows;
+}

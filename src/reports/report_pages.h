@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <utility>
+
+#include "core/sql_rows.h"
+#include "reports/report_query.h"
+
+class TDataModule5;
+
+// Rows read per page of a long listing: a few screenfuls.
+inline constexpr int kReportPageRows = 500;
+
+// The key of listings of sales and of their lines: the sale's time, then its number.
+QStringList SaleKey();
+
+// A listing as ListingRun makes it, also read in pages by the key.
+ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
+                          const QStringList& key);
+
+// "select count(*) as n, total(f) as f, … from (<listing>) s": the row count
+// and the totals of the fields (names without their "table." part).
+QString ListingTotalsSql(const QString& listingSql, const QStringList& sumFields);
+
+// Reads the pages of a listing one after another.
+class ReportPager final {
+public:
+    ReportPager(TDataModule5& db, ReportPages pages, int pageRows = kReportPageRows);
+
+    bool atEnd() const { return m_atEnd; }
+    // The next page; a failed read ends the listing and carries its error.
+    SqlRows next();
+    // The statement next() starts with, and its values.
+    std::pair<QString, QVariantList> pageStatement() const;
+
+private:
+    QVariantList keyOf(const SqlRows& rows, int row) const;
+
+    TDataModule5& m_db;
+    ReportPages m_pages;
+    int m_pageRows;
+    QVariantList m_last;  // key of the last row handed out
+    bool m_atEnd = false;
+};
