@@ -67,10 +67,10 @@ public:
     bool question(const QString&, const QString&) override { return true; }
 };
 
-// A year's goods lines as 查询 shows them on the 商品消费明细 tab: read, put
-// into the grid with its columns and footer sums, painted. In every iteration
-// the same statement is also read alone, so the processor time splits into
-// reading (read_cpu_ms) and the rest (show_cpu_ms: model, footers, view).
+// A year's goods lines as 查询 shows them on the 商品消费明细 tab: the first
+// page and the footer figures of the year read, put into the grid, painted
+// (total_cpu_ms). In every iteration the whole listing's statement is also
+// read alone (read_cpu_ms, rows): what showing every row at once would cost.
 void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
     Session session;
     SilentPrompter prompter;
@@ -97,9 +97,9 @@ void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
         ++iterations;
     }
     state.counters["rows"] = rows;
+    state.counters["first_rows"] = lines->grid()->rowCount();
     state.counters["total_cpu_ms"] = totalUs / iterations / 1000;
     state.counters["read_cpu_ms"] = readUs / iterations / 1000;
-    state.counters["show_cpu_ms"] = (totalUs - readUs) / iterations / 1000;
 }
 
 // What 查询 reads before the first screen of a long listing: its first page
