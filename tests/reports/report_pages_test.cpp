@@ -46,8 +46,9 @@ void FillPagedFixture(TestDatabase& t) {
         " ('2026110510003','0003','A1',3,1,1,3,3),('2026110510003','0003','C1',8,0.5,1,8,4)"));
 }
 
-ReportFilters Period() {
+ReportFilters Period(TestDatabase& t) {
     ReportFilters f;
+    f.engine = t.db().engine();
     f.start = kStart;
     f.end = kEnd;
     return f;
@@ -70,12 +71,12 @@ QStringList RowTexts(const SqlRows& rows, const QStringList& columns) {
 TEST(ReportPager, EveryPageSizeReadsEveryRowOnceInSaleOrder) {
     TestDatabase t;
     FillPagedFixture(t);
-    ReportFilters byOperator = Period();
+    ReportFilters byOperator = Period(t);
     byOperator.operatorName = QStringLiteral("admin");
     const std::pair<const char*, ReportRun> runs[] = {
-        {"sales", MemberSalesSummary(Period())},
-        {"member lines", MemberSalesLines(Period())},
-        {"goods lines", GoodsSalesLines(Period())},
+        {"sales", MemberSalesSummary(Period(t))},
+        {"member lines", MemberSalesLines(Period(t))},
+        {"goods lines", GoodsSalesLines(Period(t))},
         {"goods lines of one operator", GoodsSalesLines(byOperator)},
         {"shift sales", ShiftSales(TakingsPeriod::moments(QDateTime(kStart, QTime(0, 0)), QDateTime(kEnd, QTime(23, 59, 59))))},
     };
