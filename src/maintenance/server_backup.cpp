@@ -218,7 +218,10 @@ Outcome RestoreServerDatabase(TDataModule5& db, const QString& file, const QDate
     // The tables the connection knew are gone: start afresh on the new ones.
     db.close();
     if (!db.open()) return Outcome::dbError(db.lastError());
-    if (!restored.ok) return Outcome::invalid(restored.error);
+    if (!restored.ok) {
+        QFile::remove(kept);  // nothing was replaced
+        return Outcome::invalid(restored.error);
+    }
     if (const Outcome upgraded = UpgradeSchema(db); !upgraded) {
         return Outcome::invalid(QStringLiteral("恢复的数据不能升级：") + upgraded.displayText());
     }

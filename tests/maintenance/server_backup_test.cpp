@@ -156,6 +156,22 @@ TEST(ServerBackup, RefusedFilesChangeNothing) {
     EXPECT_TRUE(filesIn(t.dir(), QStringLiteral("Member.dat.*")).isEmpty()) << "nothing was dumped for keeping";
 }
 
+TEST(ServerBackup, ARestoreTheServerStopsHalfWayChangesNothing) {
+    TestDatabase t;
+    REQUIRE_SERVER(t);
+    const QString backup = backupPath(t);
+    ASSERT_TRUE(DumpServerDatabase(t.db().serverUrl(), backup));
+    addLine(t, QStringLiteral("current"));
+    // A view the shop added later: the restore cannot drop the table under it.
+    t.exec(QStringLiteral("create view shop_members as select hykh from hyxx"));
+
+    const Outcome failed = RestoreDatabase(t.db(), backup, kAt);
+    EXPECT_EQ(failed.kind(), Outcome::Kind::Invalid);
+    EXPECT_TRUE(failed.message().contains(QStringLiteral("shop_members"))) << failed.message().toStdString();
+    EXPECT_EQ(lines(t.db(), QStringLiteral("current")), 1);
+    EXPECT_TRUE(filesIn(t.dir(), QStringLiteral("Member.dat.*")).isEmpty());
+}
+
 TEST(ServerBackup, CompactionRunsButNotInsideATransaction) {
     TestDatabase t;
     REQUIRE_SERVER(t);
