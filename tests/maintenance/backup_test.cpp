@@ -57,15 +57,10 @@ QStringList filesIn(const QString& folder, const QString& pattern) {
     return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden);
 }
 
-// Copies of Member.dat itself; a server's backups are tested beside the server.
-#define REQUIRE_FILE(t) \
-    if ((t).db().isServer()) GTEST_SKIP() << "the SQLite file only"
-
 }  // namespace
 
 TEST(Backup, SnapshotHoldsEveryCommittedRowWhileAnotherConnectionWrites) {
     TestDatabase t;
-    REQUIRE_FILE(t);
     growLog(t);
     addLog(t.db(), QStringLiteral("committed"));
     TDataModule5 till(t.dir());
@@ -99,7 +94,6 @@ TEST(Backup, SnapshotHoldsEveryCommittedRowWhileAnotherConnectionWrites) {
 
 TEST(Backup, ACopyThatCannotBeWrittenLeavesNothingUnderItsName) {
     TestDatabase t;
-    REQUIRE_FILE(t);
     growLog(t);
 
     // No folder can be made where a file stands.
@@ -137,7 +131,6 @@ TEST(Backup, ACopyThatCannotBeWrittenLeavesNothingUnderItsName) {
 
 TEST(Restore, RefusedFilesLeaveTheCurrentDataUntouched) {
     TestDatabase t;
-    REQUIRE_FILE(t);
     addLog(t.db(), QStringLiteral("current"));
     const QString folder = BackupFolder(t.dir());
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -189,7 +182,6 @@ TEST(Restore, RefusedFilesLeaveTheCurrentDataUntouched) {
 
 TEST(Restore, BringsTheBackupBackAtTheNextStartAndKeepsTheDataBefore) {
     TestDatabase t;
-    REQUIRE_FILE(t);
     addLog(t.db(), QStringLiteral("in the backup"));
     const QString backup = backupPath(t);
     ASSERT_TRUE(BackupDatabase(t.path(), backup));
@@ -220,7 +212,6 @@ TEST(Restore, BringsTheBackupBackAtTheNextStartAndKeepsTheDataBefore) {
 
 TEST(Compaction, ShrinksTheFileAndKeepsItsRowsButNotInsideATransaction) {
     TestDatabase t;
-    REQUIRE_FILE(t);
     growLog(t);
     addLog(t.db(), QStringLiteral("kept"));
     t.exec(QStringLiteral("delete from rz where sj='2011-01-01 00:00:00'"));
@@ -243,7 +234,6 @@ TEST(Compaction, ShrinksTheFileAndKeepsItsRowsButNotInsideATransaction) {
 
 TEST(Restore, AnOlderBackupIsUpgradedBeforeItReplacesTheData) {
     TestDatabase t;
-    REQUIRE_FILE(t);
     const QString backup = backupPath(t);
     ASSERT_TRUE(BackupDatabase(t.path(), backup));
     {
@@ -262,7 +252,6 @@ TEST(Restore, AnOlderBackupIsUpgradedBeforeItReplacesTheData) {
 
 TEST(Restore, IsRefusedWhileAnotherProgramIsWritingToTheDatabase) {
     TestDatabase t;
-    REQUIRE_FILE(t);
     const QString backup = backupPath(t);
     ASSERT_TRUE(BackupDatabase(t.path(), backup));
     TDataModule5 till(t.dir());

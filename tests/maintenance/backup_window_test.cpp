@@ -38,7 +38,6 @@ struct BackupWindow : WindowDriver<TFrmDataBackUp> {
 
 TEST(BackupWindow, BacksUpIntoTheBackupFolderAndAsksBeforeReplacingThisMinutesBackup) {
     BackupWindow w;
-    if (w.t.db().isServer()) GTEST_SKIP() << "the SQLite file only";
     w.open("0");
     EXPECT_EQ(w.dialog->windowTitle(), QStringLiteral("数据库备份"));
     EXPECT_EQ(w.find<QLabel>("promptLabel")->text(), QStringLiteral("请选择数据备份的目录"));
@@ -70,7 +69,6 @@ TEST(BackupWindow, BacksUpIntoTheBackupFolderAndAsksBeforeReplacingThisMinutesBa
 
 TEST(BackupWindow, RestoreAsksForAFileThenRestoresTheChosenBackupAndEnds) {
     BackupWindow w;
-    if (w.t.db().isServer()) GTEST_SKIP() << "the SQLite file only";
     w.addLine("in the backup");
     ASSERT_TRUE(BackupDatabase(w.t.path(), QDir(BackupFolder(w.t.dir())).filePath(BackupFileName(kAt))));
     w.addLine("after the backup");
