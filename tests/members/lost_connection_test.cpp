@@ -42,12 +42,8 @@ TEST(LostConnection, AnOperationCutOffHalfWayWritesNothingAndTheNextOneConnectsA
     TestDatabase t;
     if (!t.db().isServer()) GTEST_SKIP() << "needs a server: XINGLAN_TEST_SERVER is not set";
     AddTestSchemes(t);
-    NewMember member = TestMember(CardKind::StoredValue);
-    member.amountText = QStringLiteral("0");
-    ASSERT_TRUE(AddMember(t.db(), member, CashPayment(), QStringLiteral("admin"), TestMoment()));
-    t.exec(QStringLiteral("update hyxx set knje=10"));
-    t.exec(QStringLiteral("update hyczk set dqje=10"));
-    t.exec(QStringLiteral("delete from hyjf"));
+    t.exec(QStringLiteral("insert into hyxx (hykh,hyxm,knje,hyjf) values ('1001','张三',10,0)"));
+    t.exec(QStringLiteral("insert into hyczk (hykh,kid,dqje) values ('1001','01',10)"));
     RechargeCard card;
     ASSERT_TRUE(LoadRechargeCard(t.db(), QStringLiteral("1001"), card));
     const RechargeRequest request{QStringLiteral("100"), QStringLiteral("110"), QString()};
