@@ -95,8 +95,13 @@ void BM_Engines_Settle3Lines(benchmark::State& state) {
 
 // A year's report, every row read.
 void yearReport(benchmark::State& state, ReportRun (*query)(const ReportFilters&)) {
-    const ReportRun run = query(LastDays(365));
+    // Each engine runs the statement built for it (SQLite's index hints).
+    ReportFilters filters = LastDays(365);
+    const ReportRun onFile = query(filters);
+    filters.engine = DatabaseEngine::PostgreSQL;
+    const ReportRun onServer = query(filters);
     measureEngines(state, {.run = [&](TDataModule5& db, int) {
+                               const ReportRun& run = db.isServer() ? onServer : onFile;
                                const SqlRows rows = db.OpenSQL(run.sql, run.params);
                                if (!rows.ok()) throw std::runtime_error(rows.error().toStdString());
                            }});
