@@ -9,7 +9,7 @@ XINGLAN_PACKAGES=(
   libgtest-dev libbenchmark-dev python3-openpyxl poppler-utils
   fonts-wqy-microhei libgl-dev libx11-dev xvfb
   dpkg-dev desktop-file-utils librsvg2-bin binutils
-  libpq-dev
+  libpq-dev postgresql-client
 )
 
 xinglan_install_deps() {
