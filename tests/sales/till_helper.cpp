@@ -3,7 +3,7 @@
 // and prints each sale's number. Any refusal or failure is printed to stderr
 // and ends it with status 1: a till never shows an error to its operator.
 //
-//   xinglan_till_helper APPDIR TILL SALES CARD DAY
+//   xinglan_till_helper APPDIR TILL SALES CARD DAY [SERVER-URL]
 //
 // It waits for a line on stdin before the first sale, so that the test can
 // start both tills' sales at the same moment.
@@ -41,13 +41,14 @@ bool addLine(TDataModule5& db, SaleEntry& entry, const QString& spid, qint64 qua
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 6) return fail(QStringLiteral("usage: APPDIR TILL SALES CARD DAY"));
+    if (args.size() < 6) return fail(QStringLiteral("usage: APPDIR TILL SALES CARD DAY [SERVER-URL]"));
     const QString till = args.at(2);
     const int sales = args.at(3).toInt();
     const QString card = args.at(4);
     const QDate day = QDate::fromString(args.at(5), Qt::ISODate);
 
     TDataModule5 db(args.at(1));
+    if (args.size() > 6) db.setServer(args.at(6));
     if (!db.open()) return fail(QStringLiteral("open: ") + db.lastError());
     SaleEntry entry;
     if (!addLine(db, entry, QStringLiteral("1001"), 1) || !addLine(db, entry, QStringLiteral("1002"), 2))

@@ -36,6 +36,7 @@ TEST_F(TwoTills, SellingToOneMemberAtOnceLosesNothing) {
     QProcess tills[2];
     for (int i = 0; i < 2; ++i) {
         QStringList args{t.dir(), names[i], QString::number(kSalesPerTill), kCard, QStringLiteral("2024-03-01")};
+        if (t.onServer()) args << t.db().serverUrl();
         tills[i].start(QStringLiteral(XINGLAN_TILL_HELPER), args);
         ASSERT_TRUE(tills[i].waitForStarted()) << tills[i].errorString();
     }
