@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QtDebug>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/formatting.h"
+#include "core/server_connection.h"
 
 namespace {
 
@@ -260,7 +262,42 @@ TDataModule5::~TDataModule5() {
 }
 
 QString TDataModule5::databasePath() const {
-    return m_appDir + m_fileName;
+    return isServer() ? ServerUrlForDisplay(m_serverUrl) : m_appDir + m_fileName;
+}
+
+void TDataModule5::setServer(const QString& url) {
+    close();
+    m_serverUrl = url.trimmed();
+}
+
+QString ServerUrlForDisplay(const QString& url) {
+    QString shown = url;
+    // postgresql://user:secret@host/… and password=secret / password='se cret'
+    static const QRegularExpression inUrl(QStringLiteral("^([a-z]+://[^:/@?]*):[^@/?]*@"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression asKey(QStringLiteral("(password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^\\s&]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    shown.replace(inUrl, QStringLiteral("\\1:***@"));
+    shown.replace(asKey, QStringLiteral("\\1***"));
+    return shown;
+}
+
+bool TDataModule5::tableExists(const QString& table) {
+    const QString sql =
+        isServer() ? QStringLiteral("select 1 from pg_catalog.pg_tables where schemaname = current_schema()"
+                                    " and tablename = lower(?)")
+                   : QStringLiteral("select 1 from sqlite_master where type='table' and lower(name)=lower(?)");
+    return OpenSQL(sql, {table}).size() == 1;
+}
+
+bool TDataModule5::continueCounter(const QString& table, const QString& column) {
+    if (!isServer()) return true;
+    // setval's third argument false: the next number is exactly max+1.
+    return OpenSQL(QStringLiteral("select setval(pg_get_serial_sequence(cast(? as text), cast(? as text)),"
+                                  " coalesce((select max(%2) from %1), 0) + 1, false)")
+                       .arg(table, column),
+                   {table, column})
+        .ok();
 }
 
 QSqlDatabase TDataModule5::connection() const {
@@ -268,12 +305,22 @@ QSqlDatabase TDataModule5::connection() const {
 }
 
 bool TDataModule5::isOpen() const {
-    return m_handle != nullptr;
+    return m_handle != nullptr || m_server != nullptr;
 }
 
 bool TDataModule5::open() {
     close();
     m_lastError.clear();
+    if (isServer()) {
+        if (!openServer()) return false;
+        if (!tableExists(QStringLiteral("hyxx"))) {
+            const QString error = m_lastError.isEmpty() ? QStringLiteral("数据库中没有会员数据表") : m_lastError;
+            close();
+            m_lastError = error;
+            return false;
+        }
+        return true;
+    }
     const QFileInfo file(databasePath());
     if (!file.exists() || !file.isFile()) {
         m_lastError = QStringLiteral("找不到数据库文件 %1").arg(QDir::toNativeSeparators(databasePath()));
@@ -354,9 +401,21 @@ void AddSqlFunctions(sqlite3* handle) {
                                &normalizeMoneyFunction, nullptr, nullptr, nullptr);
 }
 
+bool TDataModule5::openServer() {
+    auto server = std::make_unique<ServerConnection>();
+    QString error;
+    if (!server->connect(m_serverUrl, &error)) {
+        fail(ServerUrlForDisplay(m_serverUrl), error);
+        return false;
+    }
+    m_server = std::move(server);
+    return true;
+}
+
 bool TDataModule5::openNew() {
     close();
     m_lastError.clear();
+    if (isServer()) return openServer();
     // The file holds identity numbers, phones and card passwords: it is made
     // readable by its owner only before the engine writes a byte to it. The
     // engine gives its journal the same permissions.
@@ -372,6 +431,10 @@ bool TDataModule5::openNew() {
 }
 
 void TDataModule5::close() {
+    if (m_server) {
+        while (m_depth > 0) rollbackTransaction();
+        m_server.reset();
+    }
     if (m_handle) {
         while (m_depth > 0) rollbackTransaction();
         // The driver cannot close a connection that still has statements.
@@ -420,6 +483,17 @@ TDataModule5::Statement* TDataModule5::prepare(const QString& sql) {
 
 bool TDataModule5::RunSQL(const QString& sql, const QVariantList& params) {
     m_rowsAffected = 0;
+    if (m_server) {
+        qint64 affected = 0;
+        QString error;
+        if (!m_server->execute(sql, params, m_depth > 0, nullptr, nullptr, &affected, &error)) {
+            fail(sql, error);
+            return false;
+        }
+        m_rowsAffected = int(affected);
+        m_lastError.clear();
+        return true;
+    }
     Statement* statement = prepare(sql);
     if (!statement) return false;
     Use use(statement->handle);
@@ -440,6 +514,17 @@ bool TDataModule5::RunSQL(const QString& sql, const QVariantList& params) {
 }
 
 SqlRows TDataModule5::OpenSQL(const QString& sql, const QVariantList& params) {
+    if (m_server) {
+        QList<QVariantList> rows;
+        std::shared_ptr<const SqlColumns> columns;
+        QString error;
+        if (!m_server->execute(sql, params, m_depth > 0, &rows, &columns, nullptr, &error)) {
+            fail(sql, error);
+            return SqlRows::failed(m_lastError);
+        }
+        m_lastError.clear();
+        return SqlRows(std::move(columns), std::move(rows));
+    }
     Statement* statement = prepare(sql);
     if (!statement) return SqlRows::failed(m_lastError);
     sqlite3_stmt* handle = statement->handle;
@@ -471,6 +556,7 @@ SqlRows TDataModule5::OpenSQL(const QString& sql, const QVariantList& params) {
 }
 
 qint64 TDataModule5::lastInsertId() const {
+    if (m_server) return m_server->lastInsertId();
     return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
 }
 
@@ -487,7 +573,23 @@ bool TDataModule5::IsOnline() const {
 // that read first and wrote later would fail at once with "database is
 // locked" when another till committed in between, where one that waits for
 // the lock runs its reads after that commit. Inner ones are savepoints.
+//
+// On a server every till's write transaction takes the same transaction-level
+// advisory lock first, so they run one at a time as on the file: what a
+// transaction reads after its start (stock, uses, points, the day's last sale
+// number) stays true until it commits.
 bool TDataModule5::beginTransaction() {
+    if (m_server && m_depth == 0) {
+        if (!RunSQL(QStringLiteral("begin"))) return false;
+        if (!RunSQL(QStringLiteral("select pg_advisory_xact_lock(20111228)"))) {
+            const QString error = m_lastError;
+            RunSQL(QStringLiteral("rollback"));
+            m_lastError = error;
+            return false;
+        }
+        ++m_depth;
+        return true;
+    }
     const QString sql = m_depth == 0 ? QStringLiteral("begin immediate")
                                      : QStringLiteral("savepoint xl%1").arg(m_depth + 1);
     if (!RunSQL(sql)) return false;

@@ -11,10 +11,15 @@
 #include "core/sql_rows.h"
 
 struct sqlite3;
+class ServerConnection;
 
-// The one connection to Member.dat and the two ways every operation reaches
-// it. Every value is bound; a failed statement is logged and reported to the
-// caller, never swallowed.
+// Where the shop's data lives: the file Member.dat beside the program (one
+// till), or a PostgreSQL database that several tills share.
+enum class DatabaseEngine { SQLite, PostgreSQL };
+
+// The one connection to the shop's database and the two ways every operation
+// reaches it. Every value is bound; a failed statement is logged and reported
+// to the caller, never swallowed.
 class TDataModule5 final {
 public:
     // appDir is the folder that holds Member.dat and printer.ini; it is kept
@@ -26,20 +31,41 @@ public:
 
     static QString databaseFileName() { return QStringLiteral("Member.dat"); }
 
-    // Opens AppDir/Member.dat. Fails (with the reason in lastError()) when the
-    // file is missing, is not an SQLite database or holds no member tables.
+    // Opens AppDir/Member.dat (or connects to the server). Fails (with the
+    // reason in lastError()) when the file is missing, is not an SQLite
+    // database, the server cannot be reached, or there are no member tables.
     // The file runs with a rollback journal and synchronous=FULL (a file left
     // in WAL mode is converted), so that Member.dat alone holds everything
     // committed; writers wait up to ten seconds for each other's locks.
     bool open();
-    // Opens (creating when missing, readable by its owner only) the file
-    // without looking for the member tables: only for building a new database.
+    // Opens (creating when missing, readable by its owner only) the file, or
+    // connects to the server, without looking for the member tables: only for
+    // building a new database.
     bool openNew();
     void close();
     bool isOpen() const;
 
+    // Server mode: the database is the PostgreSQL database named by url
+    // ("postgresql://user@host:5432/shop?sslmode=require" or libpq's
+    // "key=value" form), set before open(). Passwords follow libpq's own rules
+    // (~/.pgpass, PGPASSWORD); one written in the url is never shown or logged.
+    void setServer(const QString& url);
+    const QString& serverUrl() const { return m_serverUrl; }
+    DatabaseEngine engine() const {
+        return m_serverUrl.isEmpty() ? DatabaseEngine::SQLite : DatabaseEngine::PostgreSQL;
+    }
+    bool isServer() const { return engine() == DatabaseEngine::PostgreSQL; }
+
     const QString& appDir() const { return m_appDir; }
+    // The file AppDir/Member.dat, or the server's url without its password.
     QString databasePath() const;
+
+    // Whether the open database has the table (any letter case).
+    bool tableExists(const QString& table);
+    // After rows were copied in with their own numbers, the counter of
+    // table.column continues after the highest number present (on a server
+    // its sequence; the file's counters follow the rows by themselves).
+    bool continueCounter(const QString& table, const QString& column);
 
     // Executes one statement; false when it failed (reason in lastError()).
     bool RunSQL(const QString& sql, const QVariantList& params = {});
@@ -47,7 +73,8 @@ public:
     // result whose ok() is false.
     SqlRows OpenSQL(const QString& sql, const QVariantList& params = {});
 
-    // Row id of the last insert on this connection (counter columns).
+    // Number given to the last row inserted into a table with a counter
+    // column on this connection.
     qint64 lastInsertId() const;
     // Rows changed by the last RunSQL.
     int rowsAffected() const { return m_rowsAffected; }
@@ -72,6 +99,7 @@ private:
     class Use;
 
     bool openConnection();
+    bool openServer();
     bool useRollbackJournal();
     // The statement for sql, prepared once and kept: preparing costs more than
     // running a one-row select. Null when it does not prepare.
@@ -81,6 +109,9 @@ private:
 
     QString m_appDir;
     QString m_fileName;
+    QString m_serverUrl;
+    // The server connection in server mode, else null.
+    std::unique_ptr<ServerConnection> m_server;
     QString m_connectionName;
     QString m_lastError;
     int m_rowsAffected = 0;
@@ -121,6 +152,10 @@ bool RestrictToOwner(const QString& path);
 // The program's own SQL functions (normalize_money), which its statements
 // use, on an engine connection. Every connection of the data module has them.
 void AddSqlFunctions(sqlite3* handle);
+
+// A server url as it may be shown or logged: a password in it, in the url or
+// the key=value form, replaced by "***".
+QString ServerUrlForDisplay(const QString& url);
 
 // Default connectivity probe (network interfaces).
 bool NetworkInterfaceOnline();

@@ -107,10 +107,44 @@ QString permissionColumns() {
     return columns.join(QStringLiteral(", "));
 }
 
-bool tableExists(TDataModule5& db, const QString& table) {
-    return db.OpenSQL(QStringLiteral("select 1 from sqlite_master where type='table' and lower(name)=lower(?)"),
-                      {table})
-               .size() == 1;
+// A table statement of the file's layout as the server takes it: its own
+// names for the column kinds, and texts compared and sorted by their bytes
+// ("C"), as the file engine does, so that periods, card numbers and names
+// order the same on both.
+QString serverTableSql(QString sql) {
+    static const QRegularExpression counter(QStringLiteral("\\binteger primary key( autoincrement)?"));
+    static const QRegularExpression number(QStringLiteral("\\breal\\b"));
+    static const QRegularExpression text(QStringLiteral("\\b(text|varchar\\(\\d+\\))(?= |,|\\)|$)"));
+    static const QRegularExpression bytes(QStringLiteral("\\bblob\\b"));
+    sql.replace(counter, QStringLiteral("bigserial primary key"));
+    sql.replace(number, QStringLiteral("double precision"));
+    sql.replace(text, QStringLiteral("text collate \"C\""));
+    sql.replace(bytes, QStringLiteral("bytea"));
+    return sql;
+}
+
+// Runs a statement that makes or changes a table, in the engine's words.
+bool runTableSql(TDataModule5& db, const QString& sql) {
+    return db.RunSQL(db.isServer() ? serverTableSql(sql) : sql);
+}
+
+// The server's versions of the file engine's functions that statements use
+// (normalize_money, total), and the last counter value that cannot fail.
+bool addServerFunctions(TDataModule5& db) {
+    // NormalizeMoney: not finite → 0; below 1e9 rounded to six decimals (half
+    // away from zero), then to 15 significant digits (what the server's
+    // conversion to numeric does), so -0 becomes 0.
+    return db.RunSQL(QStringLiteral(
+               "create or replace function normalize_money(x double precision) returns double precision"
+               " language sql immutable strict as $$ select case"
+               " when x = 'NaN'::float8 or x = 'Infinity'::float8 or x = '-Infinity'::float8 then 0::float8"
+               " when abs(x) < 1e9 then ((sign(x) * floor(abs(x) * 1e6::float8 + 0.5::float8)"
+               " / 1e6::float8)::numeric)::float8"
+               " else (x::numeric)::float8 end $$")) &&
+           db.RunSQL(QStringLiteral("create or replace aggregate total(double precision)"
+                                    " (sfunc = float8pl, stype = double precision, initcond = '0')")) &&
+           db.RunSQL(QStringLiteral("create or replace function xl_lastval() returns bigint language plpgsql as"
+                                    " $$ begin return lastval(); exception when others then return 0; end $$"));
 }
 
 // A member database converted from elsewhere (user_version 0) has some of the
@@ -146,7 +180,10 @@ bool createVersion1(TDataModule5& db) {
         QString sql = QString::fromUtf8(table);
         sql.replace(QStringLiteral("%PERMISSIONS%"), permissionColumns());
         const QString name = tableName.match(sql).captured(1);
-        const bool done = tableExists(db, name) ? addMissingColumns(db, name, sql) : db.RunSQL(sql);
+        // Tables brought over from elsewhere only arrive in files.
+        const bool done = !db.tableExists(name)  ? runTableSql(db, sql)
+                          : db.isServer()       ? true
+                                                : addMissingColumns(db, name, sql);
         if (!done) return false;
     }
     for (const char* index : kIndexes) {
@@ -155,7 +192,7 @@ bool createVersion1(TDataModule5& db) {
                     QStringLiteral("create \\1index if not exists "));
         if (!db.RunSQL(sql)) return false;
     }
-    return true;
+    return !db.isServer() || addServerFunctions(db);
 }
 
 // The rows a shop starts with: the administrator with every permission, the
@@ -204,6 +241,15 @@ bool insertMissingStartingRows(TDataModule5& db) {
 // keeping every row and number, and its counter starts past every number that
 // commissions already name (employees deleted before this step included).
 bool numberEmployeesOnce(TDataModule5& db) {
+    // A server database is made by this program with a counter that never
+    // goes back; its sequence is moved past every number commissions name.
+    if (db.isServer()) {
+        return db.OpenSQL(QStringLiteral(
+                              "select setval(pg_get_serial_sequence('ygxx', 'id'), greatest(coalesce((select max(id) from ygxx),0),"
+                              " coalesce((select max(yg) from ygtc),0), coalesce((select max(yg) from tempygtc),0))"
+                              " + 1, false)"))
+            .ok();
+    }
     return db.RunSQL(QStringLiteral("create table ygxx_new (id integer primary key autoincrement, ygmc text,"
                                     " zw text, lxdh text, lxdz text, bz text)")) &&
            db.RunSQL(QStringLiteral("insert into ygxx_new (id,ygmc,zw,lxdh,lxdz,bz)"
@@ -221,7 +267,7 @@ bool numberEmployeesOnce(TDataModule5& db) {
 // evaluation clears yesterday's marks and lists today's through an index
 // instead of reading every reminder twice more.
 bool addGatewayAddress(TDataModule5& db) {
-    return db.RunSQL(QStringLiteral("alter table sms_pz add column wgdz text default ''")) &&
+    return runTableSql(db, QStringLiteral("alter table sms_pz add column wgdz text default ''")) &&
            db.RunSQL(QStringLiteral("create index if not exists tx_richtime on tx (richtime)"));
 }
 
@@ -282,55 +328,108 @@ QString saleMoment(const QString& time) {
 // rq, spid, sl, hjje. Rows left with no line are removed.
 QString applyToDaySums(const QString& rows, int sign) {
     return QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select rq, coalesce(spid,''), %1coalesce(sl,0),"
-                          " %1coalesce(hjje,0), %2 from (%3) where true"
-                          " on conflict (rq,spid) do update set sl=sl+excluded.sl, hjje=hjje+excluded.hjje,"
-                          " hs=hs+excluded.hs;")
+                          " %1coalesce(hjje,0), %2 from (%3) as lines where true"
+                          " on conflict (rq,spid) do update set sl=xfrhz.sl+excluded.sl, hjje=xfrhz.hjje+excluded.hjje,"
+                          " hs=xfrhz.hs+excluded.hs;")
         .arg(sign < 0 ? QStringLiteral("-") : QString(), QString::number(sign), rows);
 }
 
-bool addSaleDaySums(TDataModule5& db) {
-    const QString newLine = QStringLiteral(
-        "select %1 as rq, new.spid as spid, new.sl as sl, new.hjje as hjje from xfxx where id=new.xfid")
-                                .arg(saleMoment(QStringLiteral("xfrq")));
-    const QString oldLine = QStringLiteral(
-        "select %1 as rq, old.spid as spid, old.sl as sl, old.hjje as hjje from xfxx where id=old.xfid")
-                                .arg(saleMoment(QStringLiteral("xfrq")));
-    const QString newSale =
-        QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=new.id").arg(saleMoment(QStringLiteral("new.xfrq")));
-    const QString oldSale =
-        QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=old.id").arg(saleMoment(QStringLiteral("old.xfrq")));
-    // Only the rows the write touched are looked at: the table holds years of days.
-    const QString lineLeftEmpty = QStringLiteral(
-        "delete from xfrhz where hs<=0 and spid=coalesce(old.spid,'') and rq in (select %1 from xfxx where id=old.xfid);")
-                                      .arg(saleMoment(QStringLiteral("xfrq")));
-    const QString saleLeftEmpty =
-        QStringLiteral("delete from xfrhz where hs<=0 and rq=%1;").arg(saleMoment(QStringLiteral("old.xfrq")));
-    const QString triggers[] = {
-        QStringLiteral("create trigger xfsp_xfrhz_insert after insert on xfsp begin %1 end")
-            .arg(applyToDaySums(newLine, 1)),
-        QStringLiteral("create trigger xfsp_xfrhz_delete after delete on xfsp begin %1 %2 end")
-            .arg(applyToDaySums(oldLine, -1), lineLeftEmpty),
-        QStringLiteral("create trigger xfsp_xfrhz_update after update of xfid,spid,sl,hjje on xfsp begin %1 %2 %3 end")
-            .arg(applyToDaySums(oldLine, -1), applyToDaySums(newLine, 1), lineLeftEmpty),
-        QStringLiteral("create trigger xfxx_xfrhz_insert after insert on xfxx begin %1 end")
-            .arg(applyToDaySums(newSale, 1)),
-        QStringLiteral("create trigger xfxx_xfrhz_delete after delete on xfxx begin %1 %2 end")
-            .arg(applyToDaySums(oldSale, -1), saleLeftEmpty),
-        QStringLiteral("create trigger xfxx_xfrhz_update after update of id,xfrq on xfxx begin %1 %2 %3 end")
-            .arg(applyToDaySums(oldSale, -1), applyToDaySums(newSale, 1), saleLeftEmpty),
+// What one table's triggers do: the lines a write removes (old), the lines it
+// adds (new), and clearing the rows left with no line.
+struct DaySumsTrigger {
+    const char* table;
+    const char* updatedColumns;
+    QString removed;
+    QString added;
+    QString leftEmpty;
+};
+
+QList<DaySumsTrigger> daySumsTriggers() {
+    const QString saleTime = saleMoment(QStringLiteral("xfrq"));
+    return {
+        {"xfsp", "xfid,spid,sl,hjje",
+         applyToDaySums(QStringLiteral("select %1 as rq, old.spid as spid, old.sl as sl, old.hjje as hjje from xfxx"
+                                       " where id=old.xfid")
+                            .arg(saleTime),
+                        -1),
+         applyToDaySums(QStringLiteral("select %1 as rq, new.spid as spid, new.sl as sl, new.hjje as hjje from xfxx"
+                                       " where id=new.xfid")
+                            .arg(saleTime),
+                        1),
+         // Only the rows the write touched are looked at: the table holds years of days.
+         QStringLiteral("delete from xfrhz where hs<=0 and spid=coalesce(old.spid,'') and rq in (select %1 from xfxx"
+                        " where id=old.xfid);")
+             .arg(saleTime)},
+        {"xfxx", "id,xfrq",
+         applyToDaySums(QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=old.id")
+                            .arg(saleMoment(QStringLiteral("old.xfrq"))),
+                        -1),
+         applyToDaySums(QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=new.id")
+                            .arg(saleMoment(QStringLiteral("new.xfrq"))),
+                        1),
+         QStringLiteral("delete from xfrhz where hs<=0 and rq=%1;").arg(saleMoment(QStringLiteral("old.xfrq")))},
     };
+}
+
+QStringList fileDaySumsTriggers() {
+    QStringList statements;
+    for (const DaySumsTrigger& t : daySumsTriggers()) {
+        const QString table = QLatin1String(t.table);
+        statements << QStringLiteral("create trigger %1_xfrhz_insert after insert on %1 begin %2 end").arg(table, t.added)
+                   << QStringLiteral("create trigger %1_xfrhz_delete after delete on %1 begin %2 %3 end")
+                          .arg(table, t.removed, t.leftEmpty)
+                   << QStringLiteral("create trigger %1_xfrhz_update after update of %2 on %1 begin %3 %4 %5 end")
+                          .arg(table, QLatin1String(t.updatedColumns), t.removed, t.added, t.leftEmpty);
+    }
+    return statements;
+}
+
+// On the server a trigger runs a function; one per table does what the
+// file's three triggers do, in the same order.
+QStringList serverDaySumsTriggers() {
+    QStringList statements;
+    for (const DaySumsTrigger& t : daySumsTriggers()) {
+        const QString table = QLatin1String(t.table);
+        statements << QStringLiteral("create or replace function %1_xfrhz() returns trigger language plpgsql as $$"
+                                     " begin"
+                                     " if tg_op <> 'INSERT' then %2 end if;"
+                                     " if tg_op <> 'DELETE' then %3 end if;"
+                                     " if tg_op <> 'INSERT' then %4 end if;"
+                                     " return null; end $$")
+                          .arg(table, t.removed, t.added, t.leftEmpty)
+                   << QStringLiteral("create trigger %1_xfrhz after insert or delete or update of %2 on %1"
+                                     " for each row execute function %1_xfrhz()")
+                          .arg(table, QLatin1String(t.updatedColumns));
+    }
+    return statements;
+}
+
+bool addSaleDaySums(TDataModule5& db) {
     // Made afresh from the rows, so a file that passes this step again (a
     // restored copy with an older version number) gets no sales twice.
-    for (const char* name : {"xfsp_xfrhz_insert", "xfsp_xfrhz_delete", "xfsp_xfrhz_update", "xfxx_xfrhz_insert",
-                             "xfxx_xfrhz_delete", "xfxx_xfrhz_update"}) {
-        if (!db.RunSQL(QStringLiteral("drop trigger if exists %1").arg(QLatin1String(name)))) return false;
+    if (db.isServer()) {
+        if (!db.RunSQL(QStringLiteral("drop trigger if exists xfsp_xfrhz on xfsp")) ||
+            !db.RunSQL(QStringLiteral("drop trigger if exists xfxx_xfrhz on xfxx"))) {
+            return false;
+        }
+    } else {
+        for (const char* name : {"xfsp_xfrhz_insert", "xfsp_xfrhz_delete", "xfsp_xfrhz_update", "xfxx_xfrhz_insert",
+                                 "xfxx_xfrhz_delete", "xfxx_xfrhz_update"}) {
+            if (!db.RunSQL(QStringLiteral("drop trigger if exists %1").arg(QLatin1String(name)))) return false;
+        }
     }
-    if (!db.RunSQL(QStringLiteral("drop table if exists xfrhz")) ||
-        !db.RunSQL(QStringLiteral("create table xfrhz (rq not null, spid text not null, sl real not null,"
-                                  " hjje real not null, hs integer not null, primary key (rq,spid)) without rowid")) ||
+    const QString table = db.isServer()
+                              ? QStringLiteral("create table xfrhz (rq text collate \"C\" not null, spid text collate \"C\""
+                                               " not null, sl double precision not null, hjje double precision not null,"
+                                               " hs integer not null, primary key (rq,spid))")
+                              : QStringLiteral("create table xfrhz (rq not null, spid text not null, sl real not null,"
+                                               " hjje real not null, hs integer not null, primary key (rq,spid))"
+                                               " without rowid");
+    if (!db.RunSQL(QStringLiteral("drop table if exists xfrhz")) || !db.RunSQL(table) ||
         !db.RunSQL(SaleDaySumsFillSql())) {
         return false;
     }
+    const QStringList triggers = db.isServer() ? serverDaySumsTriggers() : fileDaySumsTriggers();
     for (const QString& trigger : triggers)
         if (!db.RunSQL(trigger)) return false;
     return true;
@@ -356,8 +455,27 @@ QString SaleDaySumsFillSql() {
         .arg(saleMoment(QStringLiteral("x.xfrq")));
 }
 
+namespace {
+
+// The layout's version: the file's user_version, or the server's one-row
+// table (none yet: a database still to be made).
+SqlRows readVersion(TDataModule5& db) {
+    if (!db.isServer()) return db.OpenSQL(QStringLiteral("pragma user_version"));
+    if (!db.tableExists(QStringLiteral("xl_version"))) return SqlRows({QStringLiteral("version")}, {});
+    return db.OpenSQL(QStringLiteral("select version from xl_version"));
+}
+
+bool storeVersion(TDataModule5& db, int version) {
+    if (!db.isServer()) return db.RunSQL(QStringLiteral("pragma user_version=%1").arg(version));
+    return db.RunSQL(QStringLiteral("create table if not exists xl_version (version integer not null)")) &&
+           db.RunSQL(QStringLiteral("delete from xl_version")) &&
+           db.RunSQL(QStringLiteral("insert into xl_version (version) values (?)"), {version});
+}
+
+}  // namespace
+
 Outcome UpgradeSchema(TDataModule5& db) {
-    const SqlRows stored = db.OpenSQL(QStringLiteral("pragma user_version"));
+    const SqlRows stored = readVersion(db);
     if (!stored.ok()) return Outcome::readError(stored.error());
     const int version = stored.scalar().toInt();
     if (version > kSchemaVersion) {
@@ -381,7 +499,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     if (version < 6 && !addMemberCardIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 8 && !(addSaleDaySums(db) && addReportCoveringIndexes(db))) return Outcome::dbError(db.lastError());
-    if (!db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion)) || !tx.commit()) {
+    if (!storeVersion(db, kSchemaVersion) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }
     return Outcome::ok();
@@ -412,4 +530,22 @@ Outcome CreateDatabase(const QString& path) {
     }
     if (!outcome) QFile::remove(partial);
     return outcome;
+}
+
+Outcome InitServerDatabase(const QString& url) {
+    TDataModule5 db(QDir::tempPath());
+    db.setServer(url);
+    if (!db.openNew()) return Outcome::dbError(db.lastError());
+    if (db.tableExists(QStringLiteral("hyxx"))) return Outcome::invalid(QStringLiteral("数据库中已有会员数据表"));
+    // Names, addresses and notes are Chinese: a database in another encoding
+    // would refuse or garble them.
+    const SqlRows encoding = db.OpenSQL(QStringLiteral("select pg_encoding_to_char(encoding) as name from pg_database"
+                                                       " where datname = current_database()"));
+    if (!encoding.ok()) return Outcome::readError(encoding.error());
+    if (encoding.scalar().toString() != QLatin1String("UTF8")) {
+        return Outcome::invalid(QStringLiteral("数据库的编码是 %1，会员数据需要 UTF8 编码的数据库"
+                                               "（createdb -E UTF8 -T template0 …）")
+                                    .arg(encoding.scalar().toString()));
+    }
+    return UpgradeSchema(db);
 }

@@ -7,12 +7,18 @@
 
 class TDataModule5;
 
-// The current layout of Member.dat, kept in PRAGMA user_version.
+// The current layout of the shop's database, kept in the file's PRAGMA
+// user_version or, on a server, in the one-row table xl_version.
 constexpr int kSchemaVersion = 8;
 
 // Creates a new Member.dat at path with every table, index and the rows an
 // empty shop starts with. Refuses when the file already exists.
 Outcome CreateDatabase(const QString& path);
+
+// Creates every table, index, trigger, SQL function and starting row in an
+// empty server database (url as TDataModule5::setServer takes it). Refuses
+// when it already holds member tables or is not UTF-8.
+Outcome InitServerDatabase(const QString& url);
 
 // The statement that sums every line of every sale into the per-day goods
 // sums (xfrhz, empty before). A bulk load that sets the sale tables' triggers
