@@ -23,6 +23,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/replay_support.h"
+#include "bench/sale_bench_support.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "members/member_ops.h"
@@ -75,93 +76,33 @@ void BM_Goods_SearchName(benchmark::State& state) {
         [&](int i) { return Utf8(StartsWith(QStringLiteral("spmc"), cycle(names, i)).params); });
 }
 
-// Members who may buy: usable discount and stored-value cards.
-QStringList buyers() {
-    QStringList cards = column(QStringLiteral(
-        "select a.hykh from hyxx a join hyzkk b on b.hykh=a.hykh where a.klx='0' and b.kzt='可用' and a.id % 97 = 0"));
-    cards += column(QStringLiteral(
-        "select a.hykh from hyxx a join hyczk b on b.hykh=a.hykh where a.klx='1' and b.kzt='可用' and a.id % 97 = 0"));
-    std::shuffle(cards.begin(), cards.end(), std::mt19937(20111228));
-    return cards;
-}
-
-// Three lines of retail goods with a commission share each.
-SaleEntry threeLines(TDataModule5& db, int i) {
-    static const QStringList goods = column(QStringLiteral("select id from sp order by id"));
-    SaleEntry entry;
-    for (int k = 0; k < 3; ++k) {
-        SaleLine line;
-        PriceLine(SaleGoodsFromRow(SearchSaleGoods(db, cycle(goods, i * 3 + k), false).first()), 1 + k,
-                  QStringLiteral("0.9"), &line);
-        PendingCommission c;
-        c.lineId = entry.addLine(line);
-        c.yg = 1;
-        c.tcje = 5;
-        c.spid = line.spid;
-        c.sl = line.sl;
-        c.xfje = line.zhje;
-        c.rq = QDate::currentDate();
-        entry.addCommission(c);
-    }
-    return entry;
-}
-
-struct Sale {
-    SaleRequest request;
-    SaleEntry entry;
-};
-
-Sale saleFor(TDataModule5& db, const QString& card, int i) {
-    Sale s{{card, {}, QStringLiteral("10"), QStringLiteral("bench")}, threeLines(db, i)};
-    s.request.amountText = FormatNumber(s.entry.lineTotal());
-    return s;
-}
-
-// The day after the file's newest sale, so that numbering starts a new day.
-QDateTime saleMoment() {
-    const QString newest = BenchDb().OpenSQL(QStringLiteral("select max(id) from xfxx")).scalar().toString();
-    return QDateTime(QDate::fromString(newest.left(8), QStringLiteral("yyyyMMdd")).addDays(1), QTime(10, 0));
-}
-
-QString settle(TDataModule5& db, const Sale& s, const QDateTime& now) {
-    const SaleResult r = SettleSale(db, s.request, s.entry, PlanSale(db, s.request, s.entry), std::nullopt,
-                                    QStringLiteral("bench"), now);
-    if (!r.outcome) throw std::runtime_error(r.outcome.displayText().toStdString());
-    return r.saleId;
-}
-
-void removeSale(TDataModule5& db, const QString& id) {
-    const Outcome removed = DeleteSale(db, id);
-    if (!removed) throw std::runtime_error(removed.displayText().toStdString());
-}
-
 void BM_Sales_Settle3Lines(benchmark::State& state) {
     TDataModule5& db = BenchDb();
     matchDurability();
-    const QStringList cards = buyers();
-    const QDateTime now = saleMoment();
-    Sale sale;
+    const QStringList cards = BenchBuyers();
+    const QDateTime now = BenchSaleMoment();
+    BenchSale sale;
     QString id;
-    measureAgainstReplay(state, {.setup = [&](int i) { sale = saleFor(db, cycle(cards, i), i); },
-                                 .ours = [&](int) { id = settle(db, sale, now); },
-                                 .between = [&](int) { removeSale(db, id); },
-                                 .after = [&](int) { removeSale(db, id); }});
+    measureAgainstReplay(state, {.setup = [&](int i) { sale = BenchSaleFor(db, cycle(cards, i), i); },
+                                 .ours = [&](int) { id = BenchSettle(db, sale, now); },
+                                 .between = [&](int) { BenchRemoveSale(db, id); },
+                                 .after = [&](int) { BenchRemoveSale(db, id); }});
 }
 
 void BM_Sales_DeleteSale(benchmark::State& state) {
     TDataModule5& db = BenchDb();
     matchDurability();
-    const QStringList cards = buyers();
-    const QDateTime now = saleMoment();
-    Sale sale;
+    const QStringList cards = BenchBuyers();
+    const QDateTime now = BenchSaleMoment();
+    BenchSale sale;
     QString id;
     measureAgainstReplay(state, {.setup =
                                      [&](int i) {
-                                         sale = saleFor(db, cycle(cards, i), i);
-                                         id = settle(db, sale, now);
+                                         sale = BenchSaleFor(db, cycle(cards, i), i);
+                                         id = BenchSettle(db, sale, now);
                                      },
-                                 .ours = [&](int) { removeSale(db, id); },
-                                 .between = [&](int) { settle(db, sale, now); }});
+                                 .ours = [&](int) { BenchRemoveSale(db, id); },
+                                 .between = [&](int) { BenchSettle(db, sale, now); }});
 }
 
 // Count-card members with uses left, and the goods they use.
@@ -188,7 +129,7 @@ void BM_Sales_CountCardUse(benchmark::State& state) {
     matchDurability();
     const QStringList cards = countCards();
     const QStringList goods = column(QStringLiteral("select id from sp order by id"));
-    const QDateTime now = saleMoment();
+    const QDateTime now = BenchSaleMoment();
     CountCardUse use;
     QString id;
     const auto undo = [&](int) { removeUse(db, id, use.cardNo, use.uses); };

@@ -10,7 +10,7 @@ XINGLAN_PACKAGES=(
   postgresql postgresql-client libpq-dev
   fonts-wqy-microhei libgl-dev libx11-dev xvfb
   dpkg-dev desktop-file-utils librsvg2-bin binutils
-  libpq-dev
+  libpq-dev postgresql-client
 )
 
 xinglan_install_deps() {

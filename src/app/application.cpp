@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/TForm1.h"
+#include "app/database_setting.h"
 #include "app/first_start.h"
 #include "core/app_context.h"
 #include "core/data_location.h"
@@ -24,6 +25,7 @@
 #include "widgets/message_prompter.h"
 #include "core/session.h"
 #include "db/schema.h"
+#include "db/server_copy.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ void setIdentity() {
 
 struct Options {
     QString dataDir;
+    QString database;  // a server's url; empty: xinglan.ini, else Member.dat
+    QString copyTo;
     bool initDb = false;
 };
 
@@ -46,12 +50,24 @@ Options parseOptions(const QCoreApplication& app) {
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                      QStringLiteral("存放 Member.dat 与 printer.ini 的文件夹。"),
                                      QStringLiteral("DIR"));
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("使用 PostgreSQL 服务器上的数据库，例如 postgresql://user@host:5432/shop"
+                       "（也可写在数据文件夹的 xinglan.ini 中：[database] url=…）。"),
+        QStringLiteral("URL"));
     const QCommandLineOption initDb(QStringLiteral("init-db"),
-                                    QStringLiteral("在数据文件夹中创建新的 Member.dat 后退出。"));
+                                    QStringLiteral("在数据文件夹中创建新的 Member.dat（或在 --database 指定的"
+                                                   "空数据库中建立数据表）后退出。"));
+    const QCommandLineOption copyTo(QStringLiteral("copy-to"),
+                                    QStringLiteral("把数据文件夹中的 Member.dat 复制到 PostgreSQL 服务器上的空数据库"
+                                                   "后退出。"),
+                                    QStringLiteral("URL"));
     parser.addOption(dataDir);
+    parser.addOption(database);
     parser.addOption(initDb);
+    parser.addOption(copyTo);
     parser.process(app);
-    return {parser.value(dataDir), parser.isSet(initDb)};
+    return {parser.value(dataDir), parser.value(database), parser.value(copyTo), parser.isSet(initDb)};
 }
 
 QString dataDirFor(const Options& options) {
@@ -60,22 +76,36 @@ QString dataDirFor(const Options& options) {
                           QCoreApplication::applicationDirPath(), userDir);
 }
 
-int initDatabase(const QString& dir) {
-    const QString path = dir + TDataModule5::databaseFileName();
-    const Outcome made = CreateDatabase(path);
-    QTextStream out(made ? stdout : stderr);
-    if (!made) {
-        out << made.displayText() << Qt::endl;
-        return 1;
+// Prints what a console command did; the exit code.
+int report(const Outcome& done, const QString& doneText) {
+    QTextStream out(done ? stdout : stderr);
+    out << (done ? doneText : done.displayText()) << Qt::endl;
+    return done ? 0 : 1;
+}
+
+int initDatabase(const QString& dir, const QString& serverUrl) {
+    if (!serverUrl.isEmpty()) {
+        return report(InitServerDatabase(serverUrl), QStringLiteral("已创建数据库：") + ServerUrlForDisplay(serverUrl));
     }
-    out << QStringLiteral("已创建数据库：") << QDir::toNativeSeparators(path) << Qt::endl;
-    return 0;
+    const QString path = dir + TDataModule5::databaseFileName();
+    return report(CreateDatabase(path), QStringLiteral("已创建数据库：") + QDir::toNativeSeparators(path));
+}
+
+int copyToServer(const QString& dir, const QString& url) {
+    QTextStream out(stdout);
+    const Outcome copied = CopyToServer(dir, url, [&out](const QString& line) { out << line << Qt::endl; });
+    if (copied) return 0;
+    QTextStream(stderr) << QStringLiteral("复制到 %1 失败：%2").arg(ServerUrlForDisplay(url), copied.displayText())
+                        << Qt::endl;
+    return 1;
 }
 
 bool wantsConsoleOnly(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        for (const char* flag : {"--init-db", "--help", "-h", "--version", "-v", "--help-all"}) {
-            if (std::strcmp(argv[i], flag) == 0) return true;
+        for (const char* flag : {"--init-db", "--copy-to", "--help", "-h", "--version", "-v", "--help-all"}) {
+            const std::size_t length = std::strlen(flag);
+            if (std::strncmp(argv[i], flag, length) == 0 && (argv[i][length] == '\0' || argv[i][length] == '='))
+                return true;
         }
     }
     return false;
@@ -106,7 +136,12 @@ int RunApplication(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         setIdentity();
         const Options options = parseOptions(app);
-        return initDatabase(dataDirFor(options));
+        const QString dir = dataDirFor(options);
+        // The file of the data folder is the source, whatever xinglan.ini says.
+        if (!options.copyTo.isEmpty()) return copyToServer(dir, options.copyTo);
+        QString url;
+        const Outcome chosen = ChooseServer(options.database, dir, &url);
+        return chosen ? initDatabase(dir, url) : report(chosen, {});
     }
 
     QApplication app(argc, argv);
@@ -114,17 +149,30 @@ int RunApplication(int argc, char** argv) {
     const Options options = parseOptions(app);
     const QString dir = dataDirFor(options);
     MessagePrompter prompter;
-    if (!OfferNewDatabase(dir, prompter)) return 1;
+    QString url;
+    if (const Outcome chosen = ChooseServer(options.database, dir, &url); !chosen) {
+        std::fprintf(stderr, "%s\n", qPrintable(chosen.message()));
+        QMessageBox::information(nullptr, QStringLiteral("错误"), chosen.message(), QMessageBox::Ok);
+        return 1;
+    }
+    // A till on a server keeps only its printer settings in the data folder.
+    if (url.isEmpty() ? !OfferNewDatabase(dir, prompter) : !QDir().mkpath(dir)) return 1;
 
     TDataModule5 db(dir);
+    if (!url.isEmpty()) db.setServer(url);
     Outcome ready = db.open() ? UpgradeSchema(db) : Outcome::dbError(db.lastError());
     if (!ready) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())),
-                     qPrintable(ready.message().isEmpty() ? db.lastError() : ready.message()));
+        const QString reason = ready.message().isEmpty() ? db.lastError() : ready.message();
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())), qPrintable(reason));
         // A refusal with its own reason (a file of a newer program) says it;
-        // everything else is the program's usual words.
-        const QString text = ready.kind() == Outcome::Kind::Invalid ? ready.message()
-                                                                    : QStringLiteral("无法链接到数据库");
+        // everything else is the program's usual words, and names the server
+        // that did not answer.
+        QString text = QStringLiteral("无法链接到数据库");
+        if (ready.kind() == Outcome::Kind::Invalid) {
+            text = ready.message();
+        } else if (db.isServer()) {
+            text = QStringLiteral("无法链接到数据库服务器 %1\n%2").arg(ServerUrlForDisplay(url), reason);
+        }
         QMessageBox::information(nullptr, QStringLiteral("错误"), text, QMessageBox::Ok);
         return 1;
     }

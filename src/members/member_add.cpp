@@ -8,6 +8,7 @@
 #include "core/short_code.h"
 #include "core/payment.h"
 #include "core/shop_settings.h"
+#include "core/table_order.h"
 
 QString CardKindName(CardKind kind) {
     switch (kind) {
@@ -34,7 +35,7 @@ CardKind CardKindFromMember(const QString& klxmc, const QString& klx) {
 
 QList<LevelOption> LoadLevels(TDataModule5& db) {
     QList<LevelOption> levels;
-    for (const SqlRow row : db.OpenSQL(QStringLiteral("select id,kmc,zkl from zkk order by rowid")))
+    for (const SqlRow row : db.OpenSQL(QStringLiteral("select id,kmc,zkl from zkk order by %1").arg(TableOrderColumn(db))))
         levels.append({row.text(QStringLiteral("id")).trimmed(), row.text(QStringLiteral("kmc")).trimmed(),
                        row.number(QStringLiteral("zkl"))});
     return levels;
@@ -47,7 +48,7 @@ QString LevelRateText(double rate) {
 QList<SchemeOption> LoadSchemes(TDataModule5& db) {
     QList<SchemeOption> schemes;
     const SqlRows rows =
-        db.OpenSQL(QStringLiteral("select id,kmc,yhzlid,yhl,ljxf,zhje from czk order by rowid"));
+        db.OpenSQL(QStringLiteral("select id,kmc,yhzlid,yhl,ljxf,zhje from czk order by %1").arg(TableOrderColumn(db)));
     for (const SqlRow row : rows) {
         SchemeOption scheme;
         scheme.id = row.text(QStringLiteral("id")).trimmed();

@@ -278,7 +278,7 @@ void TFrmJFSZ::addSpecialGoods() {
 void TFrmJFSZ::startModifySpecial() {
     const auto row = m_special->currentRecord();
     if (!row) return;
-    m_modifyRid = row->integer(QStringLiteral("rid"));
+    m_modifyRid = row->value(QStringLiteral("rid"));
     m_modifyName->setText(row->text(QStringLiteral("spmc")).trimmed());
     m_modifyPoints->setText(FormatNumber(row->number(QStringLiteral("jf"))));
     m_modifyPanel->show();
@@ -287,22 +287,22 @@ void TFrmJFSZ::startModifySpecial() {
 }
 
 void TFrmJFSZ::saveSpecialPoints() {
-    if (m_modifyRid < 0) return;
+    if (m_modifyRid.isNull()) return;
     if (!ReportOutcome(m_ctx, SetSpecialGoodsPoints(m_ctx.db, m_modifyRid, m_modifyPoints->text()))) return;
     m_modifyPanel->hide();
-    m_modifyRid = -1;
+    m_modifyRid.clear();
     reloadSpecialGoods();
 }
 
 void TFrmJFSZ::cancelSpecialPoints() {
     m_modifyPanel->hide();
-    m_modifyRid = -1;
+    m_modifyRid.clear();
 }
 
 void TFrmJFSZ::deleteSpecialGoods() {
     const auto row = m_special->currentRecord();
     if (!row) return;
-    const qint64 rid = row->integer(QStringLiteral("rid"));
+    const QVariant rid = row->value(QStringLiteral("rid"));
     if (!m_ctx.prompter.question(QStringLiteral("你确信要删除吗？"), QStringLiteral("提示"))) return;
     ReportOutcome(m_ctx, DeleteSpecialGoods(m_ctx.db, rid));
     cancelSpecialPoints();

@@ -3,6 +3,8 @@
 #include "widgets/Tmain.h"
 #include "core/shop_settings.h"
 
+#include <QVariant>
+
 class DataGrid;
 class QCheckBox;
 class QComboBox;
@@ -50,5 +52,5 @@ private:
     QWidget* m_modifyPanel;
     QLabel* m_modifyName;
     QLineEdit* m_modifyPoints;
-    qint64 m_modifyRid = -1;
+    QVariant m_modifyRid;  // the special-goods row being changed; null when none
 };

@@ -5,6 +5,7 @@
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "core/short_code.h"
+#include "core/table_order.h"
 
 namespace {
 
@@ -14,6 +15,15 @@ QString likePrefix(const QString& text) {
         .replace(QLatin1Char('%'), QLatin1String("\\%"))
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
     return escaped + QLatin1Char('%');
+}
+
+// The server's row address is a pair of numbers, read and given back as text.
+QString ridColumn(const TDataModule5& db) {
+    return db.engine() == DatabaseEngine::PostgreSQL ? QStringLiteral("cast(ctid as text)") : QStringLiteral("rowid");
+}
+
+QString ridIs(const TDataModule5& db) {
+    return db.engine() == DatabaseEngine::PostgreSQL ? QStringLiteral("ctid=cast(? as tid)") : QStringLiteral("rowid=?");
 }
 
 }  // namespace
@@ -32,7 +42,8 @@ std::optional<QString> CheckSpecialPoints(const QString& text) {
 }
 
 SqlRows LoadSpecialGoods(TDataModule5& db) {
-    return db.OpenSQL(QStringLiteral("select rowid as rid,spid,spmc,jm,lbid,dj,jf from tssp order by rowid"));
+    return db.OpenSQL(QStringLiteral("select %1 as rid,spid,spmc,jm,lbid,dj,jf from tssp order by %2")
+                          .arg(ridColumn(db), TableOrderColumn(db)));
 }
 
 Outcome AddSpecialGoods(TDataModule5& db, const QString& goodsId, const QString& pointsText) {
@@ -50,16 +61,16 @@ Outcome AddSpecialGoods(TDataModule5& db, const QString& goodsId, const QString&
     return Outcome::ok();
 }
 
-Outcome SetSpecialGoodsPoints(TDataModule5& db, qint64 rid, const QString& pointsText) {
+Outcome SetSpecialGoodsPoints(TDataModule5& db, const QVariant& rid, const QString& pointsText) {
     if (auto message = CheckSpecialPoints(pointsText)) return Outcome::invalid(*message);
-    if (!db.RunSQL(QStringLiteral("update tssp set jf=? where rowid=?"),
+    if (!db.RunSQL(QStringLiteral("update tssp set jf=? where ") + ridIs(db),
                    {*ParseNumber(pointsText.trimmed()), rid}))
         return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }
 
-Outcome DeleteSpecialGoods(TDataModule5& db, qint64 rid) {
-    if (!db.RunSQL(QStringLiteral("delete from tssp where rowid=?"), {rid}))
+Outcome DeleteSpecialGoods(TDataModule5& db, const QVariant& rid) {
+    if (!db.RunSQL(QStringLiteral("delete from tssp where ") + ridIs(db), {rid}))
         return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }

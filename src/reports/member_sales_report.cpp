@@ -6,11 +6,16 @@ namespace {
 
 const QString kSalesPeriod = QStringLiteral("消费时间：");
 
+// An index named to SQLite; the server has no such hint and plans on its own.
+QString indexHint(const ReportFilters& f, const QString& index) {
+    return f.engine == DatabaseEngine::SQLite ? QStringLiteral(" indexed by ") + index : QString();
+}
+
 // The member columns of a sales listing come from an index that holds them
 // (hyxx_hykh_cover): a month lists tens of thousands of sales, and reading
-// each member's whole row for them cost more than the sales themselves. The
-// engine prefers the plain unique index on the card number, hence the name.
-const QString kMemberColumns = QStringLiteral(" indexed by hyxx_hykh_cover");
+// each member's whole row for them cost more than the sales themselves.
+// SQLite prefers the plain unique index on the card number, hence the name.
+QString memberColumns(const ReportFilters& f) { return indexHint(f, QStringLiteral("hyxx_hykh_cover")); }
 
 // Half a year and more.
 constexpr int kLongPeriodDays = 180;
@@ -34,11 +39,11 @@ ReportRun MemberSalesSummary(const ReportFilters& f) {
     ReportRun run;
     run.sql = QStringLiteral(
                   "select a.hykh, a.hyxm, a.klxmc, a.kmc, b.id, b.xfrq, b.xfje, b.sdjf, b.xj, b.czk, b.xyk,"
-                  " b.djq, b.czy, b.bz from hyxx a") + kMemberColumns + QStringLiteral(", xfxx b where a.hykh=b.hykh and ") +
+                  " b.djq, b.czy, b.bz from hyxx a") + memberColumns(f) + QStringLiteral(", xfxx b where a.hykh=b.hykh and ") +
               c.text();
     run.params = c.params();
     ReportPrint& p = run.print;
-    p.ReportFrom = QStringLiteral("hyxx a") + kMemberColumns + QStringLiteral(", xfxx b");
+    p.ReportFrom = QStringLiteral("hyxx a") + memberColumns(f) + QStringLiteral(", xfxx b");
     p.ReportWhere = c.text() + QStringLiteral(" and a.hykh=b.hykh");
     p.params = c.params();
     p.ReportTitle = QStringLiteral("会员消费汇总表");
@@ -77,7 +82,7 @@ ReportRun MemberSalesLines(const ReportFilters& f) {
     c.addText(QStringLiteral("sp.spmc"), f.goodsName);
     c.addPeriod(QStringLiteral("xfxx.xfrq"), f.start, f.end);
 
-    const QString from = QStringLiteral("xfsp LEFT JOIN sp ON xfsp.spid = sp.id INNER JOIN hyxx") + kMemberColumns +
+    const QString from = QStringLiteral("xfsp LEFT JOIN sp ON xfsp.spid = sp.id INNER JOIN hyxx") + memberColumns(f) +
                          QStringLiteral(" ON xfsp.hykh = hyxx.hykh INNER JOIN xfxx ON xfsp.xfid = xfxx.id"
                                         " LEFT JOIN lb ON sp.lbid = lb.id");
     ReportRun run = ListingRun(
@@ -122,7 +127,7 @@ ReportRun MemberSalesRanking(const ReportFilters& f) {
     // period's sales by card. For a month the range on the date index is
     // cheaper.
     const QString sales = f.start.daysTo(f.end) >= kLongPeriodDays
-                              ? QStringLiteral("xfxx indexed by xfxx_hykh_cover")
+                              ? QStringLiteral("xfxx") + indexHint(f, QStringLiteral("xfxx_hykh_cover"))
                               : QStringLiteral("xfxx");
     const QString from =
         QStringLiteral("(select hykh, sum(xfje) as zxfje, count(*) as zs, sum(xj) as zxj, sum(czk) as zczk,"

@@ -203,7 +203,7 @@ std::optional<QList<ChartGroup>> MemberChartGroups(TDataModule5& db, MemberChart
     const ChartGrouping g = chartGrouping(by);
     const SqlRows rows =
         db.OpenSQL(QStringLiteral("select sum(n) as sl, gy from (select count(*) as n, coalesce(%1,'') as gy"
-                                  " from hyxx group by %2) group by gy order by gy")
+                                  " from hyxx group by %2) g group by gy order by gy")
                        .arg(g.column, g.groupBy));
     if (!rows.ok()) return std::nullopt;
     QList<ChartGroup> groups;

@@ -8,10 +8,9 @@
 
 #include <utility>
 
+#include "core/data_module.h"
 #include "core/outcome.h"
 #include "core/sql_rows.h"
-
-class TDataModule5;
 
 // The "all" entries of the report drop-downs: left at one of them, a filter
 // adds no condition.
@@ -102,6 +101,8 @@ struct ReportFilters {
     QString goodsName;
     QDate start;
     QDate end;
+    // Index hints are SQLite's own; the server plans without them.
+    DatabaseEngine engine = DatabaseEngine::SQLite;
 };
 
 // The trimmed names of a drop-down's entries after its "all" entry.

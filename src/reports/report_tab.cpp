@@ -159,6 +159,7 @@ ReportFilters ReportTab::filters() const {
         f.start = m_period->start();
         f.end = m_period->end();
     }
+    f.engine = m_ctx.db.engine();
     return f;
 }
 

@@ -59,18 +59,19 @@ TEST(SpecialGoods, AddCopiesTheGoodsWithWholePoints) {
         EXPECT_EQ(AddSpecialGoods(t.db(), QStringLiteral("2001"), QString::fromUtf8(bad)).message(),
                   QStringLiteral("所得积分必须是不小于0的整数"))
             << bad;
-        EXPECT_EQ(SetSpecialGoodsPoints(t.db(), r.integer("rid"), QString::fromUtf8(bad)).message(),
+        EXPECT_EQ(SetSpecialGoodsPoints(t.db(), r.value("rid"), QString::fromUtf8(bad)).message(),
                   QStringLiteral("所得积分必须是不小于0的整数"))
             << bad;
     }
     EXPECT_EQ(t.count(QStringLiteral("tssp")), 2);
-    EXPECT_EQ(t.scalar(QStringLiteral("select jf from tssp order by rowid")).toDouble(), 3.0);
+    EXPECT_EQ(LoadSpecialGoods(t.db()).first().number("jf"), 3.0);
 
     // The same goods twice: changing or deleting one leaves the other.
-    ASSERT_TRUE(SetSpecialGoodsPoints(t.db(), r.integer("rid"), QStringLiteral("7")));
-    ASSERT_TRUE(DeleteSpecialGoods(t.db(), rows.row(1).integer("rid")));
-    EXPECT_EQ(t.scalar(QStringLiteral("select group_concat(jf) from tssp")).toString(),
-              QStringLiteral("7.0"));
+    ASSERT_TRUE(SetSpecialGoodsPoints(t.db(), r.value("rid"), QStringLiteral("7")));
+    ASSERT_TRUE(DeleteSpecialGoods(t.db(), rows.row(1).value("rid")));
+    const SqlRows left = LoadSpecialGoods(t.db());
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().number("jf"), 7.0);
 }
 
 TEST(SpecialGoods, PageAddsModifiesAndDeletes) {
