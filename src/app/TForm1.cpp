@@ -259,7 +259,7 @@ bool TForm1::startSession() {
     showPage(Page::Consumption);
     m_ticks = 0;
     m_timer->start();
-    m_integrity->start(m_ctx.db.databasePath());
+    m_integrity->start(m_ctx.db);
     updateStatus();
     return true;
 }

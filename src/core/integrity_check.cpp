@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include "core/data_module.h"
+
 namespace {
 
 // How long the check waits for a till that is writing, and how many of the
@@ -63,6 +65,15 @@ private:
 };
 
 }  // namespace
+
+void IntegrityCheck::start(const TDataModule5& db) {
+    if (!db.isServer()) {
+        start(db.databasePath());
+    } else if (!m_thread) {
+        // As a check would: the answer arrives after start() has returned.
+        QMetaObject::invokeMethod(this, [this] { emit finished(QString()); }, Qt::QueuedConnection);
+    }
+}
 
 void IntegrityCheck::start(const QString& path) {
     if (m_thread) return;

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class TDataModule5;
+
 // The engine's own check of a database file (PRAGMA quick_check) on a
 // read-only connection of its own: an empty text when the file is sound,
 // else what the engine found (the first lines) or why the file could not be
@@ -19,6 +21,9 @@ public:
     ~IntegrityCheck() override;
 
     void start(const QString& path);
+    // Checks the file of db. A server keeps its data safe from torn writes
+    // itself and has no file here to check: the check then finds nothing.
+    void start(const TDataModule5& db);
     bool running() const { return m_thread != nullptr; }
 
     // What the operator is told when the check failed: names the damage and

@@ -22,6 +22,7 @@
 #include "core/prompter.h"
 #include "core/session.h"
 #include "maintenance/backup.h"
+#include "maintenance/server_backup.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"
 
@@ -175,8 +176,9 @@ bool TFrmDataBackUp::SaveDatabaseAsDateTime(const QString& folder) {
         return false;
     }
     setWorking(true);
-    const Outcome done = BackupDatabase(m_ctx.db.databasePath(), target,
-                                        [this](qint64 d, qint64 total) { showProgress(d, total); });
+    const CopyProgress progress = [this](qint64 d, qint64 total) { showProgress(d, total); };
+    const Outcome done = m_ctx.db.isServer() ? DumpServerDatabase(m_ctx.db.serverUrl(), target, progress)
+                                             : BackupDatabase(m_ctx.db.databasePath(), target, progress);
     setWorking(false);
     m_reason = done.displayText();
     return done.isOk();
@@ -188,12 +190,23 @@ bool TFrmDataBackUp::BackDatabaseByDateTime() {
         m_ctx.prompter.information(QStringLiteral("请选择一个可以恢复的数据库"), QStringLiteral("提示"));
         return false;
     }
+    if (m_ctx.db.isServer() && !confirmServerRestore()) return false;
     setWorking(true);
     const Outcome done = RestoreDatabase(m_ctx.db, file, now(),
                                          [this](qint64 d, qint64 total) { showProgress(d, total); });
     setWorking(false);
     m_reason = done.displayText();
     return done.isOk();
+}
+
+bool TFrmDataBackUp::confirmServerRestore() {
+    // The other tills share the data being replaced, and their connections are
+    // ended so that none of them holds up the restore.
+    const int others = OtherServerConnections(m_ctx.db);
+    const QString tills = others > 0 ? QStringLiteral("现在另有 %1 个收银台连接着该数据库，").arg(others) : QString();
+    return m_ctx.prompter.question(QStringLiteral("恢复将用所选备份替换服务器数据库中的全部数据。\n") + tills +
+                                       QStringLiteral("其他收银台正在进行的操作将被中断。\n是否继续?"),
+                                   QStringLiteral("警告"));
 }
 
 void TFrmDataBackUp::CompactDatabase(AppContext& ctx) {
@@ -229,7 +242,10 @@ void TFrmDataBackUp::setWorking(bool working) {
 }
 
 void TFrmDataBackUp::showProgress(qint64 done, qint64 total) {
-    if (total <= 0) {
+    if (total < 0) {
+        m_progress->setRange(0, 0);  // a server's tool at work: no measure of how far
+        m_progress->setFormat(QString());
+    } else if (total == 0) {
         m_progress->setRange(0, 0);  // checking the copy: no measure of how far
         m_progress->setFormat(QStringLiteral("正在检查…"));
     } else {

@@ -18,7 +18,8 @@ struct AppContext;
 // restore) is set before it is made. A folder tree on the left, the database
 // files (*.dat) of the chosen folder on the right; it starts in AppDir +
 // "BACKUP", made when missing. After a restore the program must end: the
-// window closes accepted and restored() is true.
+// window closes accepted and restored() is true. On a server the backups are
+// the server tool's dumps under the same names.
 class TFrmDataBackUp final : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ public:
     std::function<QDateTime()> now = &QDateTime::currentDateTime;
 
 private:
+    // Asks before a restore replaces the data every till of a server shares.
+    bool confirmServerRestore();
     void fillFiles();
     void showProgress(qint64 done, qint64 total);
     void setWorking(bool working);

@@ -16,10 +16,11 @@
 
 #include "core/data_module.h"
 #include "db/schema.h"
+#include "maintenance/server_backup.h"
 
-// Backups are files of the SQLite engine itself: they are made and checked
-// on connections of their own through the engine's C interface, never on the
-// program's connection, which may be inside a transaction.
+// Backups of Member.dat are files of the SQLite engine itself: they are made
+// and checked on connections of their own through the engine's C interface,
+// never on the program's connection, which may be inside a transaction.
 
 namespace {
 
@@ -85,16 +86,6 @@ private:
     sqlite3* m_handle = nullptr;
 };
 
-// An empty file that only its owner may read or write, in place of any file
-// of that name. Null on success.
-QString createPrivateFile(const QString& path) {
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return file.errorString();
-    return {};
-}
-
 // A database file and whatever journal of it the engine may have left.
 void removeDatabaseFiles(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
@@ -106,15 +97,6 @@ void syncFolder(const QString& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-}
-
-// Puts the finished file from in place of to in one step: whoever looks sees
-// either the old file or the whole new one. Null on success.
-QString moveIntoPlace(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return systemError();
-    syncFolder(QFileInfo(to).absolutePath());
-    return {};
 }
 
 // Copies every page of the database at source into the database open in
@@ -155,7 +137,7 @@ QString integrityProblem(const EngineFile& file) {
 // success; the caller removes path on failure.
 QString writeSnapshot(const QString& source, const QString& path, const CopyProgress& progress,
                       EngineFile& copy) {
-    if (QString error = createPrivateFile(path); !error.isNull()) return error;
+    if (QString error = CreatePrivateFile(path); !error.isNull()) return error;
     if (QString error = copy.open(path, false); !error.isNull()) return error;
     if (QString error = copyDatabase(source, copy, progress); !error.isNull()) return error;
     // A snapshot of a database in WAL mode carries that mode in its header.
@@ -207,7 +189,7 @@ Outcome prepareRestore(const QString& file, const QString& side, const CopyProgr
 QString copyClosedFile(const QString& from, const QString& to) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) return source.errorString();
-    if (QString error = createPrivateFile(to); !error.isNull()) return error;
+    if (QString error = CreatePrivateFile(to); !error.isNull()) return error;
     QFile target(to);
     if (!target.open(QIODevice::WriteOnly)) return target.errorString();
     QByteArray chunk;
@@ -250,13 +232,32 @@ QString swapInRestored(const QString& live, const QString& side, const QString& 
     // What is left of the old file's WAL must not be taken for the new one's.
     QFile::remove(live + QStringLiteral("-wal"));
     QFile::remove(live + QStringLiteral("-shm"));
-    if (QString error = moveIntoPlace(side, live); !error.isNull()) {
+    if (QString error = MoveIntoPlace(side, live); !error.isNull()) {
         return QStringLiteral("无法替换数据库文件：") + error;
     }
     return {};
 }
 
 }  // namespace
+
+QString CreatePrivateFile(const QString& path) {
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return file.errorString();
+    return {};
+}
+
+QString MoveIntoPlace(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return systemError();
+    syncFolder(QFileInfo(to).absolutePath());
+    return {};
+}
+
+QString KeptBeforeRestore(const QString& live, const QDateTime& now) {
+    return live + QStringLiteral(".before-restore-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
 
 QString BackupFolder(const QString& appDir) { return QDir(appDir).filePath(QStringLiteral("BACKUP")); }
 
@@ -285,7 +286,7 @@ Outcome BackupDatabase(const QString& source, const QString& target, const CopyP
             }
         }
     }
-    if (error.isNull()) error = moveIntoPlace(side, info.absoluteFilePath());
+    if (error.isNull()) error = MoveIntoPlace(side, info.absoluteFilePath());
     if (!error.isNull()) {
         removeDatabaseFiles(side);
         return Outcome::invalid(QStringLiteral("备份文件 %1 未能写成：%2").arg(native(target), error));
@@ -294,6 +295,7 @@ Outcome BackupDatabase(const QString& source, const QString& target, const CopyP
 }
 
 Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& now, const CopyProgress& progress) {
+    if (db.isServer()) return RestoreServerDatabase(db, file, now, progress);
     const QString live = db.databasePath();
     const QFileInfo chosen(file);
     if (!chosen.isFile()) return Outcome::invalid(QStringLiteral("找不到所选文件 %1").arg(native(file)));
@@ -307,8 +309,7 @@ Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& 
         removeDatabaseFiles(side);
         return checked;
     }
-    const QString kept =
-        live + QStringLiteral(".before-restore-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString kept = KeptBeforeRestore(live, now);
     db.close();
     const QString error = swapInRestored(live, side, kept);
     if (!error.isNull()) removeDatabaseFiles(side);
@@ -319,17 +320,21 @@ Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& 
 
 Compaction CompactDatabase(TDataModule5& db) {
     Compaction result;
-    const QString path = db.databasePath();
-    result.sizeBefore = result.sizeAfter = QFileInfo(path).size();
+    const auto size = [&db] {
+        return db.isServer() ? ServerDatabaseSize(db) : QFileInfo(db.databasePath()).size();
+    };
+    result.sizeBefore = result.sizeAfter = size();
     if (db.transactionDepth() > 0) {
         result.outcome = Outcome::invalid(QStringLiteral("有未完成的数据库操作，现在不能整理数据库"));
         return result;
     }
-    if (!db.RunSQL(QStringLiteral("vacuum"))) {
+    // The server's VACUUM runs outside a transaction too; FULL would lock
+    // every table against the other tills for as long as it rewrites them.
+    if (!db.RunSQL(db.isServer() ? QStringLiteral("vacuum (analyze)") : QStringLiteral("vacuum"))) {
         result.outcome = Outcome::dbError(db.lastError());
         return result;
     }
-    result.sizeAfter = QFileInfo(path).size();
+    result.sizeAfter = size();
     return result;
 }
 

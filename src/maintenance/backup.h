@@ -12,7 +12,8 @@ class TDataModule5;
 // Copies of Member.dat: a backup into a folder, the restore from one, and the
 // compaction of the file in place.
 
-// How far a copy has come, in pages; a total of 0 while the copy is checked.
+// How far a copy has come, in pages; a total of 0 while the copy is checked,
+// -1 while a server's tool works with no measure of how far it has come.
 using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 
 // AppDir + "BACKUP": where backups go unless the operator picks another folder.
@@ -29,7 +30,8 @@ QDateTime LastBackupTime(const QString& folder);
 // target's name and an older file there as it was. A missing folder is made.
 Outcome BackupDatabase(const QString& source, const QString& target, const CopyProgress& progress = {});
 
-// Replaces the open database with the backup in file. The backup must be a
+// Replaces the open database with the backup in file (on a server: see
+// RestoreServerDatabase). The backup must be a
 // sound member database of this program's layout or an older one (it is
 // upgraded); the data as it was is kept beside Member.dat as
 // "Member.dat.before-restore-<date and time>". The connection is open again
@@ -37,14 +39,26 @@ Outcome BackupDatabase(const QString& source, const QString& target, const CopyP
 Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& now,
                         const CopyProgress& progress = {});
 
-// Rewrites the database without its free space. Refused while a transaction
-// is open; the connection stays open either way.
+// Rewrites the database without its free space (on a server: VACUUM, which
+// also brings the planner's statistics up to date). Refused while a
+// transaction is open; the connection stays open either way.
 struct Compaction {
     Outcome outcome = Outcome::ok();
-    qint64 sizeBefore = 0;  // bytes of Member.dat
+    qint64 sizeBefore = 0;  // bytes of Member.dat, or of the database on the server
     qint64 sizeAfter = 0;
 };
 Compaction CompactDatabase(TDataModule5& db);
+
+// Where the data as it was before a restore is kept:
+// "<live>.before-restore-yyyyMMdd-HHmmss".
+QString KeptBeforeRestore(const QString& live, const QDateTime& now);
+
+// An empty file that only its owner may read or write, in place of any file
+// of that name. Null on success, else why not.
+QString CreatePrivateFile(const QString& path);
+// Puts the finished file from in place of to in one step: whoever looks sees
+// either the old file or the whole new one. Null on success.
+QString MoveIntoPlace(const QString& from, const QString& to);
 
 // "845.2 KB", "12.6 MB": a file size as the operator reads it.
 QString FileSizeText(qint64 bytes);
