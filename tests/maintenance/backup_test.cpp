@@ -60,6 +60,7 @@ QStringList filesIn(const QString& folder, const QString& pattern) {
 }  // namespace
 
 TEST(Backup, SnapshotHoldsEveryCommittedRowWhileAnotherConnectionWrites) {
+    if (onServer()) GTEST_SKIP() << "the online backup of the SQLite file";
     TestDatabase t;
     growLog(t);
     addLog(t.db(), QStringLiteral("committed"));
@@ -93,6 +94,7 @@ TEST(Backup, SnapshotHoldsEveryCommittedRowWhileAnotherConnectionWrites) {
 }
 
 TEST(Backup, ACopyThatCannotBeWrittenLeavesNothingUnderItsName) {
+    if (onServer()) GTEST_SKIP() << "the online backup of the SQLite file";
     TestDatabase t;
     growLog(t);
 
@@ -130,6 +132,7 @@ TEST(Backup, ACopyThatCannotBeWrittenLeavesNothingUnderItsName) {
 }
 
 TEST(Restore, RefusedFilesLeaveTheCurrentDataUntouched) {
+    if (onServer()) GTEST_SKIP() << "restoring an SQLite backup file";
     TestDatabase t;
     addLog(t.db(), QStringLiteral("current"));
     const QString folder = BackupFolder(t.dir());
@@ -181,6 +184,7 @@ TEST(Restore, RefusedFilesLeaveTheCurrentDataUntouched) {
 }
 
 TEST(Restore, BringsTheBackupBackAtTheNextStartAndKeepsTheDataBefore) {
+    if (onServer()) GTEST_SKIP() << "restoring an SQLite backup file";
     TestDatabase t;
     addLog(t.db(), QStringLiteral("in the backup"));
     const QString backup = backupPath(t);
@@ -211,6 +215,7 @@ TEST(Restore, BringsTheBackupBackAtTheNextStartAndKeepsTheDataBefore) {
 }
 
 TEST(Compaction, ShrinksTheFileAndKeepsItsRowsButNotInsideATransaction) {
+    if (onServer()) GTEST_SKIP() << "compacting the SQLite file";
     TestDatabase t;
     growLog(t);
     addLog(t.db(), QStringLiteral("kept"));
@@ -233,6 +238,7 @@ TEST(Compaction, ShrinksTheFileAndKeepsItsRowsButNotInsideATransaction) {
 }
 
 TEST(Restore, AnOlderBackupIsUpgradedBeforeItReplacesTheData) {
+    if (onServer()) GTEST_SKIP() << "restoring an SQLite backup file";
     TestDatabase t;
     const QString backup = backupPath(t);
     ASSERT_TRUE(BackupDatabase(t.path(), backup));
@@ -251,6 +257,7 @@ TEST(Restore, AnOlderBackupIsUpgradedBeforeItReplacesTheData) {
 }
 
 TEST(Restore, IsRefusedWhileAnotherProgramIsWritingToTheDatabase) {
+    if (onServer()) GTEST_SKIP() << "restoring an SQLite backup file";
     TestDatabase t;
     const QString backup = backupPath(t);
     ASSERT_TRUE(BackupDatabase(t.path(), backup));
