@@ -96,14 +96,14 @@ TEST(MemberDelete, RemovesExactlyTheMembersRowsInOneGo) {
     const QStringList history = {
         "insert into hyjf (hykh,jfje) values (?,100)",
         // Each member's own sale: sale numbers are unique.
-        "insert into xfxx (id,hykh,xfje) values ('2026010110001'||cast(? as text),?,20)",
-        "insert into xfsp (xfid,hykh,spid) values ('2026010110001'||cast(? as text),?,'01')",
+        "insert into xfxx (id,hykh,xfje) select '2026010110001'||c,c,20 from (select cast(? as text) as c) m",
+        "insert into xfsp (xfid,hykh,spid) select '2026010110001'||c,c,'01' from (select cast(? as text) as c) m",
         "insert into tx (hykh,txlx) values (?,'0')",
         "insert into ygtc (yg,hykh,xfje) values (1,?,20)",
         "insert into dhspjl (hykh,spbh) values (?,'01')",
     };
     for (const char* card : {"A1", "B1"}) {
-        for (const QString& sql : history) t.exec(sql, QVariantList(sql.count(QLatin1Char('?')), QString::fromUtf8(card)));
+        for (const QString& sql : history) t.exec(sql, {QString::fromUtf8(card)});
     }
     t.exec(QStringLiteral(
         "insert into hyczk (hykh,kid,kzt) values ('A1','1','可用')"));  // a stray second card row
