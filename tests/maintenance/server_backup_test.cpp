@@ -12,6 +12,7 @@
 #include "db/schema.h"
 #include "maintenance/TFrmDataBackUp.h"
 #include "maintenance/backup.h"
+#include "maintenance/backup_files.h"
 #include "maintenance/server_backup.h"
 #include "support/window_driver.h"
 
@@ -37,15 +38,7 @@ QString backupPath(TestDatabase& t, const QString& name = BackupFileName(kAt)) {
     return QDir(BackupFolder(t.dir())).filePath(name);
 }
 
-bool ownerOnly(const QString& path) {
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                      QFile::WriteOther | QFile::ExeOther;
-    return QFileInfo::exists(path) && (QFile::permissions(path) & others) == 0;
-}
 
-QStringList filesIn(const QString& folder, const QString& pattern) {
-    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden);
-}
 
 // Runs pg_dump on the test's database with extra arguments; the dump goes to file.
 void dumpWith(TestDatabase& t, const QString& file, const QStringList& arguments) {
@@ -117,11 +110,7 @@ TEST(ServerBackup, RefusedFilesChangeNothing) {
     const QString folder = BackupFolder(t.dir());
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    const QString text = QDir(folder).filePath(QStringLiteral("notes.dat"));
-    QFile notes(text);
-    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-    notes.write(QByteArray("这不是数据库\n").repeated(500));
-    notes.close();
+    const QString text = notADatabase(folder);
 
     const QString logOnly = QDir(folder).filePath(QStringLiteral("log-only.dat"));
     dumpWith(t, logOnly, {QStringLiteral("--table=rz")});
