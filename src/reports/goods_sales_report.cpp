@@ -101,12 +101,15 @@ ReportRun GoodsCategoryTotals(const ReportFilters& f) {
     const QString from = linesPerGoods(period) +
                          QStringLiteral(" LEFT JOIN sp ON t.spid = sp.id LEFT JOIN lb ON sp.lbid = lb.id");
     ReportRun run;
+    // Categories by name, the row without one first: the server lists groups
+    // in no particular order unless told.
+    const QString grouped = QStringLiteral(" group by lb.lbmc order by lb.lbmc nulls first");
     run.sql = QStringLiteral("SELECT sum(t.zje) as xsje, lb.lbmc FROM ") + from + QStringLiteral(" where ") +
-              c.text() + QStringLiteral(" group by lb.lbmc");
+              c.text() + grouped;
     run.params = period.params() + c.params();
     ReportPrint& p = run.print;
     p.ReportFrom = from;
-    p.ReportWhere = c.text() + QStringLiteral(" group by lb.lbmc");
+    p.ReportWhere = c.text() + grouped;
     p.params = run.params;
     p.ReportTitle = QStringLiteral("商 品 类 别 汇 总");
     p.ReportSubtitle = periodSubtitle(f);

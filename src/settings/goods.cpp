@@ -127,7 +127,8 @@ SqlRows LoadGoods(TDataModule5& db, const QString& categoryName, const QString& 
         sql += QStringLiteral(" and substr(a.id,1,length(?))=?");
         params << prefix << prefix;
     }
-    return db.OpenSQL(sql, params);
+    // In goods-number order: the server keeps no order of entry.
+    return db.OpenSQL(sql + QStringLiteral(" order by a.id"), params);
 }
 
 SqlRows LoadGoodsItem(TDataModule5& db, const QString& id) {

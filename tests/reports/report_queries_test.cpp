@@ -15,6 +15,8 @@ ReportFilters period(const QDate& start = kFixtureStart, const QDate& end = kFix
     ReportFilters f;
     f.start = start;
     f.end = end;
+    // The test database is on the server whenever one is named.
+    if (!qEnvironmentVariableIsEmpty("XINGLAN_TEST_SERVER")) f.engine = DatabaseEngine::PostgreSQL;
     return f;
 }
 
@@ -138,7 +140,7 @@ TEST(ReportQueries, RowsShowWhatTheirMemberGoodsAndGiftAre) {
     EXPECT_EQ(gifts.row(1).text(QStringLiteral("spmc")), QStringLiteral("保温杯"));
 
     const ReportRun categories = GoodsCategoryTotals(period());
-    const SqlRows totals = t.db().OpenSQL(categories.sql + QStringLiteral(" order by lb.lbmc"), categories.params);
+    const SqlRows totals = t.db().OpenSQL(categories.sql, categories.params);
     ASSERT_EQ(totals.size(), 3);
     EXPECT_TRUE(totals.row(0).isNull(QStringLiteral("lbmc")));  // goods without a category
     EXPECT_EQ(totals.row(0).number(QStringLiteral("xsje")), 8);
