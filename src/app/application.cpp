@@ -76,16 +76,22 @@ QString dataDirFor(const Options& options) {
                           QCoreApplication::applicationDirPath(), userDir);
 }
 
-// Prints what a console command did; the exit code.
-int report(const Outcome& done, const QString& doneText) {
+// Prints what a console command did, a failure after the name of the
+// database it concerns (when given); the exit code.
+int report(const Outcome& done, const QString& doneText, const QString& database = {}) {
     QTextStream out(done ? stdout : stderr);
-    out << (done ? doneText : done.displayText()) << Qt::endl;
+    if (done) {
+        out << doneText << Qt::endl;
+    } else {
+        out << (database.isEmpty() ? QString() : database + QStringLiteral("：")) << done.displayText() << Qt::endl;
+    }
     return done ? 0 : 1;
 }
 
 int initDatabase(const QString& dir, const QString& serverUrl) {
     if (!serverUrl.isEmpty()) {
-        return report(InitServerDatabase(serverUrl), QStringLiteral("已创建数据库：") + ServerUrlForDisplay(serverUrl));
+        const QString server = ServerUrlForDisplay(serverUrl);
+        return report(InitServerDatabase(serverUrl), QStringLiteral("已创建数据库：") + server, server);
     }
     const QString path = dir + TDataModule5::databaseFileName();
     return report(CreateDatabase(path), QStringLiteral("已创建数据库：") + QDir::toNativeSeparators(path));

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QStringList>
 #include <QVariantList>
 
@@ -62,6 +63,8 @@ public:
     }
 
 private:
+    // Each value as its kind and its bytes: whole numbers as 64-bit integers,
+    // other numbers as their double, text as its UTF-16 with its length.
     void appendCell(const QVariant& value) {
         if (value.isNull()) {
             m_row += 'n';
@@ -72,28 +75,44 @@ private:
             case QMetaType::LongLong:
             case QMetaType::UInt:
             case QMetaType::ULongLong:
-                m_row += 'i' + QByteArray::number(value.toLongLong()) + ';';
+                appendWhole(value.toLongLong());
                 return;
             case QMetaType::Double: {
                 const double d = value.toDouble();
                 if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9007199254740992.0) {
-                    m_row += 'i' + QByteArray::number(qint64(d)) + ';';
+                    appendWhole(qint64(d));
                 } else {
-                    m_row += 'r' + QByteArray::number(d, 'g', 17) + ';';
+                    m_row += 'r';
+                    m_row.append(reinterpret_cast<const char*>(&d), sizeof d);
                 }
                 return;
             }
             case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                m_row += 'b' + QByteArray::number(bytes.size()) + ':' + bytes;
+                const auto* bytes = static_cast<const QByteArray*>(value.constData());
+                appendSized('b', bytes->constData(), bytes->size());
+                return;
+            }
+            case QMetaType::QString: {
+                const auto* text = static_cast<const QString*>(value.constData());
+                appendSized('s', reinterpret_cast<const char*>(text->constData()), text->size() * 2);
                 return;
             }
             default: {
-                const QByteArray text = value.toString().toUtf8();
-                m_row += 's' + QByteArray::number(text.size()) + ':' + text;
+                const QString text = value.toString();
+                appendSized('s', reinterpret_cast<const char*>(text.constData()), text.size() * 2);
                 return;
             }
         }
+    }
+    void appendWhole(qint64 number) {
+        m_row += 'i';
+        m_row.append(reinterpret_cast<const char*>(&number), sizeof number);
+    }
+    void appendSized(char kind, const char* data, qsizetype size) {
+        const qint64 length = size;
+        m_row += kind;
+        m_row.append(reinterpret_cast<const char*>(&length), sizeof length);
+        m_row.append(data, size);
     }
 
     QByteArray m_row;
@@ -176,6 +195,15 @@ bool readInPieces(TDataModule5& db, const Table& table, const RowsVisitor& visit
     }
 }
 
+// A number goes to the server as its exact text, as every other value does:
+// the server reads each value as the type of its column, and a statement
+// whose values all arrive alike is prepared once for the whole table
+// (the shortest text that gives back the very same double).
+QVariant asSent(const QVariant& value) {
+    if (value.typeId() != QMetaType::Double) return value;
+    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+}
+
 QString insertStatement(const Table& table, int rows) {
     QStringList marks;
     for (int i = 0; i < table.columns.size(); ++i) marks << QStringLiteral("?");
@@ -204,7 +232,7 @@ Outcome copyRows(TDataModule5& source, TDataModule5& target, const Table& table,
         for (int i = 0; i < rows.size(); ++i) {
             const QVariantList& row = rows.values(i);
             checksum->add(row, firstColumn);
-            for (int c = firstColumn; c < row.size(); ++c) values << row[c];
+            for (int c = firstColumn; c < row.size(); ++c) values << asSent(row[c]);
         }
         // Every piece but the last is full: one statement text serves them all.
         if (fullStatement.isEmpty()) {
