@@ -7,6 +7,7 @@ XINGLAN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-charts-dev libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n
   libxlsxwriter-dev libsodium-dev libsqlite3-dev
   libgtest-dev libbenchmark-dev python3-openpyxl poppler-utils
+  postgresql postgresql-client libpq-dev
   fonts-wqy-microhei libgl-dev libx11-dev xvfb
   dpkg-dev desktop-file-utils librsvg2-bin binutils
   libpq-dev postgresql-client

@@ -58,7 +58,7 @@ TEST(Login, AdminWithEmptyPasswordGetsEveryPermissionAndALogLine) {
     EXPECT_EQ(r.operatorName, QStringLiteral("admin"));
     EXPECT_EQ(r.permissions.size(), 36);
     for (const QString& key : PermissionKeyList()) EXPECT_EQ(r.permissions.value(key), QStringLiteral("1")) << key;
-    EXPECT_EQ(t.scalar(QStringLiteral("select rznr||'|'||sj from rz")).toString(),
+    EXPECT_EQ(t.joined(QStringLiteral("select rznr,sj from rz"), QStringLiteral("|")),
               QStringLiteral("操作员：admin登录系统|2026-12-12 09:30:00"));
 }
 

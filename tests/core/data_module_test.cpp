@@ -47,6 +47,7 @@ TEST(DataModule, FailuresAreReportedAndChangeNothing) {
 
 // What each kind of value is stored as, and what it reads back as.
 TEST(DataModule, ValuesAreStoredAndReadByStorageClass) {
+    if (onServer()) GTEST_SKIP() << "SQLite's storage classes: typeof() of an untyped column";
     TestDatabase t;
     t.exec(QStringLiteral("create table v (n integer primary key, x)"));
     const struct {
@@ -90,7 +91,7 @@ TEST(DataModule, ValuesAreStoredAndReadByStorageClass) {
 // reads its own value, whether values repeat, alternate or never repeat.
 TEST(DataModule, LongResultsReadEveryValue) {
     TestDatabase t;
-    t.exec(QStringLiteral("create table l (n integer primary key, few, many, day, mixed)"));
+    t.exec(QStringLiteral("create table l (n integer primary key, few text, many text, day text, mixed text)"));
     Transaction tx(t.db());
     for (int i = 0; i < 300; ++i) {
         t.exec(
@@ -116,13 +117,13 @@ TEST(DataModule, LongResultsReadEveryValue) {
 
 TEST(DataModule, ChangedRowsAndInsertIdsAreTheEngines) {
     TestDatabase t;
-    for (const char* text : {"a", "b", "c"})
-        t.exec(QStringLiteral("insert into rz (rznr) values (?)"), {QString::fromUtf8(text)});
-    EXPECT_EQ(t.db().lastInsertId(), t.scalar(QStringLiteral("select max(rowid) from rz")).toLongLong());
+    for (const char* card : {"a", "b", "c"})
+        t.exec(QStringLiteral("insert into tx (hykh) values (?)"), {QString::fromUtf8(card)});
+    EXPECT_EQ(t.db().lastInsertId(), t.scalar(QStringLiteral("select max(id) as n from tx")).toLongLong());
     ASSERT_TRUE(
-        t.db().RunSQL(QStringLiteral("update rz set sj=? where rznr<>?"), {QStringLiteral("x"), "b"}));
+        t.db().RunSQL(QStringLiteral("update tx set txlx=? where hykh<>?"), {QStringLiteral("x"), "b"}));
     EXPECT_EQ(t.db().rowsAffected(), 2);
-    ASSERT_TRUE(t.db().RunSQL(QStringLiteral("delete from rz where rznr=?"), {QStringLiteral("none")}));
+    ASSERT_TRUE(t.db().RunSQL(QStringLiteral("delete from tx where hykh=?"), {QStringLiteral("none")}));
     EXPECT_EQ(t.db().rowsAffected(), 0);
 }
 
@@ -131,7 +132,7 @@ TEST(DataModule, ChangedRowsAndInsertIdsAreTheEngines) {
 // beside one), and close() really closes the file.
 TEST(DataModule, KeptStatementsFollowTheSchemaAndEndWithTheConnection) {
     TestDatabase t;
-    t.exec(QStringLiteral("create table k (a)"));
+    t.exec(QStringLiteral("create table k (a integer)"));
     t.exec(QStringLiteral("insert into k (a) values (1), (2)"));
     const QString all = QStringLiteral("select * from k");
     EXPECT_EQ(t.db().OpenSQL(all).columns(), QStringList{QStringLiteral("a")});
@@ -147,7 +148,7 @@ TEST(DataModule, KeptStatementsFollowTheSchemaAndEndWithTheConnection) {
     EXPECT_FALSE(t.db().isOpen());
     EXPECT_FALSE(t.db().OpenSQL(all).ok());
     // The last connection to a WAL database removes the log as it closes.
-    EXPECT_FALSE(QFile::exists(t.path() + QStringLiteral("-wal")));
+    if (!t.onServer()) EXPECT_FALSE(QFile::exists(t.path() + QStringLiteral("-wal")));
     ASSERT_TRUE(t.db().open()) << t.db().lastError();
     EXPECT_EQ(t.db().OpenSQL(all).size(), 2);
 }
@@ -176,6 +177,7 @@ TEST(DataModule, TransactionRollsBackUnlessCommitted) {
 }
 
 TEST(DataModule, OpenRefusesWhatIsNoMemberDatabase) {
+    if (onServer()) GTEST_SKIP() << "missing and foreign SQLite files";
     QTemporaryDir dir;
     TDataModule5 missing(dir.path());
     EXPECT_FALSE(missing.open());

@@ -30,10 +30,11 @@ QFileDevice::Permissions permissionsOf(const QString& path) {
 
 // A transaction that reads before it writes, as a card-loss report or a
 // stock change does, run `rounds` times on a connection of its own.
-void readThenWriteLoop(const QString& dir, int rounds, const std::function<bool(TDataModule5&, int)>& step,
+void readThenWriteLoop(const TestDatabase& t, int rounds, const std::function<bool(TDataModule5&, int)>& step,
                        std::atomic<int>& failures, QString& firstError) {
-    TDataModule5 db(dir);
-    if (!db.open()) {
+    const std::unique_ptr<TDataModule5> till = t.connectAgain();
+    TDataModule5& db = *till;
+    if (!db.isOpen()) {
         ++failures;
         firstError = db.lastError();
         return;
@@ -55,15 +56,15 @@ TEST(Durability, TwoTillsOnOneFileWaitForEachOther) {
     std::atomic<int> failures = 0;
     QString errorA, errorB;
     constexpr int kRounds = 40;
-    std::thread tillA(readThenWriteLoop, t.dir(), kRounds,
+    std::thread tillA(readThenWriteLoop, std::cref(t), kRounds,
                       [](TDataModule5& db, int i) {
-                          const SqlRows seen = db.OpenSQL(QStringLiteral("select count(*) from hyxx"));
+                          const SqlRows seen = db.OpenSQL(QStringLiteral("select count(*) as n from hyxx"));
                           return seen.ok() &&
                                  db.RunSQL(QStringLiteral("insert into hyxx (hykh,hyxm) values (?,?)"),
                                            {QStringLiteral("A%1").arg(i), seen.scalar().toString()});
                       },
                       std::ref(failures), std::ref(errorA));
-    std::thread tillB(readThenWriteLoop, t.dir(), kRounds,
+    std::thread tillB(readThenWriteLoop, std::cref(t), kRounds,
                       [](TDataModule5& db, int) {
                           const SqlRows balance =
                               db.OpenSQL(QStringLiteral("select knje from hyxx where hykh='R1'"));
@@ -82,6 +83,7 @@ TEST(Durability, TwoTillsOnOneFileWaitForEachOther) {
 
 // A file left in WAL mode by an older program, with a change still in its log.
 TEST(Durability, WalFileIsConvertedAndTheFileAloneHoldsEveryCommit) {
+    if (onServer()) GTEST_SKIP() << "the SQLite file's journal";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Member.dat"));
     ASSERT_TRUE(CreateDatabase(path));
@@ -112,6 +114,7 @@ TEST(Durability, WalFileIsConvertedAndTheFileAloneHoldsEveryCommit) {
 }
 
 TEST(Durability, DatabaseAndJournalAreReadableByTheOwnerOnly) {
+    if (onServer()) GTEST_SKIP() << "the SQLite file and its journal on disk";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Member.dat"));
     ASSERT_TRUE(CreateDatabase(path));
@@ -139,6 +142,7 @@ TEST(Durability, RelativeMoneyUpdatesAreNormalisedInSql) {
 }
 
 TEST(Durability, TheBackgroundCheckFindsOverwrittenPages) {
+    if (onServer()) GTEST_SKIP() << "overwrites pages of the SQLite file";
     TestDatabase t;
     {
         Transaction tx(t.db());

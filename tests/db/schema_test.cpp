@@ -56,25 +56,25 @@ QMap<QString, QStringList> expectedTables() {
     return t;
 }
 
+// The layout version: the file's user_version, the server's one-row table.
+int schemaVersion(TestDatabase& t) {
+    return t.scalar(t.onServer() ? QStringLiteral("select version from xl_version")
+                                 : QStringLiteral("pragma user_version"))
+        .toInt();
+}
+
 }  // namespace
 
 TEST(Schema, NewDatabaseHasExactlyTheTablesAndColumns) {
     TestDatabase t;
     const QMap<QString, QStringList> expected = expectedTables();
-    QStringList tables;
-    for (const SqlRow row : t.db().OpenSQL(QStringLiteral(
-             "select name from sqlite_master where type='table' and name not like 'sqlite_%' order by name"))) {
-        tables << row.text(QStringLiteral("name"));
-    }
-    EXPECT_EQ(tables, QStringList(expected.keys()));
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        QStringList columns;
-        for (const SqlRow row : t.db().OpenSQL(QStringLiteral("select name from pragma_table_info(?)"), {it.key()})) {
-            columns << row.text(QStringLiteral("name"));
-        }
-        EXPECT_EQ(columns, it.value()) << it.key().toStdString();
-    }
-    EXPECT_EQ(t.scalar(QStringLiteral("pragma user_version")).toInt(), kSchemaVersion);
+    QStringList tables = expected.keys();
+    if (t.onServer()) tables << QStringLiteral("xl_version");
+    tables.sort();
+    EXPECT_EQ(TableNames(t.db()), tables);
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(ColumnNames(t.db(), it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(schemaVersion(t), kSchemaVersion);
 }
 
 TEST(Schema, NewDatabaseHasTheStartingRows) {
@@ -112,6 +112,7 @@ TEST(Schema, NewDatabaseHasTheStartingRows) {
 }
 
 TEST(Schema, CreateRefusesAnExistingFileAndLeavesItAlone) {
+    if (onServer()) GTEST_SKIP() << "creates SQLite files";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Member.dat"));
     QFile existing(path);
@@ -135,6 +136,7 @@ TEST(Schema, UpgradeOfACurrentDatabaseChangesNothing) {
 
 // Member data converted from elsewhere: part of the tables and columns, no version.
 TEST(Schema, AMemberFileWithoutAVersionIsAdoptedKeepingItsRows) {
+    if (onServer()) GTEST_SKIP() << "adopts an SQLite file made elsewhere";
     QTemporaryDir dir;
     {
         TDataModule5 db(dir.path());
@@ -169,10 +171,11 @@ TEST(Schema, AMemberFileWithoutAVersionIsAdoptedKeepingItsRows) {
 
 TEST(Schema, AFileOfANewerProgramIsRefusedAndLeftAlone) {
     TestDatabase t;
-    t.exec(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion + 1));
-    t.exec(QStringLiteral("create table neu (x)"));
+    t.exec(t.onServer() ? QStringLiteral("update xl_version set version=%1").arg(kSchemaVersion + 1)
+                        : QStringLiteral("pragma user_version=%1").arg(kSchemaVersion + 1));
+    t.exec(QStringLiteral("create table neu (x text)"));
     const Outcome outcome = UpgradeSchema(t.db());
     EXPECT_EQ(outcome.kind(), Outcome::Kind::Invalid);
     EXPECT_TRUE(outcome.message().contains(QStringLiteral("更新版本"))) << outcome.message().toStdString();
-    EXPECT_EQ(t.scalar(QStringLiteral("pragma user_version")).toInt(), kSchemaVersion + 1);
+    EXPECT_EQ(schemaVersion(t), kSchemaVersion + 1);
 }

@@ -53,6 +53,7 @@ void growLog(TestDatabase& t) {
 }  // namespace
 
 TEST(Backup, SnapshotHoldsEveryCommittedRowWhileAnotherConnectionWrites) {
+    if (onServer()) GTEST_SKIP() << "the online backup of the SQLite file";
     TestDatabase t;
     growLog(t);
     addLog(t.db(), QStringLiteral("committed"));
@@ -86,6 +87,7 @@ TEST(Backup, SnapshotHoldsEveryCommittedRowWhileAnotherConnectionWrites) {
 }
 
 TEST(Backup, ACopyThatCannotBeWrittenLeavesNothingUnderItsName) {
+    if (onServer()) GTEST_SKIP() << "the online backup of the SQLite file";
     TestDatabase t;
     growLog(t);
 
@@ -123,6 +125,7 @@ TEST(Backup, ACopyThatCannotBeWrittenLeavesNothingUnderItsName) {
 }
 
 TEST(Restore, RefusedFilesLeaveTheCurrentDataUntouched) {
+    if (onServer()) GTEST_SKIP() << "restoring an SQLite backup file";
     TestDatabase t;
     addLog(t.db(), QStringLiteral("current"));
     const QString folder = BackupFolder(t.dir());
@@ -170,6 +173,7 @@ TEST(Restore, RefusedFilesLeaveTheCurrentDataUntouched) {
 }
 
 TEST(Restore, BringsTheBackupBackAtTheNextStartAndKeepsTheDataBefore) {
+    if (onServer()) GTEST_SKIP() << "restoring an SQLite backup file";
     TestDatabase t;
     addLog(t.db(), QStringLiteral("in the backup"));
     const QString backup = backupPath(t);
@@ -200,6 +204,7 @@ TEST(Restore, BringsTheBackupBackAtTheNextStartAndKeepsTheDataBefore) {
 }
 
 TEST(Compaction, ShrinksTheFileAndKeepsItsRowsButNotInsideATransaction) {
+    if (onServer()) GTEST_SKIP() << "compacting the SQLite file";
     TestDatabase t;
     growLog(t);
     addLog(t.db(), QStringLiteral("kept"));
@@ -222,6 +227,7 @@ TEST(Compaction, ShrinksTheFileAndKeepsItsRowsButNotInsideATransaction) {
 }
 
 TEST(Restore, AnOlderBackupIsUpgradedBeforeItReplacesTheData) {
+    if (onServer()) GTEST_SKIP() << "restoring an SQLite backup file";
     TestDatabase t;
     const QString backup = backupPath(t);
     ASSERT_TRUE(BackupDatabase(t.path(), backup));
@@ -240,6 +246,7 @@ TEST(Restore, AnOlderBackupIsUpgradedBeforeItReplacesTheData) {
 }
 
 TEST(Restore, IsRefusedWhileAnotherProgramIsWritingToTheDatabase) {
+    if (onServer()) GTEST_SKIP() << "restoring an SQLite backup file";
     TestDatabase t;
     const QString backup = backupPath(t);
     ASSERT_TRUE(BackupDatabase(t.path(), backup));

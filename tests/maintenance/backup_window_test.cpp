@@ -37,6 +37,7 @@ struct BackupWindow : WindowDriver<TFrmDataBackUp> {
 }  // namespace
 
 TEST(BackupWindow, BacksUpIntoTheBackupFolderAndAsksBeforeReplacingThisMinutesBackup) {
+    if (onServer()) GTEST_SKIP() << "the SQLite file's backup, restore and compaction";
     BackupWindow w;
     w.open("0");
     EXPECT_EQ(w.dialog->windowTitle(), QStringLiteral("数据库备份"));
@@ -68,6 +69,7 @@ TEST(BackupWindow, BacksUpIntoTheBackupFolderAndAsksBeforeReplacingThisMinutesBa
 }
 
 TEST(BackupWindow, RestoreAsksForAFileThenRestoresTheChosenBackupAndEnds) {
+    if (onServer()) GTEST_SKIP() << "the SQLite file's backup, restore and compaction";
     BackupWindow w;
     w.addLine("in the backup");
     ASSERT_TRUE(BackupDatabase(w.t.path(), QDir(BackupFolder(w.t.dir())).filePath(BackupFileName(kAt))));
@@ -93,6 +95,7 @@ TEST(BackupWindow, RestoreAsksForAFileThenRestoresTheChosenBackupAndEnds) {
 }
 
 TEST(BackupWindow, CompactionSaysHowBigTheFileWasAndIs) {
+    if (onServer()) GTEST_SKIP() << "the SQLite file's backup, restore and compaction";
     BackupWindow w;
     TFrmDataBackUp::CompactDatabase(w.t.ctx());
     ASSERT_EQ(w.t.prompter().shown().size(), 1);

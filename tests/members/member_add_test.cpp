@@ -9,8 +9,9 @@ namespace {
 double number(TestDatabase& t, const char* sql) {
     return t.scalar(QString::fromUtf8(sql)).toDouble();
 }
+// The first row's cells joined by '/'.
 QString text(TestDatabase& t, const char* sql) {
-    return t.scalar(QString::fromUtf8(sql)).toString();
+    return t.joined(QString::fromUtf8(sql), QStringLiteral("/"), QStringLiteral("\n")).section(QLatin1Char('\n'), 0, 0);
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ TEST(AddMember, EachCardKindWritesItsRows) {
         EXPECT_EQ(t.count(QStringLiteral("hyzkk")), c.hyzkk) << c.klxmc;
         EXPECT_EQ(t.count(QStringLiteral("hyczk")), c.hyczk) << c.klxmc;
         EXPECT_EQ(t.count(QStringLiteral("hyjf")), c.hyjf) << c.klxmc;
-        EXPECT_EQ(text(t, "select klx||'/'||klxmc||'/'||kmc||'/'||zxzt||'/'||gly from hyxx"),
+        EXPECT_EQ(text(t, "select klx,klxmc,kmc,zxzt,gly from hyxx"),
                   c.klx + "/" + c.klxmc + "/普通会员/0/admin");
         EXPECT_EQ(text(t, "select xmjm from hyxx"), QStringLiteral("ZS"));
         EXPECT_EQ(text(t, "select fdid from hyxx"), QStringLiteral("20240301102030456"));
@@ -50,8 +51,8 @@ TEST(AddMember, DiscountCardRowCarriesLevelStateAndExpiry) {
     m.card.hasExpiry = true;
     m.card.expiry = QDate(2025, 12, 31);
     ASSERT_TRUE(AddMember(t.db(), m, CashPayment(), QStringLiteral("admin"), TestMoment()));
-    EXPECT_EQ(text(t, "select kid||'/'||kzt||'/'||khrq||'/'||jf||'/'||zdsj||'/'||jzzt||'/'||jzrq from hyzkk"),
-              QStringLiteral("01/不可用/2024-03-01/7.0/1/1/2025-12-31"));
+    EXPECT_EQ(text(t, "select kid,kzt,khrq,jf,zdsj,jzzt,jzrq from hyzkk"),
+              QStringLiteral("01/不可用/2024-03-01/7/1/1/2025-12-31"));
     EXPECT_EQ(text(t, "select zxzt from hyxx"), QStringLiteral("1"));
     EXPECT_TRUE(t.scalar(QStringLiteral("select knje from hyxx")).isNull());
 }
@@ -63,12 +64,12 @@ TEST(AddMember, DepositBonusCreditsAmountTimesFactor) {
                           TestMoment()));
     EXPECT_EQ(number(t, "select knje from hyxx"), 110);
     EXPECT_EQ(number(t, "select dqje from hyczk"), 110);
-    EXPECT_EQ(text(t, "select kid||'/'||mm from hyczk"), QStringLiteral("01/123"));
+    EXPECT_EQ(text(t, "select kid,mm from hyczk"), QStringLiteral("01/123"));
     EXPECT_EQ(number(t, "select yhje from hyjf"), 10);
     EXPECT_EQ(number(t, "select sjjf from hyjf"), 110);
     EXPECT_EQ(number(t, "select jfje from hyjf"), 100);
     EXPECT_EQ(number(t, "select xj from hyjf"), 100);
-    EXPECT_EQ(text(t, "select qtbz||'/'||czy||'/'||jfrq from hyjf"),
+    EXPECT_EQ(text(t, "select qtbz,czy,jfrq from hyjf"),
               QStringLiteral("会员开户交费/admin/2024-03-01 10:20:30"));
 }
 
@@ -217,8 +218,8 @@ TEST(AddMember, CombinedPaymentIsRecordedPartByPart) {
     const Payment combined{QStringLiteral("5"), 30, 0, 70, 0};
     ASSERT_TRUE(
         AddMember(t.db(), TestMember(CardKind::Count), combined, QStringLiteral("admin"), TestMoment()));
-    EXPECT_EQ(text(t, "select xj||'/'||czk||'/'||xyk||'/'||djq from hyjf"),
-              QStringLiteral("30.0/0.0/70.0/0.0"));
+    EXPECT_EQ(text(t, "select xj,czk,xyk,djq from hyjf"),
+              QStringLiteral("30/0/70/0"));
 }
 
 TEST(AddMember, BirthdayReminderRow) {
@@ -233,8 +234,8 @@ TEST(AddMember, BirthdayReminderRow) {
         ASSERT_TRUE(AddMember(t.db(), m, CashPayment(), QStringLiteral("admin"), TestMoment()));
         EXPECT_EQ(
             text(t,
-                 "select hykh||'/'||txlx||'/'||txlxmc||'/'||txfs||'/'||txfsmc||'/'||txsj||'/'||txnr||'/'||"
-                 "lxzt||'/'||ztmc||'/'||lrrq||'/'||txsjmc from tx"),
+                 "select hykh,txlx,txlxmc,txfs,txfsmc,txsj,txnr,"
+                 "lxzt,ztmc,lrrq,txsjmc from tx"),
             "1001/0/生日提醒/5/生日提醒/" + c.txsj + "/生日提醒/0/未联系/2024-03-01/生日前3天");
         EXPECT_EQ(t.scalar(QStringLiteral("select csrq from hyxx")).toString(),
                   c.birth.isValid() ? QStringLiteral("1980-07-09") : QString());
@@ -284,8 +285,7 @@ TEST(AddMember, TypedTextsAndThePhotoAreStoredAsTyped) {
 TEST(AddMember, AFailingWriteLeavesNoPartOfTheMember) {
     TestDatabase t;
     AddTestSchemes(t);
-    t.exec(QStringLiteral(
-        "create trigger no_reminders before insert on tx begin select raise(abort,'disk full'); end"));
+    t.refuse(QStringLiteral("insert"), QStringLiteral("tx"), QStringLiteral("disk full"));
     const Outcome saved = AddMember(t.db(), TestMember(CardKind::StoredValue), CashPayment(),
                                     QStringLiteral("admin"), TestMoment());
     EXPECT_EQ(saved.kind(), Outcome::Kind::DbError);
@@ -314,14 +314,14 @@ TEST(AddMember, TwoTillsAddingTheSameCardsGetTheDuplicateMessage) {
     constexpr int kCards = 25;
     QStringList messages[2];
     auto till = [&t, &messages](int index) {
-        TDataModule5 db(t.dir());
-        if (!db.open()) return;
+        const std::unique_ptr<TDataModule5> db = t.connectAgain();
+        if (!db->isOpen()) return;
         for (int i = 0; i < kCards; ++i) {
-            const Outcome outcome = AddMember(db, TestMember(CardKind::Discount, QString::number(5000 + i)),
+            const Outcome outcome = AddMember(*db, TestMember(CardKind::Discount, QString::number(5000 + i)),
                                               CashPayment(), QStringLiteral("till"), TestMoment());
             if (!outcome) messages[index] << outcome.displayText();
         }
-        db.close();
+        db->close();
     };
     std::thread a(till, 0), b(till, 1);
     a.join();

@@ -91,9 +91,8 @@ TEST(ModifyMember, EachCardKindChangesOnlyItsCardRow) {
                   QStringLiteral("O'Neil/金卡/50.0/1/it's/op2"));
         if (kind == CardKind::Discount) {
             EXPECT_EQ(
-                t.scalar(QStringLiteral("select kid||'/'||kzt||'/'||jf||'/'||bz from hyzkk where hykh='1'"))
-                    .toString(),
-                QStringLiteral("02/不可用/50.0/it's"));
+                t.joined(QStringLiteral("select kid,kzt,jf,bz from hyzkk where hykh='1'"), QStringLiteral("/")),
+                QStringLiteral("02/不可用/50/it's"));
             EXPECT_EQ(t.count(QStringLiteral("hyczk")), 0);
         } else {
             EXPECT_EQ(t.scalar(QStringLiteral("select kid||'/'||kzt||'/'||mm||'/'||dqje||'/'||bz from hyczk"
@@ -120,7 +119,7 @@ TEST(ModifyMember, EmptiedOptionalFieldsKeepTheStoredValues) {
     m.details.mobile.clear();
     m.details.birthDate = QDate();
     ASSERT_TRUE(SaveMemberChanges(t.db(), m, QStringLiteral("admin"), TestMoment()));
-    EXPECT_EQ(t.scalar(QStringLiteral("select yddh||'/'||csrq from hyxx where hykh='1001'")).toString(),
+    EXPECT_EQ(t.joined(QStringLiteral("select yddh,csrq from hyxx where hykh='1001'"), QStringLiteral("/")),
               QStringLiteral("13800000000/1990-01-02"));
     MemberForEdit other = load(t, QStringLiteral("2"));
     ASSERT_TRUE(SaveMemberChanges(t.db(), other, QStringLiteral("admin"), TestMoment()));
@@ -180,7 +179,7 @@ TEST(ModifyMemberWindow, OpensOnTheMembersLevelOrTheFirstAndSaves) {
     EXPECT_EQ(t.prompter().lastCaption(), QStringLiteral("正确"));
     EXPECT_EQ(t.session().Saved, 1);
     EXPECT_EQ(t.session().LastMemberCardNo, QStringLiteral("1001"));
-    EXPECT_EQ(t.scalar(QStringLiteral("select hyxm||'/'||kmc||'/'||xmjm from hyxx")).toString(),
+    EXPECT_EQ(t.joined(QStringLiteral("select hyxm,kmc,xmjm from hyxx"), QStringLiteral("/")),
               QStringLiteral("张三丰/普通会员/ZSF"));
 }
 
@@ -197,8 +196,8 @@ TEST(ModifyMember, ASaveKeepsWhatAnotherTillChangedMeanwhile) {
     MemberForEdit phoneOnly = shown;
     phoneOnly.details.mobile = QStringLiteral("13900000000");
     ASSERT_TRUE(SaveMemberChanges(t.db(), phoneOnly, QStringLiteral("admin"), TestMoment()));
-    EXPECT_EQ(t.scalar(QStringLiteral("select yddh||'/'||hyjf from hyxx")).toString(),
-              QStringLiteral("13900000000/20.0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select yddh,hyjf from hyxx"), QStringLiteral("/")),
+              QStringLiteral("13900000000/20"));
     EXPECT_EQ(t.scalar(QStringLiteral("select jf from hyzkk")).toDouble(), 20);
 
     // A figure the operator changed, changed meanwhile elsewhere too: nothing is written.
@@ -208,14 +207,14 @@ TEST(ModifyMember, ASaveKeepsWhatAnotherTillChangedMeanwhile) {
     points.details.mobile = QStringLiteral("137");
     EXPECT_EQ(SaveMemberChanges(t.db(), points, QStringLiteral("admin"), TestMoment()).message(),
               QStringLiteral("会员积分已被其他操作修改，请重新打开后再修改！"));
-    EXPECT_EQ(t.scalar(QStringLiteral("select yddh||'/'||hyjf||'/'||zxzt from hyxx")).toString(),
-              QStringLiteral("13900000000/20.0/0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select yddh,hyjf,zxzt from hyxx"), QStringLiteral("/")),
+              QStringLiteral("13900000000/20/0"));
 
     // Changed only here: written to the member and its card.
     MemberForEdit state = load(t, QStringLiteral("1001"));
     state.card.usable = false;
     state.card.points = 25;
     ASSERT_TRUE(SaveMemberChanges(t.db(), state, QStringLiteral("admin"), TestMoment()));
-    EXPECT_EQ(t.scalar(QStringLiteral("select hyjf||'/'||zxzt from hyxx")).toString(), QStringLiteral("25.0/1"));
-    EXPECT_EQ(t.scalar(QStringLiteral("select jf||'/'||kzt from hyzkk")).toString(), QStringLiteral("25.0/不可用"));
+    EXPECT_EQ(t.joined(QStringLiteral("select hyjf,zxzt from hyxx"), QStringLiteral("/")), QStringLiteral("25/1"));
+    EXPECT_EQ(t.joined(QStringLiteral("select jf,kzt from hyzkk"), QStringLiteral("/")), QStringLiteral("25/不可用"));
 }

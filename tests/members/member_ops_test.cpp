@@ -126,8 +126,7 @@ TEST(MemberDelete, AFailedStatementLeavesEverything) {
     AddMember(t, {"A1", "甲", "储值卡", "pw", 100});
     t.exec(QStringLiteral("insert into hyjf (hykh,jfje) values ('A1',100)"));
     // A trigger makes the reminder delete fail after the cards and payments went.
-    t.exec(
-        QStringLiteral("create trigger keep_tx before delete on tx begin select raise(abort,'kept'); end"));
+    t.refuse(QStringLiteral("delete"), QStringLiteral("tx"), QStringLiteral("kept"));
     t.exec(QStringLiteral("insert into tx (hykh,txlx) values ('A1','0')"));
 
     const Outcome outcome = DeleteMember(t.db(), QStringLiteral("A1"));

@@ -34,10 +34,7 @@ Outcome recharge(TestDatabase& t, const RechargeCard& card, const QString& paid,
 }
 
 QString record(TestDatabase& t) {
-    return t
-        .scalar(QStringLiteral(
-            "select jfje||'/'||yhje||'/'||sjjf||'/'||xj||'/'||czk||'/'||xyk||'/'||djq from hyjf"))
-        .toString();
+    return t.joined(QStringLiteral("select jfje,yhje,sjjf,xj,czk,xyk,djq from hyjf"), QStringLiteral("/"));
 }
 
 }  // namespace
@@ -53,8 +50,8 @@ TEST(Recharge, DepositBonusCreditsTheFactor) {
     ASSERT_TRUE(recharge(t, card, QStringLiteral("100"), QStringLiteral("120")));
     EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 130);
     EXPECT_EQ(t.scalar(QStringLiteral("select dqje from hyczk")).toDouble(), 130);
-    EXPECT_EQ(record(t), QStringLiteral("100.0/20.0/120.0/100.0/0.0/0.0/0.0"));
-    EXPECT_EQ(t.scalar(QStringLiteral("select qtbz||'/'||czy||'/'||fdid from hyjf")).toString(),
+    EXPECT_EQ(record(t), QStringLiteral("100/20/120/100/0/0/0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select qtbz,czy,fdid from hyjf"), QStringLiteral("/")),
               QStringLiteral("it's a gift/admin/20240301102030456"));
 }
 
@@ -73,7 +70,7 @@ TEST(Recharge, CountCardBuysWholePackages) {
         EXPECT_EQ(RechargeCredited(card, c.paid), c.credited) << c.paid.toStdString();
     ASSERT_TRUE(recharge(t, card, QStringLiteral("150"), QStringLiteral("15")));
     EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 25);
-    EXPECT_EQ(record(t), QStringLiteral("150.0/0.0/150.0/150.0/0.0/0.0/0.0"));
+    EXPECT_EQ(record(t), QStringLiteral("150/0/150/150/0/0/0"));
 }
 
 TEST(Recharge, TypedCreditAndCombinedPaymentAreRecorded) {
@@ -83,7 +80,7 @@ TEST(Recharge, TypedCreditAndCombinedPaymentAreRecorded) {
     ASSERT_TRUE(
         recharge(t, card, QStringLiteral("80"), QStringLiteral("85"), {QStringLiteral("5"), 30, 0, 0, 50}));
     EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 95);
-    EXPECT_EQ(record(t), QStringLiteral("80.0/0.0/80.0/30.0/0.0/0.0/50.0"));
+    EXPECT_EQ(record(t), QStringLiteral("80/0/80/30/0/0/50"));
 }
 
 TEST(Recharge, DepositPointsAreAddedWhenOn) {
@@ -149,8 +146,7 @@ TEST(Recharge, UnusableInputsAreRefusedBeforeThePayment) {
 TEST(Recharge, AFailedRecordUndoesTheBalance) {
     TestDatabase t;
     const RechargeCard card = memberOf(t, QStringLiteral("消费返现"));
-    t.exec(QStringLiteral(
-        "create trigger no_records before insert on hyjf begin select raise(abort,'locked'); end"));
+    t.refuse(QStringLiteral("insert"), QStringLiteral("hyjf"), QStringLiteral("locked"));
     EXPECT_EQ(recharge(t, card, QStringLiteral("100"), QStringLiteral("100")).kind(), Outcome::Kind::DbError);
     EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx")).toDouble(), 10);
     EXPECT_EQ(t.scalar(QStringLiteral("select dqje from hyczk")).toDouble(), 10);

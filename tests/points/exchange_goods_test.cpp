@@ -43,11 +43,9 @@ TEST(ExchangeGoods, ModifyRewritesTheRowAndKeepsNumbersUnique) {
     EXPECT_EQ(ModifyExchangeGoods(t.db(), QStringLiteral("G2"), {"G1", "水杯", "5", "60"}, QStringLiteral("5")).message(),
               QStringLiteral("商品编号重复请重新输入"));
     ASSERT_TRUE(ModifyExchangeGoods(t.db(), QStringLiteral("G2"), {"G3", "不锈钢水杯", "7", "65"}, QStringLiteral("5")));
-    EXPECT_EQ(t.scalar(QStringLiteral(
-                           "select group_concat(id||':'||spmc||':'||sl||':'||dhjf||':'||jm,'|') from dhsp"))
-                  .toString(),
-              QStringLiteral("G1:雨伞:5.0:100.0:") + MakeShortCode(QStringLiteral("雨伞")) +
-                  QStringLiteral("|G3:不锈钢水杯:7.0:65.0:") + MakeShortCode(QStringLiteral("不锈钢水杯")));
+    EXPECT_EQ(t.joined(QStringLiteral("select id,spmc,sl,dhjf,jm from dhsp order by id")),
+              QStringLiteral("G1:雨伞:5:100:") + MakeShortCode(QStringLiteral("雨伞")) +
+                  QStringLiteral("|G3:不锈钢水杯:7:65:") + MakeShortCode(QStringLiteral("不锈钢水杯")));
     ASSERT_TRUE(DeleteExchangeGoods(t.db(), QStringLiteral("G1")));
     EXPECT_EQ(t.count(QStringLiteral("dhsp")), 1);
 }

@@ -49,16 +49,13 @@ struct Shop {
     double stock(const char* id) {
         return number(QStringLiteral("select sl from dhsp where id='%1'").arg(QLatin1String(id)));
     }
-    qint64 onlyRecord() { return t.scalar(QStringLiteral("select max(id) from dhspjl")).toLongLong(); }
+    qint64 onlyRecord() { return t.scalar(QStringLiteral("select max(id) as id from dhspjl")).toLongLong(); }
     // What every refusal must leave alone.
     QString state() {
-        return t
-            .scalar(QStringLiteral("select (select group_concat(hykh||':'||hyjf) from hyxx)||'|'||"
-                                   "(select group_concat(jf) from hyzkk)||'|'||"
-                                   "(select group_concat(id||':'||sl) from dhsp)||'|'||"
-                                   "(select count(*)||':'||coalesce(sum(sl),0)||':'||coalesce(sum(dhjf),0)"
-                                   " from dhspjl)"))
-            .toString();
+        return t.joined(QStringLiteral("select hykh,hyjf from hyxx order by hykh")) + QLatin1Char('|') +
+               t.joined(QStringLiteral("select jf from hyzkk order by hykh")) + QLatin1Char('|') +
+               t.joined(QStringLiteral("select id,sl from dhsp order by id")) + QLatin1Char('|') +
+               t.joined(QStringLiteral("select count(*) as n, total(sl) as sl, total(dhjf) as jf from dhspjl"));
     }
 };
 
@@ -84,11 +81,8 @@ TEST(GiftExchange, SaveChecksThePointsOfTheWholeSelection) {
     EXPECT_EQ(s.stock("A"), 3.0);
     EXPECT_EQ(s.stock("B"), 1.0);
     // The same gift chosen twice stays two records, each with its operator.
-    EXPECT_EQ(s.t.scalar(QStringLiteral(
-                             "select group_concat(hykh||','||spbh||','||dhrq||','||sl||','||dhjf||','||gly,"
-                             "'|') from dhspjl"))
-                  .toString(),
-              QStringLiteral("123,A,2026-12-12,1.0,30.0,收银员|123,A,2026-12-12,1.0,30.0,收银员"));
+    EXPECT_EQ(s.t.joined(QStringLiteral("select hykh,spbh,dhrq,sl,dhjf,gly from dhspjl order by id"), QStringLiteral(",")),
+              QStringLiteral("123,A,2026-12-12,1,30,收银员|123,A,2026-12-12,1,30,收银员"));
     const SqlRows shown = MemberExchanges(s.t.db(), QStringLiteral("123"));
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.first().text("spmc"), QStringLiteral("雨伞"));
@@ -192,11 +186,9 @@ TEST(GiftExchange, DeletingReturnsPointsAndPieces) {
 TEST(GiftExchange, AStoredValueMemberChangesOnlyItsPoints) {
     Shop s;
     const auto others = [&s] {
-        return s.t
-            .scalar(QStringLiteral("select (select group_concat(hyje||':'||knje) from hyxx)||'|'||"
-                                   "(select group_concat(dqje||':'||ljje) from hyczk)||'|'||"
-                                   "(select group_concat(hykh||':'||jf) from hyzkk)"))
-            .toString();
+        return s.t.joined(QStringLiteral("select hyje,knje from hyxx order by hykh")) + QLatin1Char('|') +
+               s.t.joined(QStringLiteral("select dqje,ljje from hyczk order by hykh")) + QLatin1Char('|') +
+               s.t.joined(QStringLiteral("select hykh,jf from hyzkk order by hykh"));
     };
     const QString before = others();
     ASSERT_TRUE(s.save("200", {{"A", "雨伞", 3, 90}}));
@@ -212,23 +204,22 @@ TEST(GiftExchange, AStoredValueMemberChangesOnlyItsPoints) {
 // A statement that fails half-way through an action undoes the ones before it.
 TEST(GiftExchange, EachActionIsAllOrNothing) {
     const struct {
-        const char* failure;
+        const char* failure;  // the statement on dhspjl that fails, on the second record only for inserts
         std::function<Outcome(Shop&, qint64)> action;
     } cases[] = {
-        {"create trigger fail before insert on dhspjl when new.spbh='B' begin select "
-         "raise(abort,'磁盘已满'); end",
+        {"insert",
          [](Shop& s, qint64) {
              return s.save("123", {{"A", "雨伞", 1, 30}, {"B", "水杯", 1, 40}});
          }},
-        {"create trigger fail before update on dhspjl begin select raise(abort,'磁盘已满'); end",
-         [](Shop& s, qint64 r) { return ChangeExchangePieces(s.t.db(), r, 2, nullptr); }},
-        {"create trigger fail before delete on dhspjl begin select raise(abort,'磁盘已满'); end",
-         [](Shop& s, qint64 r) { return DeleteExchange(s.t.db(), r, nullptr); }},
+        {"update", [](Shop& s, qint64 r) { return ChangeExchangePieces(s.t.db(), r, 2, nullptr); }},
+        {"delete", [](Shop& s, qint64 r) { return DeleteExchange(s.t.db(), r, nullptr); }},
     };
     for (const auto& c : cases) {
         Shop s;
         ASSERT_TRUE(s.save("123", {{"A", "雨伞", 1, 30}}));
-        s.t.exec(QString::fromUtf8(c.failure));
+        const QString event = QLatin1String(c.failure);
+        s.t.refuse(event, QStringLiteral("dhspjl"), QStringLiteral("磁盘已满"),
+                   event == QLatin1String("insert") ? QStringLiteral("new.spbh='B'") : QString());
         const QString before = s.state();
         const Outcome failed = c.action(s, s.onlyRecord());
         EXPECT_EQ(failed.kind(), Outcome::Kind::DbError) << c.failure;

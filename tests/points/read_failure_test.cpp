@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QPushButton>
 
 #include <functional>
@@ -11,23 +9,13 @@
 #include "points/special_goods.h"
 #include "support/test_db.h"
 
-namespace {
-
-QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-}  // namespace
-
 // The points settings page shows defaults where the settings could not be
 // read; it says so and does not save them over the stored ones.
 TEST(PointsReadFailure, SettingsThatCouldNotBeReadAreNeverSavedOver) {
     for (const char* table : {"jf", "jfje", "njfsz"}) {
         TestDatabase t;
         t.exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
-        const QByteArray before = fileHash(t.path());
+        const QString before = t.dump();
         TFrmJFSZ page(t.ctx(), nullptr);
         EXPECT_TRUE(t.prompter().lastText().startsWith(QStringLiteral("数据库读取失败："))) << table;
         EXPECT_EQ(t.prompter().lastCaption(), QStringLiteral("错误")) << table;
@@ -37,7 +25,7 @@ TEST(PointsReadFailure, SettingsThatCouldNotBeReadAreNeverSavedOver) {
         t.prompter().clear();
         page.save();
         EXPECT_TRUE(t.prompter().texts().isEmpty()) << table;
-        EXPECT_EQ(fileHash(t.path()), before) << table;
+        EXPECT_EQ(t.dump(), before) << table;
     }
 }
 

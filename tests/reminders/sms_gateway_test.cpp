@@ -197,6 +197,7 @@ TEST(SmsAccountSetting, GatewayAddressIsCheckedAndStored) {
 }
 
 TEST(SmsAccountSetting, UpgradeAddsTheGatewayAndKeepsTheAccount) {
+    if (onServer()) GTEST_SKIP() << "upgrades an SQLite file of an older layout; a server database starts at the current one";
     TestDatabase t;
     t.exec(QStringLiteral("update sms_pz set username='shop'"));
     t.exec(QStringLiteral("alter table sms_pz drop column wgdz"));

@@ -155,6 +155,7 @@ TEST(GoodsDaySums, AFailedSaleLeavesNoSums) {
 // A file of the former layout gets its sums from the sales it already holds,
 // and the goods reports list the same as before the upgrade.
 TEST(GoodsDaySums, UpgradeSumsTheSalesAFileHolds) {
+    if (onServer()) GTEST_SKIP() << "upgrades an SQLite file of an older layout; a server database starts at the current one";
     TestDatabase t;
     FillReportFixture(t);
     ReportFilters f;

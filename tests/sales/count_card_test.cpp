@@ -109,12 +109,11 @@ TEST_F(CountCard, TheLastUseIsCheckedAgainAtRecording) {
     const CountCardUse u{kCard, QStringLiteral("9001"), 5, {}};
     ASSERT_TRUE(CheckCountCardUse(t.db(), u));
     // Spent at another till after the window checked, before it recorded.
-    TDataModule5 otherTill(t.dir());
-    ASSERT_TRUE(otherTill.open());
-    ASSERT_TRUE(RecordCountCardUse(otherTill, CountCardUse{kCard, QStringLiteral("9001"), 1, {}},
+    const std::unique_ptr<TDataModule5> otherTill = t.connectAgain();
+    ASSERT_TRUE(RecordCountCardUse(*otherTill, CountCardUse{kCard, QStringLiteral("9001"), 1, {}},
                                    QStringLiteral("b"), at(1))
                     .outcome);
-    otherTill.close();
+    otherTill->close();
     EXPECT_EQ(RecordCountCardUse(t.db(), u, QStringLiteral("a"), at(1)).outcome.message(),
               QStringLiteral("消费次数超出剩余次数！"));
     EXPECT_EQ(uses(), QStringLiteral("4/4"));
@@ -122,8 +121,7 @@ TEST_F(CountCard, TheLastUseIsCheckedAgainAtRecording) {
 }
 
 TEST_F(CountCard, FailureHalfwayLeavesNoTrace) {
-    t.exec(QStringLiteral(
-        "create trigger refuse_line before insert on xfsp begin select raise(abort, 'line refused'); end"));
+    t.refuse(QStringLiteral("insert"), QStringLiteral("xfsp"), QStringLiteral("line refused"));
     const CountCardResult r = use(2);
     EXPECT_EQ(r.outcome.kind(), Outcome::Kind::DbError);
     EXPECT_TRUE(r.outcome.displayText().startsWith(QStringLiteral("数据库操作失败：")))

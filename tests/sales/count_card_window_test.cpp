@@ -88,15 +88,14 @@ TEST(CountCardWindow, UsesFromThePageWithSharesBookedOnTheStoredSale) {
                            QStringLiteral("会员:王五,消费商品:洗发水,3次,是否支付？")}));
 
     const QString saleId = t.scalar(QStringLiteral("select id from xfxx")).toString();
-    EXPECT_EQ(t.scalar(QStringLiteral("select xfje||'/'||bz from xfxx")).toString(),
-              QStringLiteral("3.0/周末"));
-    EXPECT_EQ(t.scalar(QStringLiteral("select spid||'/'||sl||'/'||hjje||'/'||zhje from xfsp")).toString(),
-              QStringLiteral("1001/3.0/27.0/9.0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select xfje,bz from xfxx"), QStringLiteral("/")),
+              QStringLiteral("3/周末"));
+    EXPECT_EQ(t.joined(QStringLiteral("select spid,sl,hjje,zhje from xfsp"), QStringLiteral("/")),
+              QStringLiteral("1001/3/27/9"));
     EXPECT_EQ(t.scalar(QStringLiteral("select sl from sp where id='1001'")).toDouble(), 5);
     // Only the employee who stayed keeps a booked share, on this sale.
-    EXPECT_EQ(t.scalar(QStringLiteral("select group_concat(yg||'/'||tcje||'/'||xsid||'/'||xfje) from ygtc"))
-                  .toString(),
-              QStringLiteral("2/4.0/%1/9.0").arg(saleId));
+    EXPECT_EQ(t.joined(QStringLiteral("select yg,tcje,xsid,xfje from ygtc order by yg"), QStringLiteral("/")),
+              QStringLiteral("2/4/%1/9").arg(saleId));
     // The page shows the card as the use left it.
     EXPECT_EQ(Field(&page, "balance"), QStringLiteral("5"));
     EXPECT_EQ(page.salesGrid()->rowCount(), 1);
@@ -160,8 +159,8 @@ TEST(ModifySaleWindow, CorrectsNoteAndDateAndReprintsFromThePage) {
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
     EXPECT_TRUE(steps.done());
 
-    EXPECT_EQ(t.scalar(QStringLiteral("select bz||'/'||xfrq||'/'||xfje from xfxx")).toString(),
-              QStringLiteral("改过的备注/2026-11-30 10:00:00/38.0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select bz,xfrq,xfje from xfxx"), QStringLiteral("/")),
+              QStringLiteral("改过的备注/2026-11-30 10:00:00/38"));
     EXPECT_EQ(page.salesGrid()->value(0, QStringLiteral("bz")).toString(), QStringLiteral("改过的备注"));
     QFile receipt(printer.device);
     ASSERT_TRUE(receipt.open(QIODevice::ReadOnly));

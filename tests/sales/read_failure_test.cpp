@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,12 +17,6 @@
 #include "widgets/data_grid.h"
 
 namespace {
-
-QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 bool readFailureShown(TestDatabase& t) {
     return t.prompter().lastText().startsWith(QStringLiteral("数据库读取失败：")) &&
@@ -104,11 +96,11 @@ TEST(SaleReadFailure, OperationsReportTheFailedReadAndChangeNothing) {
     for (const auto& c : cases) {
         ShopWithSale shop;
         shop.t.exec(QStringLiteral("drop table %1").arg(QLatin1String(c.table)));
-        const QByteArray before = fileHash(shop.t.path());
+        const QString before = shop.t.dump();
         const Outcome outcome = c.run(shop);
         EXPECT_EQ(outcome.kind(), Outcome::Kind::ReadError) << c.table << ": " << outcome.displayText();
         EXPECT_TRUE(outcome.displayText().startsWith(QStringLiteral("数据库读取失败："))) << c.table;
-        EXPECT_EQ(fileHash(shop.t.path()), before) << c.table;
+        EXPECT_EQ(shop.t.dump(), before) << c.table;
     }
 }
 
@@ -147,7 +139,7 @@ TEST(SaleReadFailure, WindowsSayTheReadFailedAndOfferNothingOnIt) {
         const std::optional<ConsumptionMember> member = FindMemberByCard(t.db(), QStringLiteral("123"));
         ASSERT_TRUE(member);
         t.exec(QStringLiteral("drop table %1").arg(QLatin1String(c.table)));
-        const QByteArray before = fileHash(t.path());
+        const QString before = t.dump();
         const std::unique_ptr<QWidget> window = c.open(t, SaleEntryMember::from(*member));
         EXPECT_TRUE(readFailureShown(t)) << c.table << ": " << t.prompter().lastText();
         auto* button = window->findChild<QPushButton*>(QLatin1String(c.disabledButton));
@@ -160,7 +152,7 @@ TEST(SaleReadFailure, WindowsSayTheReadFailedAndOfferNothingOnIt) {
             QTest::keyClick(entry, Qt::Key_F5);
             EXPECT_TRUE(t.prompter().texts().isEmpty()) << c.table;
         }
-        EXPECT_EQ(fileHash(t.path()), before) << c.table;
+        EXPECT_EQ(t.dump(), before) << c.table;
     }
 }
 

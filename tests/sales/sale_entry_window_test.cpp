@@ -282,8 +282,7 @@ TEST(SaleEntryWindow, RateListStartsWithTheRuleInForce) {
 
 TEST(SaleEntryWindow, AFailedSettlementKeepsTheEntryOpenWithItsLines) {
     Entry e("123", true);
-    e.t.exec(QStringLiteral("create trigger refuse_commission before insert on ygtc"
-                            " begin select raise(abort, 'commission refused'); end"));
+    e.t.refuse(QStringLiteral("insert"), QStringLiteral("ygtc"), QStringLiteral("commission refused"));
     e.addLine("1001", 2, GiveShare(QStringLiteral("10")));
     e.dialog->settleClicked();
     EXPECT_EQ(e.paymentsAsked, QList<double>{18});

@@ -346,8 +346,8 @@ TEST_F(Settlement, CombinedPaymentPartsOutOfRangeWriteNothing) {
 TEST_F(Settlement, TwoTillsOnOneFileNumberTheirSalesInTurn) {
     addDiscountMember(kCard);
     addDiscountMember(QStringLiteral("8002"));
-    TDataModule5 otherTill(t.dir());
-    ASSERT_TRUE(otherTill.open());
+    const std::unique_ptr<TDataModule5> till = t.connectAgain();
+    TDataModule5& otherTill = *till;
     // Both tills planned before either settled; each numbers its sale inside its own transaction.
     SaleEntry entry = eligible25();
     const SaleRequest here = request(kCard, QStringLiteral("25.5"));
@@ -379,8 +379,7 @@ TEST_F(Settlement, StockIsCheckedAgainInsideTheSettlement) {
 TEST_F(Settlement, FailureHalfwayLeavesNoTrace) {
     addStoredMember(kCard, 200);
     t.exec(QStringLiteral("insert into ygxx (id,ygmc) values (3,'小王')"));
-    t.exec(QStringLiteral("create trigger refuse_commission before insert on ygtc"
-                          " begin select raise(abort, 'commission refused'); end"));
+    t.refuse(QStringLiteral("insert"), QStringLiteral("ygtc"), QStringLiteral("commission refused"));
     SaleEntry entry;
     const int lineId = addLine(entry, QStringLiteral("1001"), 2);
     entry.addCommission(MakeCommission(*entry.line(lineId), CommissionShares(1, 10),
@@ -398,7 +397,7 @@ TEST_F(Settlement, FailureHalfwayLeavesNoTrace) {
     EXPECT_EQ(t.db().transactionDepth(), 0);
     EXPECT_EQ(entry.lineCount(), 1);  // the entry stays open with its lines
 
-    t.exec(QStringLiteral("drop trigger refuse_commission"));
+    t.allow(QStringLiteral("insert"), QStringLiteral("ygtc"));
     EXPECT_TRUE(settle(entry, kCard, QStringLiteral("17"), QStringLiteral("1")).outcome);
     EXPECT_EQ(t.count(QStringLiteral("ygtc")), 1);
 }
@@ -446,6 +445,7 @@ TEST_F(Settlement, DeletingASaleReversesIt) {
 }
 
 TEST(SaleNumbers, UpgradeMakesThemUniqueUnlessTheFileHoldsOneTwice) {
+    if (onServer()) GTEST_SKIP() << "upgrades an SQLite file of an older layout; a server database starts at the current one";
     for (const bool twice : {false, true}) {
         TestDatabase t;
         t.exec(QStringLiteral("drop index xfxx_id"));

@@ -42,12 +42,12 @@ TEST(DiscountLevels, AddUpdateAndDelete) {
     TestDatabase t;
     ASSERT_TRUE(AddDiscountLevel(t.db(), {"02", "金卡's", "0.8", "100", "500"}));
     EXPECT_EQ(
-        t.scalar(QStringLiteral("select kmc||'|'||zkl||'|'||sx||'|'||xx from zkk where id='02'")).toString(),
-        QStringLiteral("金卡's|0.8|100.0|500.0"));
+        t.joined(QStringLiteral("select kmc,zkl,sx,xx from zkk where id='02'"), QStringLiteral("|")),
+        QStringLiteral("金卡's|0.8|100|500"));
 
     ASSERT_TRUE(UpdateDiscountLevel(t.db(), QStringLiteral("02"), {"03", "银卡", "0.9", "0", "99"}));
     EXPECT_EQ(t.count(QStringLiteral("zkk"), QStringLiteral("id='02'")), 0);
-    EXPECT_EQ(t.scalar(QStringLiteral("select kmc||'|'||zkl from zkk where id='03'")).toString(),
+    EXPECT_EQ(t.joined(QStringLiteral("select kmc,zkl from zkk where id='03'"), QStringLiteral("|")),
               QStringLiteral("银卡|0.9"));
 
     ASSERT_TRUE(DeleteDiscountLevel(t.db(), QStringLiteral("03")));
@@ -106,16 +106,14 @@ TEST(CardSchemes, StoredValuesAndTheirDescriptions) {
         {{"A", "存120", K::Deposit, "120", "", ""}, "存款优惠|1|1.2||", "交费100元实际存入卡中 120元"},
         {{"B", "存100", K::Deposit, "100", "", ""}, "存款优惠|1|1||", "交费100元实际存入卡中 100元"},
         {{"C", "转现", K::CashBack, "", "1000", "12.5"},
-         "消费金额转现金|2||1000.0|12.5",
+         "消费金额转现金|2||1000|12.5",
          "累计消费 1000元转换现金 12.5元"},
-        {{"D", "十次", K::CountCard, "", "200", "25"}, "计次卡|3||200.0|25.0", "交费 200元可消费 25次"},
+        {{"D", "十次", K::CountCard, "", "200", "25"}, "计次卡|3||200|25", "交费 200元可消费 25次"},
     };
     for (const auto& c : cases) {
         TestDatabase t;
         ASSERT_TRUE(AddCardScheme(t.db(), c.scheme)) << c.description;
-        EXPECT_EQ(t.scalar(QStringLiteral("select yhzl||'|'||yhzlid||'|'||coalesce(yhl,'')||'|'||"
-                                          "coalesce(ljxf,'')||'|'||coalesce(zhje,'') from czk"))
-                      .toString(),
+        EXPECT_EQ(t.joined(QStringLiteral("select yhzl,yhzlid,yhl,ljxf,zhje from czk"), QStringLiteral("|")),
                   QString::fromUtf8(c.stored));
         const SqlRows rows = LoadCardSchemes(t.db());
         ASSERT_EQ(rows.size(), 1);
@@ -150,8 +148,8 @@ TEST(CardSchemes, UpdateKeepsTheKindAndChecksTheValues) {
     ASSERT_TRUE(UpdateCardScheme(t.db(), QStringLiteral("D"),
                                  {"D2", "二十次", SchemeKind::CountCard, "", "300", "20"}));
     EXPECT_EQ(
-        t.scalar(QStringLiteral("select id||'|'||kmc||'|'||yhzl||'|'||ljxf||'|'||zhje from czk")).toString(),
-        QStringLiteral("D2|二十次|计次卡|300.0|20.0"));
+        t.joined(QStringLiteral("select id,kmc,yhzl,ljxf,zhje from czk"), QStringLiteral("|")),
+        QStringLiteral("D2|二十次|计次卡|300|20"));
 
     ASSERT_TRUE(AddCardScheme(t.db(), {"A", "存", SchemeKind::Deposit, "110", "", ""}));
     ASSERT_TRUE(
@@ -163,8 +161,8 @@ TEST(CardSchemes, NumbersAreStoredTrimmedAndAnUpdateOfNothingIsRefused) {
     TestDatabase t;
     ASSERT_TRUE(AddCardScheme(t.db(), {" 01 ", " 十次 ", SchemeKind::CountCard, "", "100", "10"}));
     ASSERT_TRUE(AddDiscountLevel(t.db(), {" 09 ", " 金卡 ", "0.8", "0", "100"}));
-    EXPECT_EQ(t.scalar(QStringLiteral("select id||'|'||kmc from czk")).toString(), QStringLiteral("01|十次"));
-    EXPECT_EQ(t.scalar(QStringLiteral("select id||'|'||kmc from zkk where id='09'")).toString(),
+    EXPECT_EQ(t.joined(QStringLiteral("select id,kmc from czk"), QStringLiteral("|")), QStringLiteral("01|十次"));
+    EXPECT_EQ(t.joined(QStringLiteral("select id,kmc from zkk where id='09'"), QStringLiteral("|")),
               QStringLiteral("09|金卡"));
 
     // A scheme an older version stored with blanks is found by its trimmed

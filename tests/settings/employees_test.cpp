@@ -9,8 +9,7 @@ TEST(Employees, ChecksOfAddAndModify) {
     ASSERT_TRUE(AddEmployee(t.db(), {" 张三 ", " 技师 ", "139", "路1号", "备注"}));
     ASSERT_TRUE(AddEmployee(t.db(), {"李四", "", "", "", ""}));
     EXPECT_EQ(
-        t.scalar(QStringLiteral("select ygmc||'|'||zw||'|'||lxdh||'|'||lxdz||'|'||bz from ygxx where id=1"))
-            .toString(),
+        t.joined(QStringLiteral("select ygmc,zw,lxdh,lxdz,bz from ygxx where id=1"), QStringLiteral("|")),
         QStringLiteral("张三|技师|139|路1号|备注"));
 
     const struct {
@@ -36,6 +35,7 @@ TEST(Employees, ChecksOfAddAndModify) {
 }
 
 TEST(Employees, NumbersAreNeverHandedOutAgain) {
+    if (onServer()) GTEST_SKIP() << "upgrades an SQLite file of the first layout; a server database starts at the current one";
     // A file of the first layout: employee numbers without AUTOINCREMENT;
     // employee 3 was deleted after earning commissions.
     TestDatabase t;

@@ -53,10 +53,10 @@ TEST(GoodsCategories, ChecksRunInOrder) {
 TEST(GoodsCategories, StoredWithShortCodeAndOnlyNumberAndDiscountChange) {
     TestDatabase t;
     AddCategories(t);
-    EXPECT_EQ(t.scalar(QStringLiteral("select lbmc||'|'||lbzk||'|'||jm from lb where id='2'")).toString(),
+    EXPECT_EQ(t.joined(QStringLiteral("select lbmc,lbzk,jm from lb where id='2'"), QStringLiteral("|")),
               QStringLiteral("服务项目|0.8|FWXM"));
     ASSERT_TRUE(UpdateCategory(t.db(), QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("0.9")));
-    EXPECT_EQ(t.scalar(QStringLiteral("select lbmc||'|'||lbzk||'|'||jm from lb where id='20'")).toString(),
+    EXPECT_EQ(t.joined(QStringLiteral("select lbmc,lbzk,jm from lb where id='20'"), QStringLiteral("|")),
               QStringLiteral("服务项目|0.9|FWXM"));
 
     const CategoryChoices choices = LoadCategoryChoices(t.db());
@@ -111,11 +111,8 @@ TEST(Goods, AddModifyAndList) {
     massage.spmc = QStringLiteral(" 足疗 ");
     massage.tclb = CommissionKind::Amount;
     ASSERT_TRUE(AddGoods(t.db(), massage));
-    EXPECT_EQ(t.scalar(QStringLiteral(
-                           "select spmc||'|'||jm||'|'||lbid||'|'||dj||'|'||jhdj||'|'||sl||'|'||dzl||'|'||"
-                           "tcje||'|'||tclb from sp"))
-                  .toString(),
-              QStringLiteral(" 足疗 |ZL|2|3.5|2.0|10.0|0.0|5.0|2.0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select spmc,jm,lbid,dj,jhdj,sl,dzl,tcje,tclb from sp"), QStringLiteral("|")),
+              QStringLiteral(" 足疗 |ZL|2|3.5|2|10|0|5|2"));
 
     for (const char* id : {"120", "12A", "312", "1%"})
         ASSERT_TRUE(AddGoods(t.db(), Item(QString::fromLatin1(id))));
@@ -146,8 +143,8 @@ TEST(Goods, AddModifyAndList) {
     changed.category = QStringLiteral("不存在");
     changed.dj = QStringLiteral("99");
     EXPECT_FALSE(UpdateGoods(t.db(), QStringLiteral("12"), changed, changed.sl));
-    EXPECT_EQ(t.scalar(QStringLiteral("select lbid||'|'||dj from sp where id='12'")).toString(),
-              QStringLiteral("1|88.0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select lbid,dj from sp where id='12'"), QStringLiteral("|")),
+              QStringLiteral("1|88"));
     // So is a change of goods that are no longer there.
     changed.category = QStringLiteral("饮料");
     EXPECT_EQ(UpdateGoods(t.db(), QStringLiteral("gone"), changed, changed.sl).message(),
@@ -186,7 +183,7 @@ TEST(Goods, StayInTheirCategoryWhenTwoShareAName) {
 TEST(GoodsCategories, NumbersAreStoredTrimmedAndOlderBlanksStillMatch) {
     TestDatabase t;
     ASSERT_TRUE(AddCategory(t.db(), {" 7 ", " 茶 ", "1"}));
-    EXPECT_EQ(t.scalar(QStringLiteral("select id||'|'||lbmc||'|'||jm from lb")).toString(),
+    EXPECT_EQ(t.joined(QStringLiteral("select id,lbmc,jm from lb"), QStringLiteral("|")),
               QStringLiteral("7|茶|C"));
     ASSERT_TRUE(AddGoods(t.db(), Item(QStringLiteral(" 71 "), QStringLiteral("茶"))));
     EXPECT_EQ(Ids(LoadGoods(t.db(), QStringLiteral("茶"))), QStringList{QStringLiteral("71")});
@@ -196,7 +193,7 @@ TEST(GoodsCategories, NumbersAreStoredTrimmedAndOlderBlanksStillMatch) {
     t.exec(QStringLiteral("insert into sp (id,spmc,lbid) values ('81','橙','8 ')"));
     EXPECT_EQ(Ids(LoadGoods(t.db(), QStringLiteral("果"))), QStringList{QStringLiteral("81")});
     ASSERT_TRUE(UpdateCategory(t.db(), QStringLiteral("8"), QStringLiteral(" 9"), QStringLiteral("0.5")));
-    EXPECT_EQ(t.scalar(QStringLiteral("select id||'|'||lbzk from lb where lbmc='果 '")).toString(),
+    EXPECT_EQ(t.joined(QStringLiteral("select id,lbzk from lb where lbmc='果 '"), QStringLiteral("|")),
               QStringLiteral("9|0.5"));
     EXPECT_EQ(t.scalar(QStringLiteral("select lbid from sp where id='81'")).toString(), QStringLiteral("9"));
     EXPECT_EQ(UpdateCategory(t.db(), QStringLiteral("8"), QStringLiteral("10"), QStringLiteral("1")).message(),
@@ -215,16 +212,16 @@ TEST(Goods, ASaveKeepsTheStockAnotherTillChangedMeanwhile) {
     GoodsItem price = item;
     price.dj = QStringLiteral("99");
     ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), price, item.sl));
-    EXPECT_EQ(t.scalar(QStringLiteral("select dj||'/'||sl from sp where id='77'")).toString(),
-              QStringLiteral("99.0/7.0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select dj,sl from sp where id='77'"), QStringLiteral("/")),
+              QStringLiteral("99/7"));
 
     GoodsItem stock = item;
     stock.sl = QStringLiteral("20");
     stock.dj = QStringLiteral("1");
     EXPECT_EQ(UpdateGoods(t.db(), QStringLiteral("77"), stock, item.sl).message(),
               QStringLiteral("商品数量已被其他操作修改，请重新打开后再修改！"));
-    EXPECT_EQ(t.scalar(QStringLiteral("select dj||'/'||sl from sp where id='77'")).toString(),
-              QStringLiteral("99.0/7.0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select dj,sl from sp where id='77'"), QStringLiteral("/")),
+              QStringLiteral("99/7"));
     stock.sl = QStringLiteral("20");
     ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("77"), stock, QStringLiteral("7")));
     EXPECT_EQ(t.scalar(QStringLiteral("select sl from sp where id='77'")).toDouble(), 20);

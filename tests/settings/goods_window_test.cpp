@@ -84,8 +84,8 @@ TEST(GoodsPage, AddsACategoryAndAGoodsItemThroughTheDialogs) {
     EXPECT_EQ(t.prompter().lastText(), QStringLiteral("输入成功！"));
     EXPECT_EQ(Ids(page.goodsGrid()), QStringList{QStringLiteral("A01")});
     EXPECT_EQ(
-        t.scalar(QStringLiteral("select jm||'|'||lbid||'|'||sl||'|'||tcje||'|'||tclb from sp")).toString(),
-        QStringLiteral("KL|1|24.0|0.5|2.0"));
+        t.joined(QStringLiteral("select jm,lbid,sl,tcje,tclb from sp"), QStringLiteral("|")),
+        QStringLiteral("KL|1|24|0.5|2"));
 }
 
 TEST(GoodsPage, FiltersByCategoryAndByNumberPrefix) {
@@ -148,8 +148,8 @@ TEST(GoodsPage, StockInAndReturnMoveTheSelectedItemsStock) {
     }
     EXPECT_EQ(page.goodsGrid()->displayText(0, page.goodsGrid()->columnIndex(QStringLiteral("sl"))),
               QStringLiteral("12"));
-    EXPECT_EQ(t.scalar(QStringLiteral("select group_concat(sl||czy||bz) from spjh")).toString(),
-              QStringLiteral("5.0admin月初,-3.0admin月初"));
+    EXPECT_EQ(t.joined(QStringLiteral("select sl,czy,bz from spjh order by sl desc"), {}, QStringLiteral(",")),
+              QStringLiteral("5admin月初,-3admin月初"));
 }
 
 TEST(GoodsPage, ModifyPresetsTheCommissionAndKeepsNumberAndName) {
@@ -170,6 +170,6 @@ TEST(GoodsPage, ModifyPresetsTheCommissionAndKeepsNumberAndName) {
         Click(d, "btnSave");
     };
     emit page.goodsGrid()->activated(0);
-    EXPECT_EQ(t.scalar(QStringLiteral("select lbid||'|'||dj||'|'||spmc from sp")).toString(),
-              QStringLiteral("2|12.0|商品A1"));
+    EXPECT_EQ(t.joined(QStringLiteral("select lbid,dj,spmc from sp"), QStringLiteral("|")),
+              QStringLiteral("2|12|商品A1"));
 }

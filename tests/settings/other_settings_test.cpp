@@ -18,9 +18,7 @@ void addBirthdayReminders(TestDatabase& t) {
 }
 
 QString reminderTexts(TestDatabase& t) {
-    return t
-        .scalar(QStringLiteral("select group_concat(txsjmc,'|') from (select txsjmc from tx order by id)"))
-        .toString();
+    return t.joined(QStringLiteral("select txsjmc from tx order by id"));
 }
 
 }  // namespace
@@ -136,12 +134,10 @@ TEST(OtherSettings, ClearingAMayRangeTakesTheWholeEndDayAndTheLinesWithIt) {
     ASSERT_TRUE(ClearData(t.db(), o));
     // The end bound is the midnight after 31 May, inclusive: sales dated 1 June
     // without a time of day, or at that midnight, go too.
-    EXPECT_EQ(remaining(t, QStringLiteral("select group_concat(id) from (select id from xfxx order by id)")),
+    EXPECT_EQ(t.joined(QStringLiteral("select id from xfxx order by id"), {}, QStringLiteral(",")),
               QStringLiteral("S0430,S0601L"));
-    EXPECT_EQ(
-        remaining(t, QStringLiteral(
-                         "select group_concat(xfid) from (select distinct xfid from xfsp order by xfid)")),
-        QStringLiteral("S0430,S0601L"));
+    EXPECT_EQ(t.joined(QStringLiteral("select distinct xfid from xfsp order by xfid"), {}, QStringLiteral(",")),
+              QStringLiteral("S0430,S0601L"));
     EXPECT_EQ(t.count(QStringLiteral("xfsp")), 4);
     EXPECT_EQ(t.count(QStringLiteral("dhspjl")), 2);
     EXPECT_EQ(t.count(QStringLiteral("sp")), 1);
@@ -159,11 +155,10 @@ TEST(OtherSettings, ClearingPointsKeepsCardBalances) {
     o.exchangesFrom = QDate(2026, 5, 1);
     o.exchangesTo = QDate(2026, 5, 31);
     ASSERT_TRUE(ClearData(t.db(), o));
-    EXPECT_EQ(remaining(t, QStringLiteral(
-                               "select group_concat(hykh||':'||hyjf||':'||hyje||':'||knje,'|') from hyxx")),
-              QStringLiteral("8001:0.0:0.0:0.0|8002:0.0:0.0:250.0"));
-    EXPECT_EQ(remaining(t, QStringLiteral("select jf||':'||ljje from hyzkk")), QStringLiteral("0.0:0.0"));
-    EXPECT_EQ(remaining(t, QStringLiteral("select dqje||':'||ljje from hyczk")), QStringLiteral("250.0:0.0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select hykh,hyjf,hyje,knje from hyxx order by hykh")),
+              QStringLiteral("8001:0:0:0|8002:0:0:250"));
+    EXPECT_EQ(t.joined(QStringLiteral("select jf,ljje from hyzkk")), QStringLiteral("0:0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select dqje,ljje from hyczk")), QStringLiteral("250:0"));
     EXPECT_EQ(t.count(QStringLiteral("sp")), 0);
     EXPECT_EQ(t.count(QStringLiteral("dhsp")), 0);
     EXPECT_EQ(remaining(t, QStringLiteral("select dhrq from dhspjl")), QStringLiteral("2026-06-02"));

@@ -33,6 +33,7 @@ bool readFailureShown(TestDatabase& t) {
 // Settings that cannot be read are reported, and saving the defaults shown in
 // their place is refused: the file is left exactly as it was.
 TEST(SettingsReadFailure, DamagedPageOfTheRemindersIsReportedAndNeverSavedOver) {
+    if (onServer()) GTEST_SKIP() << "overwrites a page of the SQLite file";
     TestDatabase t;
     ASSERT_TRUE(SaveReminderSettings(t.db(), {true, 3, true}));
     const int rootPage = t.scalar(QStringLiteral("select rootpage from sqlite_master where name='srtx'")).toInt();

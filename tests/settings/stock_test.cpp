@@ -26,7 +26,7 @@ TEST(StockMovement, ChangesTheStockAndRecordsTheMovement) {
         ASSERT_TRUE(RecordStockMovement(t.db(), QStringLiteral("A1"), c.move, c.quantity,
                                         QStringLiteral("admin"), QStringLiteral("供货商's"), today));
         EXPECT_EQ(t.scalar(QStringLiteral("select sl from sp")).toDouble(), c.expectedStock);
-        EXPECT_EQ(t.scalar(QStringLiteral("select rq||'|'||spid||'|'||czy||'|'||bz from spjh")).toString(),
+        EXPECT_EQ(t.joined(QStringLiteral("select rq,spid,czy,bz from spjh"), QStringLiteral("|")),
                   QStringLiteral("2026-05-04|A1|admin|供货商's"));
         EXPECT_EQ(t.scalar(QStringLiteral("select sl from spjh")).toDouble(), c.recorded);
     }
@@ -55,8 +55,7 @@ TEST(StockMovement, AQuantityOutOfRangeIsRefusedAndNothingStored) {
 TEST(StockMovement, AFailedWriteLeavesNeitherRow) {
     TestDatabase t;
     t.exec(QStringLiteral("insert into sp (id,spmc,sl) values ('A1','可乐',10)"));
-    t.exec(QStringLiteral(
-        "create trigger no_stock before update on sp begin select raise(abort,'locked'); end"));
+    t.refuse(QStringLiteral("update"), QStringLiteral("sp"), QStringLiteral("locked"));
     const Outcome outcome = RecordStockMovement(t.db(), QStringLiteral("A1"), StockMove::In, 5,
                                                 QStringLiteral("admin"), {}, QDate(2026, 5, 4));
     EXPECT_EQ(outcome.kind(), Outcome::Kind::DbError);

@@ -392,6 +392,7 @@ TEST(DataGridTest, PrintingSeesTheColumnsAsShown) {
 // Pages in the middle of a real member table overwritten, as a failing disk
 // leaves them: the list says the read failed instead of showing no members.
 TEST(DataGridTest, AFailedReadIsShownNeverAnEmptyList) {
+    if (onServer()) GTEST_SKIP() << "overwrites pages of the SQLite file";
     TestDatabase t;
     {
         Transaction tx(t.db());
