@@ -23,8 +23,8 @@ namespace {
 
 const QDateTime kAt(QDate(2011, 11, 10), QTime(15, 30, 5));
 
-#define REQUIRE_SERVER(t) \
-    if (!(t).db().isServer()) GTEST_SKIP() << "needs a server: XINGLAN_TEST_SERVER is not set"
+#define REQUIRE_SERVER() \
+    if (!onServer()) GTEST_SKIP() << "needs a server: XINGLAN_TEST_SERVER is not set"
 
 void addLine(TestDatabase& t, const QString& text) {
     t.exec(QStringLiteral("insert into rz (rznr,sj) values (?,'2011-11-10 15:00:00')"), {text});
@@ -75,8 +75,8 @@ TEST(ServerToolConnection, KeepsThePasswordOutOfTheToolsArguments) {
 }
 
 TEST(ServerBackup, RestoreGivesBackTheBackedUpRowsAndKeepsTheDataBefore) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     addLine(t, QStringLiteral("in the backup"));
     const QString backup = backupPath(t);
     const Outcome dumped = DumpServerDatabase(t.db().serverUrl(), backup);
@@ -105,8 +105,8 @@ TEST(ServerBackup, RestoreGivesBackTheBackedUpRowsAndKeepsTheDataBefore) {
 }
 
 TEST(ServerBackup, RefusedFilesChangeNothing) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     const QString folder = BackupFolder(t.dir());
     ASSERT_TRUE(QDir().mkpath(folder));
 
@@ -146,8 +146,8 @@ TEST(ServerBackup, RefusedFilesChangeNothing) {
 }
 
 TEST(ServerBackup, ARestoreTheServerStopsHalfWayChangesNothing) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     const QString backup = backupPath(t);
     ASSERT_TRUE(DumpServerDatabase(t.db().serverUrl(), backup));
     addLine(t, QStringLiteral("current"));
@@ -162,8 +162,8 @@ TEST(ServerBackup, ARestoreTheServerStopsHalfWayChangesNothing) {
 }
 
 TEST(ServerBackup, CompactionRunsButNotInsideATransaction) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     {
         Transaction open(t.db());
         EXPECT_EQ(CompactDatabase(t.db()).outcome.message(), QStringLiteral("有未完成的数据库操作，现在不能整理数据库"));
@@ -176,8 +176,8 @@ TEST(ServerBackup, CompactionRunsButNotInsideATransaction) {
 }
 
 TEST(ServerBackup, TheCheckAfterLoginFindsNothingToComplainAbout) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     IntegrityCheck check;
     QSignalSpy finished(&check, &IntegrityCheck::finished);
     check.start(t.db());
@@ -186,8 +186,8 @@ TEST(ServerBackup, TheCheckAfterLoginFindsNothingToComplainAbout) {
 }
 
 TEST(ServerBackupWindow, RestoreWarnsThatOtherTillsAreInterruptedAndTheyCarryOnAfterwards) {
+    REQUIRE_SERVER();
     WindowDriver<TFrmDataBackUp> w;
-    REQUIRE_SERVER(w.t);
     addLine(w.t, QStringLiteral("in the backup"));
     w.t.session().BackupMode = QStringLiteral("0");
     w.dialog = std::make_unique<TFrmDataBackUp>(w.t.ctx());
@@ -196,10 +196,8 @@ TEST(ServerBackupWindow, RestoreWarnsThatOtherTillsAreInterruptedAndTheyCarryOnA
     ASSERT_EQ(w.t.prompter().texts(), QStringList{QStringLiteral("数据备份成功！")});
     addLine(w.t, QStringLiteral("after the backup"));
 
-    TDataModule5 till(w.t.dir());
-    till.setServer(w.t.db().serverUrl());
-    ASSERT_TRUE(till.open()) << till.lastError().toStdString();
-    ASSERT_EQ(lines(till, QStringLiteral("after the backup")), 1);
+    const std::unique_ptr<TDataModule5> till = w.t.connectAgain();
+    ASSERT_EQ(lines(*till, QStringLiteral("after the backup")), 1);
 
     w.t.session().BackupMode = QStringLiteral("1");
     w.dialog = std::make_unique<TFrmDataBackUp>(w.t.ctx());
@@ -220,6 +218,6 @@ TEST(ServerBackupWindow, RestoreWarnsThatOtherTillsAreInterruptedAndTheyCarryOnA
     }
     EXPECT_TRUE(w.dialog->restored());
     // The other till's connection was ended; its next statement connects anew.
-    EXPECT_EQ(lines(till, QStringLiteral("after the backup")), 0) << till.lastError().toStdString();
-    EXPECT_EQ(lines(till, QStringLiteral("in the backup")), 1);
+    EXPECT_EQ(lines(*till, QStringLiteral("after the backup")), 0) << till->lastError().toStdString();
+    EXPECT_EQ(lines(*till, QStringLiteral("in the backup")), 1);
 }
