@@ -53,8 +53,9 @@ QString firstWord(const QString& sql) {
 
 // Statements the server can keep prepared and run with values.
 bool isPreparable(const QString& sql) {
-    static const QStringList kinds{QStringLiteral("select"), QStringLiteral("insert"), QStringLiteral("update"),
-                                   QStringLiteral("delete"), QStringLiteral("with"), QStringLiteral("values")};
+    static const QStringList kinds{QStringLiteral("select"), QStringLiteral("insert"),
+                                   QStringLiteral("update"), QStringLiteral("delete"),
+                                   QStringLiteral("with"),   QStringLiteral("values")};
     return kinds.contains(firstWord(sql));
 }
 
@@ -290,20 +291,28 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, b
                                QList<QVariantList>* rows, std::shared_ptr<const SqlColumns>* columns,
                                qint64* affected, QString* error) {
     if (!ensureConnected(inTransaction, error)) return false;
-    if (attempt(sql, params, inTransaction, rows, columns, affected, error)) return true;
+    if (attempt(sql, params, rows, columns, affected, error)) return true;
+    // Another till changed a table that a kept "select *" reads (a newer
+    // program's upgrade): outside a transaction it is prepared again.
+    if (!inTransaction && PQstatus(m_conn) == CONNECTION_OK &&
+        error->contains(QLatin1String("cached plan must not change result type"))) {
+        forgetPrepared();
+        if (rows) rows->clear();
+        return attempt(sql, params, rows, columns, affected, error);
+    }
     // A connection the server dropped since the last statement (a restart, an
     // idle cut) shows only now. A read outside a transaction is asked again on
     // a new connection; a write is not, as it may have been done before the
     // line broke: its operation fails, and the next one connects again.
-    if (inTransaction || PQstatus(m_conn) == CONNECTION_OK || firstWord(sql) != QLatin1String("select")) return false;
+    if (inTransaction || PQstatus(m_conn) == CONNECTION_OK || firstWord(sql) != QLatin1String("select"))
+        return false;
     if (!ensureConnected(false, error)) return false;
     if (rows) rows->clear();
-    return attempt(sql, params, false, rows, columns, affected, error);
+    return attempt(sql, params, rows, columns, affected, error);
 }
 
-bool ServerConnection::attempt(const QString& sql, const QVariantList& params, bool inTransaction,
-                               QList<QVariantList>* rows, std::shared_ptr<const SqlColumns>* columns,
-                               qint64* affected, QString* error) {
+bool ServerConnection::attempt(const QString& sql, const QVariantList& params, QList<QVariantList>* rows,
+                               std::shared_ptr<const SqlColumns>* columns, qint64* affected, QString* error) {
     std::vector<Bound> bound;
     bound.reserve(size_t(params.size()));
     QString key = sql;
@@ -326,10 +335,7 @@ bool ServerConnection::attempt(const QString& sql, const QVariantList& params, b
                              .arg(placeholders);
                 return false;
             }
-            if (m_prepared.size() >= kKeptStatements && !inTransaction) {
-                Result dropped(PQexec(m_conn, "deallocate all"));
-                m_prepared.clear();
-            }
+            if (m_prepared.size() >= kKeptStatements) forgetPrepared();
             const QByteArray name = "xl" + QByteArray::number(++m_nextName);
             std::vector<Oid> types;
             for (const Bound& b : bound) types.push_back(b.type);
@@ -359,6 +365,12 @@ bool ServerConnection::attempt(const QString& sql, const QVariantList& params, b
     } else if (params.isEmpty()) {
         // Transaction control, table and index changes, settings: run as sent.
         result.reset(PQexec(m_conn, ServerStatementText(sql).toUtf8().constData()));
+        // A kept "select *" must not go on with the columns a table had
+        // before this connection changed it.
+        static const QStringList kChanges{QStringLiteral("create"), QStringLiteral("alter"),
+                                          QStringLiteral("drop")};
+        if (PQresultStatus(result.get()) == PGRES_COMMAND_OK && kChanges.contains(firstWord(sql)))
+            forgetPrepared();
     } else {
         *error = QStringLiteral("values can only be bound to select, insert, update and delete");
         return false;
@@ -382,7 +394,8 @@ bool ServerConnection::attempt(const QString& sql, const QVariantList& params, b
         if (!used) {
             *columns = columnsOf(result.get());
         } else {
-            if (!used->columns || used->columns->size() != PQnfields(result.get())) used->columns = columnsOf(result.get());
+            if (!used->columns || used->columns->size() != PQnfields(result.get()))
+                used->columns = columnsOf(result.get());
             *columns = used->columns;
         }
     }
@@ -400,6 +413,11 @@ bool ServerConnection::attempt(const QString& sql, const QVariantList& params, b
         }
     }
     return true;
+}
+
+void ServerConnection::forgetPrepared() {
+    Result dropped(PQexec(m_conn, "deallocate all"));
+    m_prepared.clear();
 }
 
 qint64 ServerConnection::lastInsertId() {

@@ -44,9 +44,11 @@ private:
     };
 
     bool ensureConnected(bool inTransaction, QString* error);
-    bool attempt(const QString& sql, const QVariantList& params, bool inTransaction, QList<QVariantList>* rows,
+    bool attempt(const QString& sql, const QVariantList& params, QList<QVariantList>* rows,
                  std::shared_ptr<const SqlColumns>* columns, qint64* affected, QString* error);
     QString connectionError(const char* what) const;
+    // Drops every kept statement (on the server too).
+    void forgetPrepared();
 
     pg_conn* m_conn = nullptr;
     std::unordered_map<QString, Prepared> m_prepared;

@@ -327,11 +327,14 @@ QString saleMoment(const QString& time) {
 // Adds (sign 1) or takes away (sign -1) lines: `rows` yields the columns
 // rq, spid, sl, hjje. Rows left with no line are removed.
 QString applyToDaySums(const QString& rows, int sign) {
-    return QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select rq, coalesce(spid,''), %1coalesce(sl,0),"
-                          " %1coalesce(hjje,0), %2 from (%3) as lines where true"
+    // One row per day and item: a sale with two lines of one item adds both
+    // in one go (the server refuses to update a row twice in one statement).
+    return QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select rq, coalesce(spid,''), %1sum(coalesce(sl,0)),"
+                          " %1sum(coalesce(hjje,0)), %2count(*) from (%3) as lines where true"
+                          " group by rq, coalesce(spid,'')"
                           " on conflict (rq,spid) do update set sl=xfrhz.sl+excluded.sl, hjje=xfrhz.hjje+excluded.hjje,"
                           " hs=xfrhz.hs+excluded.hs;")
-        .arg(sign < 0 ? QStringLiteral("-") : QString(), QString::number(sign), rows);
+        .arg(sign < 0 ? QStringLiteral("-") : QString(), sign < 0 ? QStringLiteral("-") : QString(), rows);
 }
 
 // What one table's triggers do: the lines a write removes (old), the lines it

@@ -199,7 +199,8 @@ TEST_F(ServerTest, KeepsTheDaySumsWithEveryWrite) {
     };
     run(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje) values ('S1','A','2026-03-01 10:00:00',30)"));
     run(QStringLiteral("insert into xfsp (xfid,spid,sl,hjje) values ('S1','G1',2,20), ('S1','G2',1,10)"));
-    run(QStringLiteral("insert into xfsp (xfid,spid,sl,hjje) values ('S2','G1',5,50)"));  // sale comes later
+    // The sale comes after its lines, two of them of one item.
+    run(QStringLiteral("insert into xfsp (xfid,spid,sl,hjje) values ('S2','G1',5,50), ('S2','G1',1,10)"));
     run(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje) values ('S2','B','2026-03-01 18:00:00',50)"));
     same("after inserts");
     EXPECT_EQ(sums().size(), 2);
