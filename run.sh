@@ -12,13 +12,16 @@ program="$XINGLAN_ROOT/build/xinglan"
 # exist yet. A folder without Member.dat (a share not mounted, a file moved)
 # is left alone: the program says "无法链接到数据库" instead of starting on an
 # empty database in place of the shop's own.
+# A till started on a server (--database) has no Member.dat to create.
 data_dir=""
+server=""
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
   [ "${args[$i]}" = "--data-dir" ] && data_dir="${args[$((i + 1))]:-}"
+  [[ "${args[$i]}" == --database* ]] && server=1
 done
 [ -z "$data_dir" ] && data_dir="${XINGLAN_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/xinglan}"
-if [ ! -e "$data_dir" ] && [ ! -L "$data_dir" ]; then
+if [ -z "$server" ] && [ ! -e "$data_dir" ] && [ ! -L "$data_dir" ]; then
   "$program" --data-dir "$data_dir" --init-db
 fi
 exec "$program" --data-dir "$data_dir" "$@"
