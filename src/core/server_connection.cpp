@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -209,7 +210,13 @@ QString ServerStatementText(const QString& sql, int* placeholders) {
             text += QStringView(sql).mid(i, stop - i);
             i = stop - 1;
         } else if (c == u'?') {
-            text += u'$' + QString::number(++count);
+            // "?" takes the number after the largest so far; "?3" names its own.
+            int end = i + 1;
+            while (end < size && sql[end].isDigit()) ++end;
+            const int number = end > i + 1 ? QStringView(sql).mid(i + 1, end - i - 1).toInt() : count + 1;
+            count = std::max(count, number);
+            text += u'$' + QString::number(number);
+            i = end - 1;
         } else if ((c == u'l' || c == u'L') && (i == 0 || !isNameCharacter(sql[i - 1])) && i + 4 <= size &&
                    QStringView(sql).mid(i, 4).compare(QLatin1String("like"), Qt::CaseInsensitive) == 0 &&
                    (i + 4 == size || !isNameCharacter(sql[i + 4]))) {

@@ -83,6 +83,7 @@ TEST(ServerStatementTextTest, NumbersPlaceholdersAndMatchesLikeWithoutLetterCase
         {"select 'it''s ? like' from t where unlike=? or likely=?",
          "select 'it''s ? like' from t where unlike=$1 or likely=$2", 2},
         {"select x from t where y ilike ?", "select x from t where y ilike $1", 1},
+        {"insert into t (a,b,c) values ('x'||?1,?1,?)", "insert into t (a,b,c) values ('x'||$1,$1,$2)", 2},
         {"create function f() returns int as $$ select 1 where 'a' like '?' $$ language sql",
          "create function f() returns int as $$ select 1 where 'a' like '?' $$ language sql", 0},
     };

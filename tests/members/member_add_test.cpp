@@ -307,6 +307,18 @@ TEST(AddMember, SchemeDescriptions) {
     EXPECT_EQ(LevelRateText(0.98), QStringLiteral("0.98折"));
 }
 
+// Levels and schemes are offered in the order they were written, not by number.
+TEST(AddMember, LevelsAndSchemesKeepTheOrderTheyWereWrittenIn) {
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('09','金卡',0.8,0,0), ('05','银卡',0.9,0,0)"));
+    t.exec(QStringLiteral("insert into czk (id,kmc,yhzl,yhzlid) values ('20','乙','计次卡',3), ('10','甲','计次卡',3)"));
+    QStringList levels, schemes;
+    for (const LevelOption& level : LoadLevels(t.db())) levels << level.id;
+    for (const SchemeOption& scheme : LoadSchemes(t.db())) schemes << scheme.id;
+    EXPECT_EQ(levels, (QStringList{"01", "09", "05"}));
+    EXPECT_EQ(schemes, (QStringList{"20", "10"}));
+}
+
 // Two tills adding the same card numbers at once: each card is stored once,
 // and the till that lost learns it as the operator's message.
 TEST(AddMember, TwoTillsAddingTheSameCardsGetTheDuplicateMessage) {

@@ -95,8 +95,8 @@ TEST(MemberDelete, RemovesExactlyTheMembersRowsInOneGo) {
     const QStringList history = {
         "insert into hyjf (hykh,jfje) values (?,100)",
         // Each member's own sale: sale numbers are unique.
-        "insert into xfxx (id,hykh,xfje) values ('2026010110001'||?1,?1,20)",
-        "insert into xfsp (xfid,hykh,spid) values ('2026010110001'||?1,?1,'01')",
+        "insert into xfxx (id,hykh,xfje) select '2026010110001'||c,c,20 from (select cast(? as text) as c) m",
+        "insert into xfsp (xfid,hykh,spid) select '2026010110001'||c,c,'01' from (select cast(? as text) as c) m",
         "insert into tx (hykh,txlx) values (?,'0')",
         "insert into ygtc (yg,hykh,xfje) values (1,?,20)",
         "insert into dhspjl (hykh,spbh) values (?,'01')",
