@@ -104,8 +104,7 @@ TEST(PointsRules, SwitchingGoodsPointsOffKeepsRateAndThreshold) {
     ASSERT_TRUE(SavePointsSettings(t.db(), in, LoadPointsSettings(t.db())));
     EXPECT_EQ(rules(t), QStringList{"1*"});
     EXPECT_EQ(t.scalar(QStringLiteral("select jfje from jfje")).toDouble(), 0.0);
-    EXPECT_EQ(t.scalar(QStringLiteral("select ifspxfjf||qyjsrjf from njfsz")).toString(),
-              QStringLiteral("00"));
+    EXPECT_EQ(t.joined(QStringLiteral("select ifspxfjf,qyjsrjf from njfsz"), {}), QStringLiteral("00"));
 }
 
 TEST(PointsRules, RatesDialogKeepsOneDefault) {

@@ -84,21 +84,18 @@ TEST(ModifyMember, EachCardKindChangesOnlyItsCardRow) {
         m.details.name = QStringLiteral("O'Neil");
         ASSERT_TRUE(
             SaveMemberChanges(t.db(), m, QStringLiteral("op2"), QDateTime(QDate(2024, 5, 1), QTime(8, 0))));
-        EXPECT_EQ(t.scalar(QStringLiteral(
-                               "select hyxm||'/'||kmc||'/'||hyjf||'/'||zxzt||'/'||bzxx||'/'||gly from hyxx"
-                               " where hykh='1'"))
-                      .toString(),
-                  QStringLiteral("O'Neil/金卡/50.0/1/it's/op2"));
+        EXPECT_EQ(t.joined(QStringLiteral("select hyxm,kmc,hyjf,zxzt,bzxx,gly from hyxx where hykh='1'"),
+                           QStringLiteral("/")),
+                  QStringLiteral("O'Neil/金卡/50/1/it's/op2"));
         if (kind == CardKind::Discount) {
             EXPECT_EQ(
                 t.joined(QStringLiteral("select kid,kzt,jf,bz from hyzkk where hykh='1'"), QStringLiteral("/")),
                 QStringLiteral("02/不可用/50/it's"));
             EXPECT_EQ(t.count(QStringLiteral("hyczk")), 0);
         } else {
-            EXPECT_EQ(t.scalar(QStringLiteral("select kid||'/'||kzt||'/'||mm||'/'||dqje||'/'||bz from hyczk"
-                                              " where hykh='1'"))
-                          .toString(),
-                      QStringLiteral("01/不可用/999/110.0/it's"));
+            EXPECT_EQ(t.joined(QStringLiteral("select kid,kzt,mm,dqje,bz from hyczk where hykh='1'"),
+                               QStringLiteral("/")),
+                      QStringLiteral("01/不可用/999/110/it's"));
             EXPECT_EQ(t.scalar(QStringLiteral("select knje from hyxx where hykh='1'")).toDouble(), 110);
             EXPECT_EQ(t.count(QStringLiteral("hyzkk")), 0);
         }

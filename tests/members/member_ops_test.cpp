@@ -61,6 +61,7 @@ TEST(MemberSearch, CardPrefixForWholeNumbersNamePrefixOtherwiseTakenLiterally) {
 }
 
 TEST(MemberSearch, PrefixConditionsUseTheIndexes) {
+    if (onServer()) GTEST_SKIP() << "reads SQLite's query plans";
     TestDatabase t;
     for (const char* prefix : {"123", "张", "tom", "张a", "50%"}) {
         for (const char* column : {"hykh", "hyxm"}) {

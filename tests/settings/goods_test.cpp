@@ -134,10 +134,8 @@ TEST(Goods, AddModifyAndList) {
     changed.tclb = CommissionKind::Percentage;
     changed.tcje = QStringLiteral("10");
     ASSERT_TRUE(UpdateGoods(t.db(), QStringLiteral("12"), changed, changed.sl));
-    EXPECT_EQ(t.scalar(QStringLiteral(
-                           "select spmc||'|'||lbid||'|'||dj||'|'||tcje||'|'||tclb from sp where id='12'"))
-                  .toString(),
-              QStringLiteral(" 足疗 |1|88.0|10.0|1.0"));
+    EXPECT_EQ(t.joined(QStringLiteral("select spmc,lbid,dj,tcje,tclb from sp where id='12'"), QStringLiteral("|")),
+              QStringLiteral(" 足疗 |1|88|10|1"));
     // A category text that names no category is refused and changes nothing.
     changed.lbid = QStringLiteral("1");
     changed.category = QStringLiteral("不存在");

@@ -55,7 +55,7 @@ TEST(GoodsPage, AddsACategoryAndAGoodsItemThroughTheDialogs) {
     };
     Click(page, "btnCategoryAdd");
     EXPECT_EQ(Ids(page.categoryGrid()), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(t.scalar(QStringLiteral("select lbzk||jm from lb")).toString(), QStringLiteral("1.0YL"));
+    EXPECT_EQ(t.joined(QStringLiteral("select lbzk,jm from lb"), {}), QStringLiteral("1YL"));
 
     page.showDialog = [&](QDialog& d) {
         d.show();

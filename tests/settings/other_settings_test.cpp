@@ -83,11 +83,8 @@ TEST(OtherSettings, SaleOptionsLeaveThePointsSettingsAlone) {
     TestDatabase t;
     t.exec(QStringLiteral("update njfsz set cxjfsz='1',ifspxfjf=1,qyjsrjf=1,jsrjf=5"));
     ASSERT_TRUE(SaveSaleOptions(t.db(), {false, false, false, false}));
-    EXPECT_EQ(
-        t.scalar(QStringLiteral("select cxjfsz||ifspxfjf||qyjsrjf||jsrjf||xssfct||lijf||sfyxxs||yxxgxfje"
-                                " from njfsz"))
-            .toString(),
-        QStringLiteral("1115.00000"));
+    EXPECT_EQ(t.joined(QStringLiteral("select cxjfsz,ifspxfjf,qyjsrjf,jsrjf,xssfct,lijf,sfyxxs,yxxgxfje from njfsz"), {}),
+              QStringLiteral("11150000"));
 }
 
 namespace {
