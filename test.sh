@@ -13,14 +13,9 @@ cd "$XINGLAN_ROOT/build"
 failed=0
 ctest --output-on-failure -j"$(nproc)" || failed=1
 
-# The server run covers the test programs listed in tests/server_programs.txt
-# (those known to pass there); XINGLAN_SERVER_TESTS=all runs every program.
-# The package check has nothing to do with the database and runs once.
+# The whole suite again, each test on a fresh database of the server. The
+# package check has nothing to do with the database and runs once.
 server_filter=(-E '^xinglan_package$')
-if [ "${XINGLAN_SERVER_TESTS:-}" != all ]; then
-  programs="$( { grep -v '^\s*\(#\|$\)' "$XINGLAN_ROOT/tests/server_programs.txt" || true; } | paste -sd '|')"
-  server_filter+=(-L "^(${programs})\$")
-fi
 status=0
 xinglan_start_test_server || status=$?
 if [ "$status" -eq 2 ]; then

@@ -86,10 +86,17 @@ PrefixCondition StartsWith(const QString& column, const QString& prefix) {
 SqlRows SearchMembers(TDataModule5& db, const QString& text) {
     const QString t = text.trimmed();
     const QString select = QStringLiteral("select %1 from hyxx").arg(kMemberColumns);
-    if (t.isEmpty()) return db.OpenSQL(select);
-    const PrefixCondition c =
-        StartsWith(IsWholeNumber(t) ? QStringLiteral("hykh") : QStringLiteral("hyxm"), t);
-    return db.OpenSQL(select + QStringLiteral(" where ") + c.sql, c.params);
+    // The file lists members as it reads them: the whole list in the order
+    // they joined, a search in the order of the index it reads (card number
+    // or name). The server gives no order of its own (a modified member
+    // would move to the end), so it is told the same one.
+    const bool server = db.isServer();
+    if (t.isEmpty()) return db.OpenSQL(select + (server ? QStringLiteral(" order by id") : QString()));
+    const QString column = IsWholeNumber(t) ? QStringLiteral("hykh") : QStringLiteral("hyxm");
+    const PrefixCondition c = StartsWith(column, t);
+    return db.OpenSQL(select + QStringLiteral(" where ") + c.sql +
+                          (server ? QStringLiteral(" order by %1, id").arg(column) : QString()),
+                      c.params);
 }
 
 SqlRows LoadMember(TDataModule5& db, const QString& hykh) {

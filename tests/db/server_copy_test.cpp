@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <memory>
 
@@ -12,39 +11,9 @@
 #include "core/data_module.h"
 #include "db/schema.h"
 #include "db/server_copy.h"
+#include "support/test_db.h"
 
 namespace {
-
-QString testServer() { return qEnvironmentVariable("XINGLAN_TEST_SERVER"); }
-
-// The url of another database on the same server.
-QString urlOfDatabase(const QString& server, const QString& name) {
-    if (server.startsWith(QStringLiteral("postgres"))) {
-        QUrl url(server);
-        url.setPath(QLatin1Char('/') + name);
-        return url.toString();
-    }
-    return server + QStringLiteral(" dbname=") + name;
-}
-
-// An empty database of its own on the test server, dropped afterwards.
-class EmptyServerDatabase final {
-public:
-    EmptyServerDatabase()
-        : m_name(QStringLiteral("xl_copy_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s_made)) {
-        m_admin.setServer(testServer());
-        if (!m_admin.openNew() || !m_admin.RunSQL(QStringLiteral("create database ") + m_name))
-            ADD_FAILURE() << m_admin.lastError().toStdString();
-    }
-    ~EmptyServerDatabase() { m_admin.RunSQL(QStringLiteral("drop database if exists %1 with (force)").arg(m_name)); }
-    QString url() const { return urlOfDatabase(testServer(), m_name); }
-
-private:
-    static inline int s_made = 0;
-    QTemporaryDir m_dir;
-    QString m_name;
-    TDataModule5 m_admin{m_dir.path()};
-};
 
 qint64 number(TDataModule5& db, const QString& sql, const QVariantList& params = {}) {
     const SqlRows rows = db.OpenSQL(sql, params);
@@ -57,7 +26,7 @@ qint64 number(TDataModule5& db, const QString& sql, const QVariantList& params =
 class CopyToServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (testServer().isEmpty()) return;
+        if (!onServer()) return;
         s_shop = new QTemporaryDir;
         GeneratorOptions options;
         options.members = 150;
@@ -73,7 +42,7 @@ protected:
         s_shop = nullptr;
     }
     void SetUp() override {
-        if (testServer().isEmpty()) GTEST_SKIP() << "needs a PostgreSQL server: XINGLAN_TEST_SERVER is not set";
+        if (!onServer()) GTEST_SKIP() << "needs a PostgreSQL server: XINGLAN_TEST_SERVER is not set";
         ASSERT_TRUE(copyOfShop(m_dir));
         ASSERT_TRUE(m_source.open()) << m_source.lastError().toStdString();
         m_server = std::make_unique<EmptyServerDatabase>();

@@ -13,51 +13,15 @@
 #include "core/formatting.h"
 #include "core/server_connection.h"
 #include "db/schema.h"
+#include "support/test_db.h"
 
 namespace {
-
-QString serverUrl() {
-    return qEnvironmentVariable("XINGLAN_TEST_SERVER");
-}
-
-// The url of another database on the same server.
-QString urlOf(const QString& database) {
-    const QString url = serverUrl();
-    const QString base = url.section(u'?', 0, 0);
-    const QString query = url.mid(base.size());
-    return base.left(base.lastIndexOf(u'/') + 1) + database + query;
-}
-
-// An empty database of its own on the test server, dropped afterwards.
-class ScratchDatabase final {
-public:
-    ScratchDatabase() {
-        static int made = 0;
-        m_name = QStringLiteral("xl_server_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
-        m_admin.setServer(serverUrl());
-        if (!m_admin.openNew()) qFatal("cannot reach the test server: %s", qPrintable(m_admin.lastError()));
-        m_admin.RunSQL(QStringLiteral("drop database if exists %1").arg(m_name));
-        if (!m_admin.RunSQL(QStringLiteral("create database %1").arg(m_name)))
-            qFatal("cannot create a test database: %s", qPrintable(m_admin.lastError()));
-    }
-    ~ScratchDatabase() {
-        m_admin.RunSQL(QStringLiteral("drop database if exists %1 with (force)").arg(m_name));
-    }
-    QString url() const { return urlOf(m_name); }
-    const QString& name() const { return m_name; }
-    TDataModule5& admin() { return m_admin; }
-
-private:
-    QTemporaryDir m_dir;
-    TDataModule5 m_admin{m_dir.path()};
-    QString m_name;
-};
 
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (serverUrl().isEmpty()) GTEST_SKIP() << "XINGLAN_TEST_SERVER is not set: no PostgreSQL server to test on";
-        m_scratch = std::make_unique<ScratchDatabase>();
+        if (!onServer()) GTEST_SKIP() << "XINGLAN_TEST_SERVER is not set: no PostgreSQL server to test on";
+        m_scratch = std::make_unique<EmptyServerDatabase>();
         const Outcome made = InitServerDatabase(m_scratch->url());
         ASSERT_TRUE(made) << made.displayText().toStdString();
         m_db = std::make_unique<TDataModule5>(m_dir.path());
@@ -66,7 +30,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<ScratchDatabase> m_scratch;
+    std::unique_ptr<EmptyServerDatabase> m_scratch;
     std::unique_ptr<TDataModule5> m_db;
 };
 
@@ -119,7 +83,7 @@ TEST_F(ServerTest, MakesTheLayoutOnceWithItsStartingRows) {
     EXPECT_FALSE(again);
     EXPECT_EQ(again.displayText(), "数据库中已有会员数据表");
 
-    ScratchDatabase empty;
+    EmptyServerDatabase empty;
     TDataModule5 db(m_dir.path());
     db.setServer(empty.url());
     EXPECT_FALSE(db.open());

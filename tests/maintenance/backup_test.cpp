@@ -12,6 +12,7 @@
 #include "core/data_module.h"
 #include "db/schema.h"
 #include "maintenance/backup.h"
+#include "maintenance/backup_files.h"
 #include "support/test_db.h"
 
 namespace {
@@ -41,11 +42,6 @@ int logLines(TDataModule5& db, const QString& text) {
 
 QString integrity(TDataModule5& db) { return db.OpenSQL(QStringLiteral("pragma integrity_check")).scalar().toString(); }
 
-bool ownerOnly(const QString& path) {
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                      QFile::WriteOther | QFile::ExeOther;
-    return QFileInfo::exists(path) && (QFile::permissions(path) & others) == 0;
-}
 
 // Fills the log with about 2.5 MB of rows, so that copies take many pages.
 void growLog(TestDatabase& t) {
@@ -53,9 +49,6 @@ void growLog(TestDatabase& t) {
                           "where i<20000) select hex(randomblob(60)),'2011-01-01 00:00:00' from n"));
 }
 
-QStringList filesIn(const QString& folder, const QString& pattern) {
-    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden);
-}
 
 }  // namespace
 
@@ -138,11 +131,7 @@ TEST(Restore, RefusedFilesLeaveTheCurrentDataUntouched) {
     const QString folder = BackupFolder(t.dir());
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    const QString text = QDir(folder).filePath(QStringLiteral("notes.dat"));
-    QFile notes(text);
-    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-    notes.write(QByteArray("这不是数据库\n").repeated(500));
-    notes.close();
+    const QString text = notADatabase(folder);
 
     const QString foreign = QDir(folder).filePath(QStringLiteral("other.dat"));
     {

@@ -94,8 +94,7 @@ TEST(BackupWindow, RestoreAsksForAFileThenRestoresTheChosenBackupAndEnds) {
     EXPECT_EQ(w.lines(w.t.db(), "after the backup"), 0);
 }
 
-TEST(BackupWindow, CompactionSaysHowBigTheFileWasAndIs) {
-    if (onServer()) GTEST_SKIP() << "the SQLite file's backup, restore and compaction";
+TEST(BackupWindow, CompactionSaysHowBigTheDatabaseWasAndIs) {
     BackupWindow w;
     TFrmDataBackUp::CompactDatabase(w.t.ctx());
     ASSERT_EQ(w.t.prompter().shown().size(), 1);

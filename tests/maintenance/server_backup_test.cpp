@@ -12,6 +12,7 @@
 #include "db/schema.h"
 #include "maintenance/TFrmDataBackUp.h"
 #include "maintenance/backup.h"
+#include "maintenance/backup_files.h"
 #include "maintenance/server_backup.h"
 #include "support/window_driver.h"
 
@@ -22,8 +23,8 @@ namespace {
 
 const QDateTime kAt(QDate(2011, 11, 10), QTime(15, 30, 5));
 
-#define REQUIRE_SERVER(t) \
-    if (!(t).db().isServer()) GTEST_SKIP() << "needs a server: XINGLAN_TEST_SERVER is not set"
+#define REQUIRE_SERVER() \
+    if (!onServer()) GTEST_SKIP() << "needs a server: XINGLAN_TEST_SERVER is not set"
 
 void addLine(TestDatabase& t, const QString& text) {
     t.exec(QStringLiteral("insert into rz (rznr,sj) values (?,'2011-11-10 15:00:00')"), {text});
@@ -37,15 +38,7 @@ QString backupPath(TestDatabase& t, const QString& name = BackupFileName(kAt)) {
     return QDir(BackupFolder(t.dir())).filePath(name);
 }
 
-bool ownerOnly(const QString& path) {
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                      QFile::WriteOther | QFile::ExeOther;
-    return QFileInfo::exists(path) && (QFile::permissions(path) & others) == 0;
-}
 
-QStringList filesIn(const QString& folder, const QString& pattern) {
-    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden);
-}
 
 // Runs pg_dump on the test's database with extra arguments; the dump goes to file.
 void dumpWith(TestDatabase& t, const QString& file, const QStringList& arguments) {
@@ -82,8 +75,8 @@ TEST(ServerToolConnection, KeepsThePasswordOutOfTheToolsArguments) {
 }
 
 TEST(ServerBackup, RestoreGivesBackTheBackedUpRowsAndKeepsTheDataBefore) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     addLine(t, QStringLiteral("in the backup"));
     const QString backup = backupPath(t);
     const Outcome dumped = DumpServerDatabase(t.db().serverUrl(), backup);
@@ -112,16 +105,12 @@ TEST(ServerBackup, RestoreGivesBackTheBackedUpRowsAndKeepsTheDataBefore) {
 }
 
 TEST(ServerBackup, RefusedFilesChangeNothing) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     const QString folder = BackupFolder(t.dir());
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    const QString text = QDir(folder).filePath(QStringLiteral("notes.dat"));
-    QFile notes(text);
-    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-    notes.write(QByteArray("这不是数据库\n").repeated(500));
-    notes.close();
+    const QString text = notADatabase(folder);
 
     const QString logOnly = QDir(folder).filePath(QStringLiteral("log-only.dat"));
     dumpWith(t, logOnly, {QStringLiteral("--table=rz")});
@@ -157,8 +146,8 @@ TEST(ServerBackup, RefusedFilesChangeNothing) {
 }
 
 TEST(ServerBackup, ARestoreTheServerStopsHalfWayChangesNothing) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     const QString backup = backupPath(t);
     ASSERT_TRUE(DumpServerDatabase(t.db().serverUrl(), backup));
     addLine(t, QStringLiteral("current"));
@@ -173,8 +162,8 @@ TEST(ServerBackup, ARestoreTheServerStopsHalfWayChangesNothing) {
 }
 
 TEST(ServerBackup, CompactionRunsButNotInsideATransaction) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     {
         Transaction open(t.db());
         EXPECT_EQ(CompactDatabase(t.db()).outcome.message(), QStringLiteral("有未完成的数据库操作，现在不能整理数据库"));
@@ -187,8 +176,8 @@ TEST(ServerBackup, CompactionRunsButNotInsideATransaction) {
 }
 
 TEST(ServerBackup, TheCheckAfterLoginFindsNothingToComplainAbout) {
+    REQUIRE_SERVER();
     TestDatabase t;
-    REQUIRE_SERVER(t);
     IntegrityCheck check;
     QSignalSpy finished(&check, &IntegrityCheck::finished);
     check.start(t.db());
@@ -197,8 +186,8 @@ TEST(ServerBackup, TheCheckAfterLoginFindsNothingToComplainAbout) {
 }
 
 TEST(ServerBackupWindow, RestoreWarnsThatOtherTillsAreInterruptedAndTheyCarryOnAfterwards) {
+    REQUIRE_SERVER();
     WindowDriver<TFrmDataBackUp> w;
-    REQUIRE_SERVER(w.t);
     addLine(w.t, QStringLiteral("in the backup"));
     w.t.session().BackupMode = QStringLiteral("0");
     w.dialog = std::make_unique<TFrmDataBackUp>(w.t.ctx());
@@ -207,10 +196,8 @@ TEST(ServerBackupWindow, RestoreWarnsThatOtherTillsAreInterruptedAndTheyCarryOnA
     ASSERT_EQ(w.t.prompter().texts(), QStringList{QStringLiteral("数据备份成功！")});
     addLine(w.t, QStringLiteral("after the backup"));
 
-    TDataModule5 till(w.t.dir());
-    till.setServer(w.t.db().serverUrl());
-    ASSERT_TRUE(till.open()) << till.lastError().toStdString();
-    ASSERT_EQ(lines(till, QStringLiteral("after the backup")), 1);
+    const std::unique_ptr<TDataModule5> till = w.t.connectAgain();
+    ASSERT_EQ(lines(*till, QStringLiteral("after the backup")), 1);
 
     w.t.session().BackupMode = QStringLiteral("1");
     w.dialog = std::make_unique<TFrmDataBackUp>(w.t.ctx());
@@ -231,6 +218,6 @@ TEST(ServerBackupWindow, RestoreWarnsThatOtherTillsAreInterruptedAndTheyCarryOnA
     }
     EXPECT_TRUE(w.dialog->restored());
     // The other till's connection was ended; its next statement connects anew.
-    EXPECT_EQ(lines(till, QStringLiteral("after the backup")), 0) << till.lastError().toStdString();
-    EXPECT_EQ(lines(till, QStringLiteral("in the backup")), 1);
+    EXPECT_EQ(lines(*till, QStringLiteral("after the backup")), 0) << till->lastError().toStdString();
+    EXPECT_EQ(lines(*till, QStringLiteral("in the backup")), 1);
 }

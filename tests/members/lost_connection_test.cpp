@@ -39,8 +39,8 @@ bool waitFor(TestDatabase& t, const QString& condition) {
 }  // namespace
 
 TEST(LostConnection, AnOperationCutOffHalfWayWritesNothingAndTheNextOneConnectsAnew) {
+    if (!onServer()) GTEST_SKIP() << "needs a server: XINGLAN_TEST_SERVER is not set";
     TestDatabase t;
-    if (!t.db().isServer()) GTEST_SKIP() << "needs a server: XINGLAN_TEST_SERVER is not set";
     AddTestSchemes(t);
     t.exec(QStringLiteral("insert into hyxx (hykh,hyxm,knje,hyjf) values ('1001','张三',10,0)"));
     t.exec(QStringLiteral("insert into hyczk (hykh,kid,dqje) values ('1001','01',10)"));

@@ -30,10 +30,7 @@ QString TemplateDatabasePath() {
     return path;
 }
 
-namespace {
-
-// The url of another database on the test server: the maintenance url with
-// its database name replaced (url or key=value form).
+// The maintenance url with its database name replaced (url or key=value form).
 QString ServerDatabaseUrl(const QString& name) {
     QString url = TestServerUrl();
     static const QRegularExpression scheme(QStringLiteral("^postgres(ql)?://"));
@@ -45,6 +42,22 @@ QString ServerDatabaseUrl(const QString& name) {
     if (rest < 0) rest = url.size();
     return url.left(end) + QLatin1Char('/') + name + url.mid(rest);
 }
+
+EmptyServerDatabase::EmptyServerDatabase()
+    : m_name(QStringLiteral("xl_e%1_%2").arg(QCoreApplication::applicationPid()).arg([] {
+          static int made = 0;
+          return ++made;
+      }())) {
+    m_admin.setServer(TestServerUrl());
+    if (!m_admin.openNew() || !m_admin.RunSQL(QStringLiteral("create database ") + m_name))
+        ADD_FAILURE() << "cannot make a test database: " << m_admin.lastError().toStdString();
+}
+
+EmptyServerDatabase::~EmptyServerDatabase() {
+    m_admin.RunSQL(QStringLiteral("drop database if exists %1 with (force)").arg(m_name));
+}
+
+namespace {
 
 // The test server's maintenance database, where the test databases are made
 // and dropped: CREATE/DROP DATABASE run outside any transaction, on a

@@ -15,6 +15,28 @@
 // PostgreSQL maintenance database), empty when they run on SQLite files.
 QString TestServerUrl();
 inline bool onServer() { return !TestServerUrl().isEmpty(); }
+// The url of another database on the test server.
+QString ServerDatabaseUrl(const QString& name);
+
+// An empty database of its own on the test server (for building one as a
+// shop would), dropped again by the destructor.
+class EmptyServerDatabase final {
+public:
+    EmptyServerDatabase();
+    ~EmptyServerDatabase();
+    EmptyServerDatabase(const EmptyServerDatabase&) = delete;
+    EmptyServerDatabase& operator=(const EmptyServerDatabase&) = delete;
+
+    const QString& name() const { return m_name; }
+    QString url() const { return ServerDatabaseUrl(m_name); }
+    // A connection to the server's maintenance database.
+    TDataModule5& admin() { return m_admin; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_name;
+    TDataModule5 m_admin{m_dir.path()};
+};
 
 // A fresh database made by the same code as `xinglan --init-db`, opened, with
 // a session logged in as admin (all permissions) and a scripted prompter: a
