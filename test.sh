@@ -11,7 +11,13 @@ export QT_QPA_PLATFORM=offscreen
 cd "$XINGLAN_ROOT/build"
 
 failed=0
-ctest --output-on-failure -j"$(nproc)" || failed=1
+# The programs about the server itself need one: with PostgreSQL installed
+# they run in the second run only, instead of skipping in the first.
+file_filter=()
+if xinglan_pg_bindir >/dev/null; then
+  file_filter=(-LE '^(xinglan_server_tests|xinglan_server_copy_tests|xinglan_server_backup_tests|xinglan_lost_connection_tests)$')
+fi
+ctest --output-on-failure -j"$(nproc)" "${file_filter[@]}" || failed=1
 
 # The whole suite again, each test on a fresh database of the server. The
 # package check has nothing to do with the database and runs once.
