@@ -13,3 +13,13 @@
 inline QString TableOrderColumn(const TDataModule5& db) {
     return db.engine() == DatabaseEngine::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
 }
+
+// The same address as a value to hand back (the server's is a pair of
+// numbers, read as text), and the condition that names one row by it.
+inline QString RowKeyColumn(const TDataModule5& db) {
+    return db.engine() == DatabaseEngine::PostgreSQL ? QStringLiteral("cast(ctid as text)") : QStringLiteral("rowid");
+}
+
+inline QString RowKeyIs(const TDataModule5& db) {
+    return db.engine() == DatabaseEngine::PostgreSQL ? QStringLiteral("ctid=cast(? as tid)") : QStringLiteral("rowid=?");
+}

@@ -17,15 +17,6 @@ QString likePrefix(const QString& text) {
     return escaped + QLatin1Char('%');
 }
 
-// The server's row address is a pair of numbers, read and given back as text.
-QString ridColumn(const TDataModule5& db) {
-    return db.engine() == DatabaseEngine::PostgreSQL ? QStringLiteral("cast(ctid as text)") : QStringLiteral("rowid");
-}
-
-QString ridIs(const TDataModule5& db) {
-    return db.engine() == DatabaseEngine::PostgreSQL ? QStringLiteral("ctid=cast(? as tid)") : QStringLiteral("rowid=?");
-}
-
 }  // namespace
 
 SqlRows SearchGoods(TDataModule5& db, const QString& text, bool byName) {
@@ -43,7 +34,7 @@ std::optional<QString> CheckSpecialPoints(const QString& text) {
 
 SqlRows LoadSpecialGoods(TDataModule5& db) {
     return db.OpenSQL(QStringLiteral("select %1 as rid,spid,spmc,jm,lbid,dj,jf from tssp order by %2")
-                          .arg(ridColumn(db), TableOrderColumn(db)));
+                          .arg(RowKeyColumn(db), TableOrderColumn(db)));
 }
 
 Outcome AddSpecialGoods(TDataModule5& db, const QString& goodsId, const QString& pointsText) {
@@ -63,14 +54,14 @@ Outcome AddSpecialGoods(TDataModule5& db, const QString& goodsId, const QString&
 
 Outcome SetSpecialGoodsPoints(TDataModule5& db, const QVariant& rid, const QString& pointsText) {
     if (auto message = CheckSpecialPoints(pointsText)) return Outcome::invalid(*message);
-    if (!db.RunSQL(QStringLiteral("update tssp set jf=? where ") + ridIs(db),
+    if (!db.RunSQL(QStringLiteral("update tssp set jf=? where ") + RowKeyIs(db),
                    {*ParseNumber(pointsText.trimmed()), rid}))
         return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }
 
 Outcome DeleteSpecialGoods(TDataModule5& db, const QVariant& rid) {
-    if (!db.RunSQL(QStringLiteral("delete from tssp where ") + ridIs(db), {rid}))
+    if (!db.RunSQL(QStringLiteral("delete from tssp where ") + RowKeyIs(db), {rid}))
         return Outcome::dbError(db.lastError());
     return Outcome::ok();
 }

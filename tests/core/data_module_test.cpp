@@ -148,7 +148,9 @@ TEST(DataModule, KeptStatementsFollowTheSchemaAndEndWithTheConnection) {
     EXPECT_FALSE(t.db().isOpen());
     EXPECT_FALSE(t.db().OpenSQL(all).ok());
     // The last connection to a WAL database removes the log as it closes.
-    if (!t.onServer()) EXPECT_FALSE(QFile::exists(t.path() + QStringLiteral("-wal")));
+    if (!t.onServer()) {
+        EXPECT_FALSE(QFile::exists(t.path() + QStringLiteral("-wal")));
+    }
     ASSERT_TRUE(t.db().open()) << t.db().lastError();
     EXPECT_EQ(t.db().OpenSQL(all).size(), 2);
 }
