@@ -1294,7 +1294,7 @@ void fill(const QString& path, const GeneratorOptions& options, GeneratorCounts&
     execute(db, "pragma temp_store=memory");
     execute(db, "begin");
     // Indexes are built once at the end, from sorted keys, instead of being
-    // kept up to date row by row, and the per-day goods sums are summed once
+    // kept up to date row by row, and the per-day sums are summed once
     // instead of by the sale tables' triggers (which would have no index to
     // find a sale's lines by); both come back exactly as the schema made them.
     std::vector<std::pair<std::string, std::string>> indexes, triggers;
@@ -1308,8 +1308,7 @@ void fill(const QString& path, const GeneratorOptions& options, GeneratorCounts&
     for (const auto& trigger : triggers) execute(db, ("drop trigger " + trigger.first).c_str());
     ShopGenerator(db, options, counts).run();
     for (const auto& index : indexes) execute(db, index.second.c_str());
-    execute(db, "delete from xfrhz");
-    execute(db, SaleDaySumsFillSql().toUtf8().constData());
+    for (const QString& statement : DaySumsFillSql()) execute(db, statement.toUtf8().constData());
     for (const auto& trigger : triggers) execute(db, trigger.second.c_str());
     execute(db, "commit");
     execute(db, "pragma journal_mode=delete");

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include <functional>
+
 #include "core/data_module.h"
 #include "core/passwords.h"
 #include "core/permissions.h"
@@ -304,138 +306,239 @@ bool addCommissionDateIndex(TDataModule5& db) {
     return db.RunSQL(QStringLiteral("create index if not exists ygtc_rq on ygtc (rq)"));
 }
 
-// The totals of goods sold in a period (per item, per category) read one row
-// per goods item and sale day instead of every line of the period: a year
-// holds half a million lines. The table is kept by triggers on the sale
-// tables, so every writer of sales and lines (settlement, deletion, a
-// corrected date, clearing old data) keeps it right in its own transaction.
+// Report totals over a period read one row per day (and per goods item, card
+// kind, operator) instead of every sale and line of the period: a year holds
+// hundreds of thousands of sales and half a million lines. The tables are
+// kept by triggers on the tables they sum, so every writer (settlement,
+// deletion, a corrected date, clearing old data, deleting a member) keeps
+// them right in its own transaction.
 //
-// A line counts when both it and its sale exist (whichever is written second
-// adds it), once per sale row of its number, as the join of the two does.
 // `rq` stands for the sale's time and compares with every period bound
 // (midnights "yyyy-MM-dd 00:00:00") exactly as that time does: a time after
 // its day's midnight becomes "yyyy-MM-dd 00:00:00+", so a day's sales make
-// one row per item; a sale at midnight itself, or a time in another form,
-// keeps its own text. `rq` has no type, so a value that is not text stays
-// what it was and compares as it did.
+// one row per key; a sale at midnight itself, or a time in another form,
+// keeps its own text. `rq` has no type on the file, so a value that is not
+// text stays what it was and compares as it did.
 QString saleMoment(const QString& time) {
     return QStringLiteral("case when %1 > substr(%1,1,10)||' 00:00:00' then substr(%1,1,10)||' 00:00:00+'"
                           " else coalesce(%1,'') end")
         .arg(time);
 }
 
-// Adds (sign 1) or takes away (sign -1) lines: `rows` yields the columns
-// rq, spid, sl, hjje. Rows left with no line are removed.
-QString applyToDaySums(const QString& rows, int sign) {
-    // One row per day and item: a sale with two lines of one item adds both
-    // in one go (the server refuses to update a row twice in one statement).
-    return QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select rq, coalesce(spid,''), %1sum(coalesce(sl,0)),"
-                          " %1sum(coalesce(hjje,0)), %2count(*) from (%3) as lines where true"
-                          " group by rq, coalesce(spid,'')"
-                          " on conflict (rq,spid) do update set sl=xfrhz.sl+excluded.sl, hjje=xfrhz.hjje+excluded.hjje,"
-                          " hs=xfrhz.hs+excluded.hs;")
-        .arg(sign < 0 ? QStringLiteral("-") : QString(), sign < 0 ? QStringLiteral("-") : QString(), rows);
-}
-
-// What one table's triggers do: the lines a write removes (old), the lines it
-// adds (new), and clearing the rows left with no line.
-struct DaySumsTrigger {
-    const char* table;
-    const char* updatedColumns;
-    QString removed;
-    QString added;
-    QString leftEmpty;
+// One table of per-day sums: its key (rq first; NULL keys are kept as ''),
+// its summed columns, and `hs` the number of rows summed.
+struct DaySums {
+    QString table;
+    QStringList keys;
+    QStringList sums;
+    // The rows summed, each yielding the keys and the summed columns by name.
+    QString rows;
 };
 
-QList<DaySumsTrigger> daySumsTriggers() {
-    const QString saleTime = saleMoment(QStringLiteral("xfrq"));
-    return {
-        {"xfsp", "xfid,spid,sl,hjje",
-         applyToDaySums(QStringLiteral("select %1 as rq, old.spid as spid, old.sl as sl, old.hjje as hjje from xfxx"
-                                       " where id=old.xfid")
-                            .arg(saleTime),
-                        -1),
-         applyToDaySums(QStringLiteral("select %1 as rq, new.spid as spid, new.sl as sl, new.hjje as hjje from xfxx"
-                                       " where id=new.xfid")
-                            .arg(saleTime),
-                        1),
-         // Only the rows the write touched are looked at: the table holds years of days.
-         QStringLiteral("delete from xfrhz where hs<=0 and spid=coalesce(old.spid,'') and rq in (select %1 from xfxx"
-                        " where id=old.xfid);")
-             .arg(saleTime)},
-        {"xfxx", "id,xfrq",
-         applyToDaySums(QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=old.id")
-                            .arg(saleMoment(QStringLiteral("old.xfrq"))),
-                        -1),
-         applyToDaySums(QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=new.id")
-                            .arg(saleMoment(QStringLiteral("new.xfrq"))),
-                        1),
-         QStringLiteral("delete from xfrhz where hs<=0 and rq=%1;").arg(saleMoment(QStringLiteral("old.xfrq")))},
-    };
+// What one source table's triggers do to one day-sums table: `rows(r)`
+// yields the summed rows that the source row `r` ("old" or "new") takes
+// part in, with the other tables as they are.
+struct DaySumsSource {
+    const char* table;
+    const char* updatedColumns;
+    std::function<QString(const QString&)> rows;
+};
+
+QString coalescedKeys(const DaySums& s) {
+    QStringList keys;
+    for (const QString& key : s.keys) keys << QStringLiteral("coalesce(%1,'')").arg(key);
+    return keys.join(QStringLiteral(", "));
 }
 
-QStringList fileDaySumsTriggers() {
+QString insertSums(const DaySums& s, const QString& rows, const QString& sign) {
+    QStringList sums;
+    for (const QString& column : s.sums) sums << QStringLiteral("%1sum(coalesce(%2,0))").arg(sign, column);
+    return QStringLiteral("insert into %1 (%2, %3, hs) select %4, %5, %6count(*) from (%7) as summed where true"
+                          " group by %4")
+        .arg(s.table, s.keys.join(QStringLiteral(",")), s.sums.join(QStringLiteral(",")), coalescedKeys(s),
+             sums.join(QStringLiteral(", ")), sign, rows);
+}
+
+// Adds (sign 1) or takes away (sign -1) rows. One upsert per key: a sale with
+// two lines of one item adds both in one go (the server refuses to update a
+// row twice in one statement).
+QString applyToDaySums(const DaySums& s, const QString& rows, int sign) {
+    QStringList added;
+    for (const QString& column : s.sums + QStringList{QStringLiteral("hs")})
+        added << QStringLiteral("%2=%1.%2+excluded.%2").arg(s.table, column);
+    return insertSums(s, rows, sign < 0 ? QStringLiteral("-") : QString()) +
+           QStringLiteral(" on conflict (%1) do update set %2;").arg(s.keys.join(QStringLiteral(",")),
+                                                                     added.join(QStringLiteral(", ")));
+}
+
+// Clears the rows that the taken away rows leave with nothing in them; only
+// those are looked at: the table holds years of days.
+QString clearEmpty(const DaySums& s, const QString& removedRows) {
+    return QStringLiteral("delete from %1 where hs<=0 and (%2) in (select %3 from (%4) as summed);")
+        .arg(s.table, s.keys.join(QStringLiteral(",")), coalescedKeys(s), removedRows);
+}
+
+// Goods sold per day and item, whoever bought them (the goods reports). A
+// line counts when both it and its sale exist, once per sale row of its
+// number, as the join of the two does.
+DaySums goodsDaySums() {
+    return {QStringLiteral("xfrhz"),
+            {QStringLiteral("rq"), QStringLiteral("spid")},
+            {QStringLiteral("sl"), QStringLiteral("hjje")},
+            QStringLiteral("select %1 as rq, l.spid, l.sl, l.hjje from xfsp l join xfxx x on l.xfid=x.id")
+                .arg(saleMoment(QStringLiteral("x.xfrq")))};
+}
+
+QList<DaySumsSource> goodsDaySumsSources() {
+    return {{"xfsp", "xfid,spid,sl,hjje",
+             [](const QString& r) {
+                 return QStringLiteral("select %1 as rq, %2.spid as spid, %2.sl as sl, %2.hjje as hjje from xfxx"
+                                       " where id=%2.xfid")
+                     .arg(saleMoment(QStringLiteral("xfrq")), r);
+             }},
+            {"xfxx", "id,xfrq", [](const QString& r) {
+                 return QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=%2.id")
+                     .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
+             }}};
+}
+
+// The lines of members' sales per day and item (the member sales lines): a
+// line counts when it, its sale and the member of its card exist.
+DaySums memberLineDaySums() {
+    return {QStringLiteral("hyxfmxrhz"),
+            {QStringLiteral("rq"), QStringLiteral("spid")},
+            {QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zhje"), QStringLiteral("hjje")},
+            QStringLiteral("select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l join xfxx x on l.xfid=x.id"
+                           " join hyxx m on m.hykh=l.hykh")
+                .arg(saleMoment(QStringLiteral("x.xfrq")))};
+}
+
+QList<DaySumsSource> memberLineDaySumsSources() {
+    return {{"xfsp", "xfid,hykh,spid,dj,sl,zhje,hjje",
+             [](const QString& r) {
+                 return QStringLiteral("select %1 as rq, %2.spid as spid, %2.dj as dj, %2.sl as sl, %2.zhje as zhje,"
+                                       " %2.hjje as hjje from xfxx where id=%2.xfid"
+                                       " and exists (select 1 from hyxx where hykh=%2.hykh)")
+                     .arg(saleMoment(QStringLiteral("xfrq")), r);
+             }},
+            {"xfxx", "id,xfrq",
+             [](const QString& r) {
+                 return QStringLiteral("select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
+                                       " where l.xfid=%2.id and exists (select 1 from hyxx m where m.hykh=l.hykh)")
+                     .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
+             }},
+            {"hyxx", "hykh", [](const QString& r) {
+                 return QStringLiteral("select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
+                                       " join xfxx x on l.xfid=x.id where l.hykh=%2.hykh")
+                     .arg(saleMoment(QStringLiteral("x.xfrq")), r);
+             }}};
+}
+
+// Members' sales per day, card kind and operator (the member sales): a sale
+// counts when the member of its card exists.
+DaySums memberSaleDaySums() {
+    return {QStringLiteral("hyxfrhz"),
+            {QStringLiteral("rq"), QStringLiteral("klxmc"), QStringLiteral("czy")},
+            {QStringLiteral("xfje"), QStringLiteral("sdjf"), QStringLiteral("xj"), QStringLiteral("czk"),
+             QStringLiteral("xyk"), QStringLiteral("djq")},
+            QStringLiteral("select %1 as rq, m.klxmc, x.czy, x.xfje, x.sdjf, x.xj, x.czk, x.xyk, x.djq from xfxx x"
+                           " join hyxx m on m.hykh=x.hykh")
+                .arg(saleMoment(QStringLiteral("x.xfrq")))};
+}
+
+QList<DaySumsSource> memberSaleDaySumsSources() {
+    return {{"xfxx", "id,hykh,xfrq,xfje,sdjf,xj,czk,xyk,djq,czy",
+             [](const QString& r) {
+                 return QStringLiteral("select %1 as rq, klxmc, %2.czy as czy, %2.xfje as xfje, %2.sdjf as sdjf,"
+                                       " %2.xj as xj, %2.czk as czk, %2.xyk as xyk, %2.djq as djq from hyxx"
+                                       " where hykh=%2.hykh")
+                     .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
+             }},
+            {"hyxx", "hykh,klxmc", [](const QString& r) {
+                 return QStringLiteral("select %1 as rq, %2.klxmc as klxmc, x.czy, x.xfje, x.sdjf, x.xj, x.czk, x.xyk,"
+                                       " x.djq from xfxx x where x.hykh=%2.hykh")
+                     .arg(saleMoment(QStringLiteral("x.xfrq")), r);
+             }}};
+}
+
+QString triggerName(const DaySumsSource& source, const DaySums& s) {
+    return QLatin1String(source.table) + QLatin1Char('_') + s.table;
+}
+
+// On the file three triggers per source table; on the server one function
+// per source table does what they do, in the same order.
+QStringList daySumsTriggers(const DaySums& s, const QList<DaySumsSource>& sources, DatabaseEngine engine) {
     QStringList statements;
-    for (const DaySumsTrigger& t : daySumsTriggers()) {
-        const QString table = QLatin1String(t.table);
-        statements << QStringLiteral("create trigger %1_xfrhz_insert after insert on %1 begin %2 end").arg(table, t.added)
-                   << QStringLiteral("create trigger %1_xfrhz_delete after delete on %1 begin %2 %3 end")
-                          .arg(table, t.removed, t.leftEmpty)
-                   << QStringLiteral("create trigger %1_xfrhz_update after update of %2 on %1 begin %3 %4 %5 end")
-                          .arg(table, QLatin1String(t.updatedColumns), t.removed, t.added, t.leftEmpty);
+    for (const DaySumsSource& source : sources) {
+        const QString name = triggerName(source, s);
+        const QString table = QLatin1String(source.table);
+        const QString removed = applyToDaySums(s, source.rows(QStringLiteral("old")), -1);
+        const QString added = applyToDaySums(s, source.rows(QStringLiteral("new")), 1);
+        const QString cleared = clearEmpty(s, source.rows(QStringLiteral("old")));
+        if (engine == DatabaseEngine::PostgreSQL) {
+            statements << QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$"
+                                         " begin"
+                                         " if tg_op <> 'INSERT' then %2 end if;"
+                                         " if tg_op <> 'DELETE' then %3 end if;"
+                                         " if tg_op <> 'INSERT' then %4 end if;"
+                                         " return null; end $$")
+                              .arg(name, removed, added, cleared)
+                       << QStringLiteral("create trigger %1 after insert or delete or update of %2 on %3"
+                                         " for each row execute function %1()")
+                              .arg(name, QLatin1String(source.updatedColumns), table);
+        } else {
+            statements << QStringLiteral("create trigger %1_insert after insert on %2 begin %3 end").arg(name, table, added)
+                       << QStringLiteral("create trigger %1_delete after delete on %2 begin %3 %4 end")
+                              .arg(name, table, removed, cleared)
+                       << QStringLiteral("create trigger %1_update after update of %2 on %3 begin %4 %5 %6 end")
+                              .arg(name, QLatin1String(source.updatedColumns), table, removed, added, cleared);
+        }
     }
     return statements;
 }
 
-// On the server a trigger runs a function; one per table does what the
-// file's three triggers do, in the same order.
-QStringList serverDaySumsTriggers() {
-    QStringList statements;
-    for (const DaySumsTrigger& t : daySumsTriggers()) {
-        const QString table = QLatin1String(t.table);
-        statements << QStringLiteral("create or replace function %1_xfrhz() returns trigger language plpgsql as $$"
-                                     " begin"
-                                     " if tg_op <> 'INSERT' then %2 end if;"
-                                     " if tg_op <> 'DELETE' then %3 end if;"
-                                     " if tg_op <> 'INSERT' then %4 end if;"
-                                     " return null; end $$")
-                          .arg(table, t.removed, t.added, t.leftEmpty)
-                   << QStringLiteral("create trigger %1_xfrhz after insert or delete or update of %2 on %1"
-                                     " for each row execute function %1_xfrhz()")
-                          .arg(table, QLatin1String(t.updatedColumns));
-    }
-    return statements;
-}
+QString daySumsFillSql(const DaySums& s) { return insertSums(s, s.rows, QString()); }
 
-bool addSaleDaySums(TDataModule5& db) {
-    // Made afresh from the rows, so a file that passes this step again (a
-    // restored copy with an older version number) gets no sales twice.
-    if (db.isServer()) {
-        if (!db.RunSQL(QStringLiteral("drop trigger if exists xfsp_xfrhz on xfsp")) ||
-            !db.RunSQL(QStringLiteral("drop trigger if exists xfxx_xfrhz on xfxx"))) {
-            return false;
-        }
-    } else {
-        for (const char* name : {"xfsp_xfrhz_insert", "xfsp_xfrhz_delete", "xfsp_xfrhz_update", "xfxx_xfrhz_insert",
-                                 "xfxx_xfrhz_delete", "xfxx_xfrhz_update"}) {
-            if (!db.RunSQL(QStringLiteral("drop trigger if exists %1").arg(QLatin1String(name)))) return false;
-        }
+// Made afresh from the rows, so a file that passes the step again (a
+// restored copy with an older version number) gets no row twice.
+bool addDaySums(TDataModule5& db, const DaySums& s, const QList<DaySumsSource>& sources) {
+    for (const DaySumsSource& source : sources) {
+        const QString name = triggerName(source, s);
+        const QStringList drops =
+            db.isServer()
+                ? QStringList{QStringLiteral("drop trigger if exists %1 on %2").arg(name, QLatin1String(source.table))}
+                : QStringList{QStringLiteral("drop trigger if exists %1_insert").arg(name),
+                              QStringLiteral("drop trigger if exists %1_delete").arg(name),
+                              QStringLiteral("drop trigger if exists %1_update").arg(name)};
+        for (const QString& drop : drops)
+            if (!db.RunSQL(drop)) return false;
     }
-    const QString table = db.isServer()
-                              ? QStringLiteral("create table xfrhz (rq text collate \"C\" not null, spid text collate \"C\""
-                                               " not null, sl double precision not null, hjje double precision not null,"
-                                               " hs integer not null, primary key (rq,spid))")
-                              : QStringLiteral("create table xfrhz (rq not null, spid text not null, sl real not null,"
-                                               " hjje real not null, hs integer not null, primary key (rq,spid))"
-                                               " without rowid");
-    if (!db.RunSQL(QStringLiteral("drop table if exists xfrhz")) || !db.RunSQL(table) ||
-        !db.RunSQL(SaleDaySumsFillSql())) {
+    QStringList columns;
+    for (const QString& key : s.keys) {
+        if (db.isServer()) columns << key + QStringLiteral(" text collate \"C\" not null");
+        else columns << key + (key == QLatin1String("rq") ? QStringLiteral(" not null") : QStringLiteral(" text not null"));
+    }
+    for (const QString& column : s.sums)
+        columns << column + (db.isServer() ? QStringLiteral(" double precision not null") : QStringLiteral(" real not null"));
+    columns << QStringLiteral("hs integer not null")
+            << QStringLiteral("primary key (%1)").arg(s.keys.join(QStringLiteral(",")));
+    const QString table = QStringLiteral("create table %1 (%2)%3")
+                              .arg(s.table, columns.join(QStringLiteral(", ")),
+                                   db.isServer() ? QString() : QStringLiteral(" without rowid"));
+    if (!db.RunSQL(QStringLiteral("drop table if exists %1").arg(s.table)) || !db.RunSQL(table) ||
+        !db.RunSQL(daySumsFillSql(s))) {
         return false;
     }
-    const QStringList triggers = db.isServer() ? serverDaySumsTriggers() : fileDaySumsTriggers();
-    for (const QString& trigger : triggers)
+    for (const QString& trigger : daySumsTriggers(s, sources, db.engine()))
         if (!db.RunSQL(trigger)) return false;
     return true;
+}
+
+bool addSaleDaySums(TDataModule5& db) { return addDaySums(db, goodsDaySums(), goodsDaySumsSources()); }
+
+bool addMemberSaleDaySums(TDataModule5& db) {
+    return addDaySums(db, memberSaleDaySums(), memberSaleDaySumsSources()) &&
+           addDaySums(db, memberLineDaySums(), memberLineDaySumsSources());
 }
 
 // Indexes that hold what the sales reports read, so the rows themselves are
@@ -452,10 +555,11 @@ bool addReportCoveringIndexes(TDataModule5& db) {
 
 }  // namespace
 
-QString SaleDaySumsFillSql() {
-    return QStringLiteral("insert into xfrhz (rq,spid,sl,hjje,hs) select %1, coalesce(l.spid,''), total(l.sl),"
-                          " total(l.hjje), count(*) from xfsp l join xfxx x on l.xfid=x.id group by 1, 2")
-        .arg(saleMoment(QStringLiteral("x.xfrq")));
+QStringList DaySumsFillSql() {
+    QStringList statements;
+    for (const DaySums& s : {goodsDaySums(), memberSaleDaySums(), memberLineDaySums()})
+        statements << QStringLiteral("delete from %1").arg(s.table) << daySumsFillSql(s);
+    return statements;
 }
 
 namespace {
@@ -502,6 +606,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     if (version < 6 && !addMemberCardIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 8 && !(addSaleDaySums(db) && addReportCoveringIndexes(db))) return Outcome::dbError(db.lastError());
+    if (version < 9 && !addMemberSaleDaySums(db)) return Outcome::dbError(db.lastError());
     if (!storeVersion(db, kSchemaVersion) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }

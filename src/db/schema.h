@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "core/outcome.h"
 
@@ -9,7 +10,7 @@ class TDataModule5;
 
 // The current layout of the shop's database, kept in the file's PRAGMA
 // user_version or, on a server, in the one-row table xl_version.
-constexpr int kSchemaVersion = 8;
+constexpr int kSchemaVersion = 9;
 
 // Creates a new Member.dat at path with every table, index and the rows an
 // empty shop starts with. Refuses when the file already exists.
@@ -20,10 +21,10 @@ Outcome CreateDatabase(const QString& path);
 // when it already holds member tables or is not UTF-8.
 Outcome InitServerDatabase(const QString& url);
 
-// The statement that sums every line of every sale into the per-day goods
-// sums (xfrhz, empty before). A bulk load that sets the sale tables' triggers
-// aside runs it once the rows are in.
-QString SaleDaySumsFillSql();
+// The statements that make the per-day sums of sales and lines (xfrhz,
+// hyxfrhz, hyxfmxrhz) afresh from the rows. A bulk load that sets the
+// triggers aside runs them once the rows are in.
+QStringList DaySumsFillSql();
 
 // Brings an open database up to kSchemaVersion, in one transaction. A file of
 // version 0 that holds member tables (data brought over from elsewhere) is

@@ -78,15 +78,8 @@ ReportRun GoodsSalesLines(const ReportFilters& f) {
         // Without an operator the per-day sums answer the footer exactly (a
         // line counts there as it does in the listing's join): a year is
         // tens of thousands of rows instead of half a million lines.
-        ReportConditions period;
-        period.addPeriod(QStringLiteral("t.rq"), f.start, f.end);
-        const ReportConditions goods = goodsConditions(f);
-        run.pages->totalsSql = QStringLiteral(
-                                   "select coalesce(sum(t.hs),0) as n, total(t.sl) as sl, total(t.hjje) as hjje"
-                                   " from xfrhz t LEFT JOIN sp ON t.spid = sp.id LEFT JOIN lb ON sp.lbid = lb.id"
-                                   " where %1 and %2")
-                                   .arg(period.text(), goods.text());
-        run.pages->totalsParams = period.params() + goods.params();
+        UseDaySumsTotals(*run.pages, DaySumsWithGoods(QStringLiteral("xfrhz")), {QStringLiteral("sl"), QStringLiteral("hjje")}, f.start, f.end,
+                         goodsConditions(f));
     }
     ReportPrint& p = run.print;
     p.ReportTitle = QStringLiteral("商品消费明细");

@@ -47,6 +47,18 @@ ReportRun MemberSalesSummary(const ReportFilters& f) {
     pages.head = QStringLiteral("select ") + columns + QStringLiteral(", b.xfrq as xl_key0, b.id as xl_key1") + from;
     pages.conditions = c;
     pages.key = {QStringLiteral("b.xfrq"), QStringLiteral("b.id")};
+    // Without a card number the footer comes from the members' per-day
+    // sales sums (per card kind and operator): a year is a few thousand rows
+    // there instead of its sales each joined to its member.
+    if (f.cardNo.trimmed().isEmpty() && !f.cardType.isEmpty() && !f.operatorName.isEmpty()) {
+        ReportConditions sums;
+        sums.addChoice(QStringLiteral("t.klxmc"), f.cardType, kAllCardTypes);
+        sums.addChoice(QStringLiteral("t.czy"), f.operatorName, kAllOperators);
+        UseDaySumsTotals(pages, QStringLiteral("hyxfrhz t"),
+                         {QStringLiteral("xfje"), QStringLiteral("sdjf"), QStringLiteral("xj"), QStringLiteral("czk"),
+                          QStringLiteral("xyk"), QStringLiteral("djq")},
+                         f.start, f.end, sums);
+    }
     run.pages = std::move(pages);
     ReportPrint& p = run.print;
     p.ReportFrom = QStringLiteral("hyxx a") + memberColumns(f) + QStringLiteral(", xfxx b");
@@ -95,6 +107,17 @@ ReportRun MemberSalesLines(const ReportFilters& f) {
         QStringLiteral("xfxx.xfrq, hyxx.hykh, hyxx.hyxm, hyxx.klxmc, hyxx.yddh, xfsp.spid, sp.spmc,"
                        " lb.lbmc, sp.dw, xfsp.dj, xfsp.sl, xfsp.dzl, xfsp.zhje, xfsp.hjje, xfxx.czy"),
         from, c, SaleKey());
+    if (f.cardType == kAllCardTypes && f.operatorName == kAllOperators && f.cardNo.trimmed().isEmpty()) {
+        // Without member or operator conditions the footer comes from the
+        // per-day sums of members' lines per goods item: a year is tens of
+        // thousands of rows there instead of half a million lines.
+        ReportConditions goods;
+        goods.addChoice(QStringLiteral("lb.lbmc"), f.category, kAllCategories);
+        goods.addText(QStringLiteral("sp.spmc"), f.goodsName);
+        UseDaySumsTotals(*run.pages, DaySumsWithGoods(QStringLiteral("hyxfmxrhz")),
+                         {QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zhje"), QStringLiteral("hjje")},
+                         f.start, f.end, goods);
+    }
     ReportPrint& p = run.print;
     p.ReportTitle = QStringLiteral("会员消费明细");
     p.ReportSubtitle =

@@ -23,6 +23,21 @@ ReportRun PagedListingRun(const QString& columns, const QString& from, const Rep
     return run;
 }
 
+void UseDaySumsTotals(ReportPages& pages, const QString& from, const QStringList& sums, const QDate& start,
+                      const QDate& end, const ReportConditions& conditions) {
+    ReportConditions period;
+    period.addPeriod(QStringLiteral("t.rq"), start, end);
+    QString totals;
+    for (const QString& field : sums) totals += QStringLiteral(", total(t.%1) as %1").arg(field);
+    pages.totalsSql = QStringLiteral("select coalesce(sum(t.hs),0) as n%1 from %2 where %3 and %4")
+                          .arg(totals, from, period.text(), conditions.text());
+    pages.totalsParams = period.params() + conditions.params();
+}
+
+QString DaySumsWithGoods(const QString& table) {
+    return table + QStringLiteral(" t LEFT JOIN sp ON t.spid = sp.id LEFT JOIN lb ON sp.lbid = lb.id");
+}
+
 QString ListingTotalsSql(const QString& listingSql, const QStringList& sumFields) {
     QString sums;
     for (const QString& field : sumFields) {

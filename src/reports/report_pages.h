@@ -21,6 +21,17 @@ QStringList SaleKey();
 ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
                           const QStringList& key);
 
+// The footer figures from a table of per-day sums instead of the listing's
+// rows: `from` names the table "t" (with the joins the conditions need),
+// `sums` its summed columns (the listing's field names); its rows of the
+// period that meet the conditions count.
+void UseDaySumsTotals(ReportPages& pages, const QString& from, const QStringList& sums, const QDate& start,
+                      const QDate& end, const ReportConditions& conditions);
+
+// A table of per-day sums per goods item as "t", joined to the goods and
+// categories that goods conditions (sp.spmc, lb.lbmc) name.
+QString DaySumsWithGoods(const QString& table);
+
 // "select count(*) as n, total(f) as f, … from (<listing>) s": the row count
 // and the totals of the fields (names without their "table." part).
 QString ListingTotalsSql(const QString& listingSql, const QStringList& sumFields);

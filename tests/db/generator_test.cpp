@@ -132,7 +132,12 @@ TEST_F(GeneratedShop, SaleRowsBelongToSalesAndMembers) {
 TEST_F(GeneratedShop, DaySumsHoldEverySaleLine) {
     EXPECT_EQ(number(QStringLiteral("select sum(hs) from xfrhz")), s_counts.saleLines);
     EXPECT_EQ(number(QStringLiteral("select abs((select total(hjje) from xfrhz) - (select total(hjje) from xfsp)) < 0.01")), 1);
-    EXPECT_EQ(number(QStringLiteral("select count(*) from sqlite_master where type='trigger' and sql like '%xfrhz%'")), 6);
+    // Members' sales and lines: every sale and line of the shop has its member.
+    EXPECT_EQ(number(QStringLiteral("select sum(hs) from hyxfrhz")), s_counts.sales);
+    EXPECT_EQ(number(QStringLiteral("select sum(hs) from hyxfmxrhz")), s_counts.saleLines);
+    EXPECT_EQ(number(QStringLiteral("select abs((select total(xfje) from hyxfrhz) - (select total(xfje) from xfxx)) < 0.01")), 1);
+    // Goods sums: 2 tables × 3; members' sales: 2 × 3; members' lines: 3 × 3.
+    EXPECT_EQ(number(QStringLiteral("select count(*) from sqlite_master where type='trigger' and name like '%rhz%'")), 21);
 }
 
 TEST_F(GeneratedShop, SaleIdsFollowTheDaysNumbering) {

@@ -163,7 +163,7 @@ TEST(SaleReadFailure, SalesListThatCouldNotBeReadKeepsTheMembersCount) {
     t.exec(
         QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje) values ('2026120110001','123','2026-12-01',10),"
                        " ('2026120110002','123','2026-12-01',20)"));
-    t.exec(QStringLiteral("alter table xfxx rename column djq to djq_gone"));
+    t.exec(QStringLiteral("alter table xfxx rename column bz to bz_gone"));
     TFrmHYXF page(t.ctx(), nullptr);
     page.show();
     ASSERT_TRUE(page.CxHuiyuanXinXi(QStringLiteral("123")));
