@@ -320,8 +320,9 @@ bool addCommissionDateIndex(TDataModule5& db) {
 // keeps its own text. `rq` has no type on the file, so a value that is not
 // text stays what it was and compares as it did.
 QString saleMoment(const QString& time) {
-    return QStringLiteral("case when %1 > substr(%1,1,10)||' 00:00:00' then substr(%1,1,10)||' 00:00:00+'"
-                          " else coalesce(%1,'') end")
+    return QStringLiteral(
+               "case when %1 > substr(%1,1,10)||' 00:00:00' then substr(%1,1,10)||' 00:00:00+'"
+               " else coalesce(%1,'') end")
         .arg(time);
 }
 
@@ -353,8 +354,9 @@ QString coalescedKeys(const DaySums& s) {
 QString insertSums(const DaySums& s, const QString& rows, const QString& sign) {
     QStringList sums;
     for (const QString& column : s.sums) sums << QStringLiteral("%1sum(coalesce(%2,0))").arg(sign, column);
-    return QStringLiteral("insert into %1 (%2, %3, hs) select %4, %5, %6count(*) from (%7) as summed where true"
-                          " group by %4")
+    return QStringLiteral(
+               "insert into %1 (%2, %3, hs) select %4, %5, %6count(*) from (%7) as summed where true"
+               " group by %4")
         .arg(s.table, s.keys.join(QStringLiteral(",")), s.sums.join(QStringLiteral(",")), coalescedKeys(s),
              sums.join(QStringLiteral(", ")), sign, rows);
 }
@@ -367,8 +369,8 @@ QString applyToDaySums(const DaySums& s, const QString& rows, int sign) {
     for (const QString& column : s.sums + QStringList{QStringLiteral("hs")})
         added << QStringLiteral("%2=%1.%2+excluded.%2").arg(s.table, column);
     return insertSums(s, rows, sign < 0 ? QStringLiteral("-") : QString()) +
-           QStringLiteral(" on conflict (%1) do update set %2;").arg(s.keys.join(QStringLiteral(",")),
-                                                                     added.join(QStringLiteral(", ")));
+           QStringLiteral(" on conflict (%1) do update set %2;")
+               .arg(s.keys.join(QStringLiteral(",")), added.join(QStringLiteral(", ")));
 }
 
 // Clears the rows that the taken away rows leave with nothing in them; only
@@ -392,8 +394,9 @@ DaySums goodsDaySums() {
 QList<DaySumsSource> goodsDaySumsSources() {
     return {{"xfsp", "xfid,spid,sl,hjje",
              [](const QString& r) {
-                 return QStringLiteral("select %1 as rq, %2.spid as spid, %2.sl as sl, %2.hjje as hjje from xfxx"
-                                       " where id=%2.xfid")
+                 return QStringLiteral(
+                            "select %1 as rq, %2.spid as spid, %2.sl as sl, %2.hjje as hjje from xfxx"
+                            " where id=%2.xfid")
                      .arg(saleMoment(QStringLiteral("xfrq")), r);
              }},
             {"xfxx", "id,xfrq", [](const QString& r) {
@@ -408,28 +411,32 @@ DaySums memberLineDaySums() {
     return {QStringLiteral("hyxfmxrhz"),
             {QStringLiteral("rq"), QStringLiteral("spid")},
             {QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zhje"), QStringLiteral("hjje")},
-            QStringLiteral("select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l join xfxx x on l.xfid=x.id"
-                           " join hyxx m on m.hykh=l.hykh")
+            QStringLiteral(
+                "select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l join xfxx x on l.xfid=x.id"
+                " join hyxx m on m.hykh=l.hykh")
                 .arg(saleMoment(QStringLiteral("x.xfrq")))};
 }
 
 QList<DaySumsSource> memberLineDaySumsSources() {
     return {{"xfsp", "xfid,hykh,spid,dj,sl,zhje,hjje",
              [](const QString& r) {
-                 return QStringLiteral("select %1 as rq, %2.spid as spid, %2.dj as dj, %2.sl as sl, %2.zhje as zhje,"
-                                       " %2.hjje as hjje from xfxx where id=%2.xfid"
-                                       " and exists (select 1 from hyxx where hykh=%2.hykh)")
+                 return QStringLiteral(
+                            "select %1 as rq, %2.spid as spid, %2.dj as dj, %2.sl as sl, %2.zhje as zhje,"
+                            " %2.hjje as hjje from xfxx where id=%2.xfid"
+                            " and exists (select 1 from hyxx where hykh=%2.hykh)")
                      .arg(saleMoment(QStringLiteral("xfrq")), r);
              }},
             {"xfxx", "id,xfrq",
              [](const QString& r) {
-                 return QStringLiteral("select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
-                                       " where l.xfid=%2.id and exists (select 1 from hyxx m where m.hykh=l.hykh)")
+                 return QStringLiteral(
+                            "select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
+                            " where l.xfid=%2.id and exists (select 1 from hyxx m where m.hykh=l.hykh)")
                      .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
              }},
             {"hyxx", "hykh", [](const QString& r) {
-                 return QStringLiteral("select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
-                                       " join xfxx x on l.xfid=x.id where l.hykh=%2.hykh")
+                 return QStringLiteral(
+                            "select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
+                            " join xfxx x on l.xfid=x.id where l.hykh=%2.hykh")
                      .arg(saleMoment(QStringLiteral("x.xfrq")), r);
              }}};
 }
@@ -441,22 +448,25 @@ DaySums memberSaleDaySums() {
             {QStringLiteral("rq"), QStringLiteral("klxmc"), QStringLiteral("czy")},
             {QStringLiteral("xfje"), QStringLiteral("sdjf"), QStringLiteral("xj"), QStringLiteral("czk"),
              QStringLiteral("xyk"), QStringLiteral("djq")},
-            QStringLiteral("select %1 as rq, m.klxmc, x.czy, x.xfje, x.sdjf, x.xj, x.czk, x.xyk, x.djq from xfxx x"
-                           " join hyxx m on m.hykh=x.hykh")
+            QStringLiteral(
+                "select %1 as rq, m.klxmc, x.czy, x.xfje, x.sdjf, x.xj, x.czk, x.xyk, x.djq from xfxx x"
+                " join hyxx m on m.hykh=x.hykh")
                 .arg(saleMoment(QStringLiteral("x.xfrq")))};
 }
 
 QList<DaySumsSource> memberSaleDaySumsSources() {
     return {{"xfxx", "id,hykh,xfrq,xfje,sdjf,xj,czk,xyk,djq,czy",
              [](const QString& r) {
-                 return QStringLiteral("select %1 as rq, klxmc, %2.czy as czy, %2.xfje as xfje, %2.sdjf as sdjf,"
-                                       " %2.xj as xj, %2.czk as czk, %2.xyk as xyk, %2.djq as djq from hyxx"
-                                       " where hykh=%2.hykh")
+                 return QStringLiteral(
+                            "select %1 as rq, klxmc, %2.czy as czy, %2.xfje as xfje, %2.sdjf as sdjf,"
+                            " %2.xj as xj, %2.czk as czk, %2.xyk as xyk, %2.djq as djq from hyxx"
+                            " where hykh=%2.hykh")
                      .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
              }},
             {"hyxx", "hykh,klxmc", [](const QString& r) {
-                 return QStringLiteral("select %1 as rq, %2.klxmc as klxmc, x.czy, x.xfje, x.sdjf, x.xj, x.czk, x.xyk,"
-                                       " x.djq from xfxx x where x.hykh=%2.hykh")
+                 return QStringLiteral(
+                            "select %1 as rq, %2.klxmc as klxmc, x.czy, x.xfje, x.sdjf, x.xj, x.czk, x.xyk,"
+                            " x.djq from xfxx x where x.hykh=%2.hykh")
                      .arg(saleMoment(QStringLiteral("x.xfrq")), r);
              }}};
 }
@@ -476,28 +486,35 @@ QStringList daySumsTriggers(const DaySums& s, const QList<DaySumsSource>& source
         const QString added = applyToDaySums(s, source.rows(QStringLiteral("new")), 1);
         const QString cleared = clearEmpty(s, source.rows(QStringLiteral("old")));
         if (engine == DatabaseEngine::PostgreSQL) {
-            statements << QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$"
-                                         " begin"
-                                         " if tg_op <> 'INSERT' then %2 end if;"
-                                         " if tg_op <> 'DELETE' then %3 end if;"
-                                         " if tg_op <> 'INSERT' then %4 end if;"
-                                         " return null; end $$")
+            statements << QStringLiteral(
+                              "create or replace function %1() returns trigger language plpgsql as $$"
+                              " begin"
+                              " if tg_op <> 'INSERT' then %2 end if;"
+                              " if tg_op <> 'DELETE' then %3 end if;"
+                              " if tg_op <> 'INSERT' then %4 end if;"
+                              " return null; end $$")
                               .arg(name, removed, added, cleared)
-                       << QStringLiteral("create trigger %1 after insert or delete or update of %2 on %3"
-                                         " for each row execute function %1()")
+                       << QStringLiteral(
+                              "create trigger %1 after insert or delete or update of %2 on %3"
+                              " for each row execute function %1()")
                               .arg(name, QLatin1String(source.updatedColumns), table);
         } else {
-            statements << QStringLiteral("create trigger %1_insert after insert on %2 begin %3 end").arg(name, table, added)
+            statements << QStringLiteral("create trigger %1_insert after insert on %2 begin %3 end")
+                              .arg(name, table, added)
                        << QStringLiteral("create trigger %1_delete after delete on %2 begin %3 %4 end")
                               .arg(name, table, removed, cleared)
-                       << QStringLiteral("create trigger %1_update after update of %2 on %3 begin %4 %5 %6 end")
-                              .arg(name, QLatin1String(source.updatedColumns), table, removed, added, cleared);
+                       << QStringLiteral(
+                              "create trigger %1_update after update of %2 on %3 begin %4 %5 %6 end")
+                              .arg(name, QLatin1String(source.updatedColumns), table, removed, added,
+                                   cleared);
         }
     }
     return statements;
 }
 
-QString daySumsFillSql(const DaySums& s) { return insertSums(s, s.rows, QString()); }
+QString daySumsFillSql(const DaySums& s) {
+    return insertSums(s, s.rows, QString());
+}
 
 // Made afresh from the rows, so a file that passes the step again (a
 // restored copy with an older version number) gets no row twice.
@@ -505,21 +522,25 @@ bool addDaySums(TDataModule5& db, const DaySums& s, const QList<DaySumsSource>& 
     for (const DaySumsSource& source : sources) {
         const QString name = triggerName(source, s);
         const QStringList drops =
-            db.isServer()
-                ? QStringList{QStringLiteral("drop trigger if exists %1 on %2").arg(name, QLatin1String(source.table))}
-                : QStringList{QStringLiteral("drop trigger if exists %1_insert").arg(name),
-                              QStringLiteral("drop trigger if exists %1_delete").arg(name),
-                              QStringLiteral("drop trigger if exists %1_update").arg(name)};
+            db.isServer() ? QStringList{QStringLiteral("drop trigger if exists %1 on %2")
+                                            .arg(name, QLatin1String(source.table))}
+                          : QStringList{QStringLiteral("drop trigger if exists %1_insert").arg(name),
+                                        QStringLiteral("drop trigger if exists %1_delete").arg(name),
+                                        QStringLiteral("drop trigger if exists %1_update").arg(name)};
         for (const QString& drop : drops)
             if (!db.RunSQL(drop)) return false;
     }
     QStringList columns;
     for (const QString& key : s.keys) {
-        if (db.isServer()) columns << key + QStringLiteral(" text collate \"C\" not null");
-        else columns << key + (key == QLatin1String("rq") ? QStringLiteral(" not null") : QStringLiteral(" text not null"));
+        if (db.isServer())
+            columns << key + QStringLiteral(" text collate \"C\" not null");
+        else
+            columns << key + (key == QLatin1String("rq") ? QStringLiteral(" not null")
+                                                         : QStringLiteral(" text not null"));
     }
     for (const QString& column : s.sums)
-        columns << column + (db.isServer() ? QStringLiteral(" double precision not null") : QStringLiteral(" real not null"));
+        columns << column + (db.isServer() ? QStringLiteral(" double precision not null")
+                                           : QStringLiteral(" real not null"));
     columns << QStringLiteral("hs integer not null")
             << QStringLiteral("primary key (%1)").arg(s.keys.join(QStringLiteral(",")));
     const QString table = QStringLiteral("create table %1 (%2)%3")
@@ -534,7 +555,9 @@ bool addDaySums(TDataModule5& db, const DaySums& s, const QList<DaySumsSource>& 
     return true;
 }
 
-bool addSaleDaySums(TDataModule5& db) { return addDaySums(db, goodsDaySums(), goodsDaySumsSources()); }
+bool addSaleDaySums(TDataModule5& db) {
+    return addDaySums(db, goodsDaySums(), goodsDaySumsSources());
+}
 
 bool addMemberSaleDaySums(TDataModule5& db) {
     return addDaySums(db, memberSaleDaySums(), memberSaleDaySumsSources()) &&

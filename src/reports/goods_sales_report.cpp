@@ -78,8 +78,8 @@ ReportRun GoodsSalesLines(const ReportFilters& f) {
         // Without an operator the per-day sums answer the footer exactly (a
         // line counts there as it does in the listing's join): a year is
         // tens of thousands of rows instead of half a million lines.
-        UseDaySumsTotals(*run.pages, DaySumsWithGoods(QStringLiteral("xfrhz")), {QStringLiteral("sl"), QStringLiteral("hjje")}, f.start, f.end,
-                         goodsConditions(f));
+        UseDaySumsTotals(*run.pages, DaySumsWithGoods(QStringLiteral("xfrhz")),
+                         {QStringLiteral("sl"), QStringLiteral("hjje")}, f.start, f.end, goodsConditions(f));
     }
     ReportPrint& p = run.print;
     p.ReportTitle = QStringLiteral("商品消费明细");

@@ -2,16 +2,17 @@
 
 #include "db/schema.h"
 #include "members/member_ops.h"
+#include "report_fixture.h"
 #include "reports/member_sales_report.h"
 #include "reports/report_pages.h"
-#include "report_fixture.h"
 
 namespace {
 
 // The footer fields of the two member sales listings.
 const QStringList kSaleSums = {QStringLiteral("xfje"), QStringLiteral("sdjf"), QStringLiteral("xj"),
                                QStringLiteral("czk"),  QStringLiteral("xyk"),  QStringLiteral("djq")};
-const QStringList kLineSums = {QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zhje"), QStringLiteral("hjje")};
+const QStringList kLineSums = {QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zhje"),
+                               QStringLiteral("hjje")};
 
 SqlRows oneRow(TDataModule5& db, const QString& sql, const QVariantList& params) {
     SqlRows rows = db.OpenSQL(sql, params);
@@ -34,7 +35,9 @@ void expectFootersOfListings(TDataModule5& db, const std::string& step) {
         {&MemberSalesSummary, kSaleSums, [](ReportFilters& f) { f.cardType = QStringLiteral("储值卡"); }},
         {&MemberSalesSummary, kSaleSums, [](ReportFilters& f) { f.operatorName = QStringLiteral("admin"); }},
         {&MemberSalesSummary, kSaleSums,
-         [](ReportFilters& f) { f.cardType = QStringLiteral("折扣卡"), f.operatorName = QStringLiteral("张三"); }},
+         [](ReportFilters& f) {
+             f.cardType = QStringLiteral("折扣卡"), f.operatorName = QStringLiteral("张三");
+         }},
         {&MemberSalesLines, kLineSums, [](ReportFilters&) {}},
         {&MemberSalesLines, kLineSums, [](ReportFilters& f) { f.category = QStringLiteral("饮料"); }},
         {&MemberSalesLines, kLineSums, [](ReportFilters& f) { f.goodsName = QStringLiteral("面包"); }},
@@ -59,16 +62,22 @@ void expectFootersOfListings(TDataModule5& db, const std::string& step) {
                 const SqlRow expected = expectedRows.first();
                 const SqlRow actual = actualRows.first();
                 const std::string where = step + " " + start.toString(Qt::ISODate).toStdString() + ".." +
-                                          end.toString(Qt::ISODate).toStdString() + " " + run.sql.toStdString();
-                EXPECT_EQ(actual.integer(QStringLiteral("n")), expected.integer(QStringLiteral("n"))) << where;
+                                          end.toString(Qt::ISODate).toStdString() + " " +
+                                          run.sql.toStdString();
+                EXPECT_EQ(actual.integer(QStringLiteral("n")), expected.integer(QStringLiteral("n")))
+                    << where;
                 for (const QString& field : listing.sums)
-                    EXPECT_NEAR(actual.number(field), expected.number(field), 1e-9) << where << " " << field.toStdString();
+                    EXPECT_NEAR(actual.number(field), expected.number(field), 1e-9)
+                        << where << " " << field.toStdString();
             }
         }
     }
     EXPECT_EQ(fromSums, 15 * 7) << "every listing above reads its footer from the day sums";
     for (const char* table : {"hyxfrhz", "hyxfmxrhz"})
-        EXPECT_EQ(db.OpenSQL(QStringLiteral("select count(*) from %1 where hs<=0").arg(QLatin1String(table))).scalar().toInt(), 0)
+        EXPECT_EQ(db.OpenSQL(QStringLiteral("select count(*) from %1 where hs<=0").arg(QLatin1String(table)))
+                      .scalar()
+                      .toInt(),
+                  0)
             << step << " " << table;
 }
 
@@ -85,22 +94,29 @@ TEST(MemberDaySums, FooterFollowsEveryWriteOfSalesLinesAndMembers) {
         const char* step;
         const char* sql;
     } writes[] = {
-        {"lines of a new sale", "insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values"
-                                " ('2026110510001','0003','A1',3,2,1,3,6),('2026110510001','0003','A1',3,1,1,3,3),"
-                                " ('2026110510001','0003',null,1,1,1,1,1)"},
-        {"the new sale", "insert into xfxx (id,hykh,xfrq,xfje,sdjf,xj,czy) values"
-                         " ('2026110510001','0003','2026-11-05 12:00:00',10,null,10,'张三')"},
-        {"a sale of a card nobody holds", "insert into xfxx (id,hykh,xfrq,xfje,xj,czy) values"
-                                          " ('2026110610001','0009','2026-11-06 09:00:00',7,7,'admin')"},
-        {"its line", "insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values ('2026110610001','0009','B1',7,1,1,7,7)"},
+        {"lines of a new sale",
+         "insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values"
+         " ('2026110510001','0003','A1',3,2,1,3,6),('2026110510001','0003','A1',3,1,1,3,3),"
+         " ('2026110510001','0003',null,1,1,1,1,1)"},
+        {"the new sale",
+         "insert into xfxx (id,hykh,xfrq,xfje,sdjf,xj,czy) values"
+         " ('2026110510001','0003','2026-11-05 12:00:00',10,null,10,'张三')"},
+        {"a sale of a card nobody holds",
+         "insert into xfxx (id,hykh,xfrq,xfje,xj,czy) values"
+         " ('2026110610001','0009','2026-11-06 09:00:00',7,7,'admin')"},
+        {"its line",
+         "insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values "
+         "('2026110610001','0009','B1',7,1,1,7,7)"},
         {"a line changed", "update xfsp set sl=4, hjje=12, dj=3.5 where xfid='2026110110001' and spid='A1'"},
         {"a line moved to another card", "update xfsp set hykh='0009' where xfid='2026111110002'"},
         {"a sale's amounts changed", "update xfxx set xfje=11, czk=1, czy='张三' where id='2026110110001'"},
         {"a sale's date corrected", "update xfxx set xfrq='2026-11-11 09:30:00' where id='2026111010001'"},
-        {"a sale moved onto a midnight", "update xfxx set xfrq='2026-11-11 00:00:00' where id='2026110510001'"},
+        {"a sale moved onto a midnight",
+         "update xfxx set xfrq='2026-11-11 00:00:00' where id='2026110510001'"},
         {"a sale moved to another card", "update xfxx set hykh='0002' where id='2026110510001'"},
         {"a sale without an operator", "update xfxx set czy=null where id='2026111110001'"},
-        {"the card nobody held is issued", "insert into hyxx (hykh,hyxm,klx,klxmc) values ('0009','新会员','1','储值卡')"},
+        {"the card nobody held is issued",
+         "insert into hyxx (hykh,hyxm,klx,klxmc) values ('0009','新会员','1','储值卡')"},
         {"a member's card kind changed", "update hyxx set klxmc='折扣卡' where hykh='0002'"},
         {"a member's card number changed", "update hyxx set hykh='0010' where hykh='0009'"},
         {"a member without a card kind", "update hyxx set klxmc=null where hykh='0003'"},
@@ -124,17 +140,21 @@ TEST(MemberDaySums, FooterFollowsEveryWriteOfSalesLinesAndMembers) {
 
 // A file of the former layout gets the sums of the sales it already holds.
 TEST(MemberDaySums, UpgradeSumsTheSalesAFileHolds) {
-    if (onServer()) GTEST_SKIP() << "upgrades an SQLite file of an older layout; a server database starts at the current one";
+    if (onServer())
+        GTEST_SKIP()
+            << "upgrades an SQLite file of an older layout; a server database starts at the current one";
     TestDatabase t;
     FillReportFixture(t);
     for (const char* table : {"xfsp", "xfxx", "hyxx"})
         for (const char* sums : {"hyxfrhz", "hyxfmxrhz"})
             for (const char* event : {"insert", "delete", "update"})
-                t.exec(QStringLiteral("drop trigger if exists %1_%2_%3").arg(QLatin1String(table), QLatin1String(sums),
-                                                                              QLatin1String(event)));
+                t.exec(QStringLiteral("drop trigger if exists %1_%2_%3")
+                           .arg(QLatin1String(table), QLatin1String(sums), QLatin1String(event)));
     t.exec(QStringLiteral("drop table hyxfrhz"));
     t.exec(QStringLiteral("drop table hyxfmxrhz"));
-    t.exec(QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values ('2026110110001','0001','C1',8,2,1,8,16)"));
+    t.exec(
+        QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values "
+                       "('2026110110001','0001','C1',8,2,1,8,16)"));
     t.exec(QStringLiteral("pragma user_version=8"));  // the layout before the members' day sums
     ASSERT_TRUE(UpgradeSchema(t.db()));
     expectFootersOfListings(t.db(), "upgraded");
