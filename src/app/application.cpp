@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -166,7 +167,23 @@ int RunApplication(int argc, char** argv) {
 
     TDataModule5 db(dir);
     if (!url.isEmpty()) db.setServer(url);
-    Outcome ready = db.open() ? UpgradeSchema(db) : Outcome::dbError(db.lastError());
+    const bool opened = db.open();
+    // Bringing an older layout up to date sums years of sales once, several
+    // seconds on a large shop: the operator sees why nothing opens yet.
+    std::unique_ptr<QLabel> upgrading;
+    if (opened && SchemaUpgradeDue(db)) {
+        upgrading = std::make_unique<QLabel>(QStringLiteral("正在升级数据库，请稍候……"));
+        upgrading->setObjectName(QStringLiteral("upgradingNotice"));
+        upgrading->setWindowFlags(Qt::SplashScreen);
+        upgrading->setMargin(24);
+        upgrading->adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            upgrading->move(screen->availableGeometry().center() - upgrading->rect().center());
+        upgrading->show();
+        QApplication::processEvents();
+    }
+    Outcome ready = opened ? UpgradeSchema(db) : Outcome::dbError(db.lastError());
+    upgrading.reset();
     if (!ready) {
         const QString reason = ready.message().isEmpty() ? db.lastError() : ready.message();
         std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())), qPrintable(reason));

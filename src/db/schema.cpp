@@ -604,6 +604,11 @@ bool storeVersion(TDataModule5& db, int version) {
 
 }  // namespace
 
+bool SchemaUpgradeDue(TDataModule5& db) {
+    const SqlRows stored = readVersion(db);
+    return stored.ok() && stored.scalar().toInt() < kSchemaVersion;
+}
+
 Outcome UpgradeSchema(TDataModule5& db) {
     const SqlRows stored = readVersion(db);
     if (!stored.ok()) return Outcome::readError(stored.error());

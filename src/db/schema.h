@@ -26,6 +26,10 @@ Outcome InitServerDatabase(const QString& url);
 // triggers aside runs them once the rows are in.
 QStringList DaySumsFillSql();
 
+// Whether the open database has an older layout than kSchemaVersion, which
+// UpgradeSchema would bring up to date (false when that cannot be read).
+bool SchemaUpgradeDue(TDataModule5& db);
+
 // Brings an open database up to kSchemaVersion, in one transaction. A file of
 // version 0 that holds member tables (data brought over from elsewhere) is
 // adopted: missing tables, columns, indexes and starting rows are added, its

@@ -155,8 +155,11 @@ TEST(MemberDaySums, UpgradeSumsTheSalesAFileHolds) {
     t.exec(
         QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values "
                        "('2026110110001','0001','C1',8,2,1,8,16)"));
+    EXPECT_FALSE(SchemaUpgradeDue(t.db()));
     t.exec(QStringLiteral("pragma user_version=8"));  // the layout before the members' day sums
+    EXPECT_TRUE(SchemaUpgradeDue(t.db()));
     ASSERT_TRUE(UpgradeSchema(t.db()));
+    EXPECT_FALSE(SchemaUpgradeDue(t.db()));
     expectFootersOfListings(t.db(), "upgraded");
     // A restored copy that says it is older passes the step again: nothing counts twice.
     t.exec(QStringLiteral("pragma user_version=8"));
