@@ -106,7 +106,8 @@ void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
 // and the footer figures of the whole listing (ReadReportRows), against the
 // same two statements through the raw engine (prepared per call), in turn in
 // every iteration, the order turning. Args: the listing, the days.
-enum class Listing { SalesSummary, SalesLines, GoodsLines, ShiftSales };
+// SalesLinesOneKind: 会员消费明细 of the stored-value cards and one operator.
+enum class Listing { SalesSummary, SalesLines, GoodsLines, ShiftSales, SalesLinesOneKind };
 
 void BM_Report_FirstScreen(benchmark::State& state) {
     Session session;
@@ -115,13 +116,18 @@ void BM_Report_FirstScreen(benchmark::State& state) {
     TFrmHYXFTJ members(ctx);
     TFrmSPXFTJ goods(ctx);
     TFrmJBTJ shift(ctx);
-    const ReportFilters f = LastDays(int(state.range(1)));
+    ReportFilters f = LastDays(int(state.range(1)));
     ReportRun run;
     DataGrid* grid = nullptr;
     switch (Listing(state.range(0))) {
         case Listing::SalesSummary: run = MemberSalesSummary(f), grid = members.tab(0)->grid(); break;
         case Listing::SalesLines: run = MemberSalesLines(f), grid = members.tab(1)->grid(); break;
         case Listing::GoodsLines: run = GoodsSalesLines(f), grid = goods.tab(1)->grid(); break;
+        case Listing::SalesLinesOneKind:
+            f.cardType = QStringLiteral("储值卡");
+            f.operatorName = QStringLiteral("李娜");
+            run = MemberSalesLines(f), grid = members.tab(1)->grid();
+            break;
         case Listing::ShiftSales:
             run = ShiftSales(TakingsPeriod::moments(QDateTime(f.start, QTime(0, 0, 0)), QDateTime(f.end, QTime(23, 59, 59))));
             grid = shift.salesGrid();
@@ -203,7 +209,7 @@ BENCHMARK(BM_Report_StockMovements)->Arg(30)->Arg(365)->Unit(benchmark::kMillise
 BENCHMARK(BM_Report_Exchanges)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_FirstScreen)
     ->ArgsProduct({{int(Listing::SalesSummary), int(Listing::SalesLines), int(Listing::GoodsLines),
-                    int(Listing::ShiftSales)},
+                    int(Listing::ShiftSales), int(Listing::SalesLinesOneKind)},
                    {30, 365}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_ShowYearOfGoodsLines)->Unit(benchmark::kMillisecond)->Iterations(2);

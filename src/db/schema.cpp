@@ -405,15 +405,16 @@ QList<DaySumsSource> goodsDaySumsSources() {
              }}};
 }
 
-// The lines of members' sales per day and item (the member sales lines): a
-// line counts when it, its sale and the member of its card exist.
+// The lines of members' sales per day, card kind, operator and goods item
+// (the member sales lines): a line counts when it, its sale and the member of
+// its card exist.
 DaySums memberLineDaySums() {
     return {QStringLiteral("hyxfmxrhz"),
-            {QStringLiteral("rq"), QStringLiteral("spid")},
+            {QStringLiteral("rq"), QStringLiteral("klxmc"), QStringLiteral("czy"), QStringLiteral("spid")},
             {QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zhje"), QStringLiteral("hjje")},
             QStringLiteral(
-                "select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l join xfxx x on l.xfid=x.id"
-                " join hyxx m on m.hykh=l.hykh")
+                "select %1 as rq, m.klxmc, x.czy, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
+                " join xfxx x on l.xfid=x.id join hyxx m on m.hykh=l.hykh")
                 .arg(saleMoment(QStringLiteral("x.xfrq")))};
 }
 
@@ -421,22 +422,22 @@ QList<DaySumsSource> memberLineDaySumsSources() {
     return {{"xfsp", "xfid,hykh,spid,dj,sl,zhje,hjje",
              [](const QString& r) {
                  return QStringLiteral(
-                            "select %1 as rq, %2.spid as spid, %2.dj as dj, %2.sl as sl, %2.zhje as zhje,"
-                            " %2.hjje as hjje from xfxx where id=%2.xfid"
-                            " and exists (select 1 from hyxx where hykh=%2.hykh)")
-                     .arg(saleMoment(QStringLiteral("xfrq")), r);
+                            "select %1 as rq, m.klxmc as klxmc, x.czy as czy, %2.spid as spid, %2.dj as dj,"
+                            " %2.sl as sl, %2.zhje as zhje, %2.hjje as hjje from xfxx x join hyxx m on m.hykh=%2.hykh"
+                            " where x.id=%2.xfid")
+                     .arg(saleMoment(QStringLiteral("x.xfrq")), r);
              }},
-            {"xfxx", "id,xfrq",
+            {"xfxx", "id,xfrq,czy",
              [](const QString& r) {
                  return QStringLiteral(
-                            "select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
-                            " where l.xfid=%2.id and exists (select 1 from hyxx m where m.hykh=l.hykh)")
+                            "select %1 as rq, m.klxmc as klxmc, %2.czy as czy, l.spid, l.dj, l.sl, l.zhje, l.hjje"
+                            " from xfsp l join hyxx m on m.hykh=l.hykh where l.xfid=%2.id")
                      .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
              }},
-            {"hyxx", "hykh", [](const QString& r) {
+            {"hyxx", "hykh,klxmc", [](const QString& r) {
                  return QStringLiteral(
-                            "select %1 as rq, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
-                            " join xfxx x on l.xfid=x.id where l.hykh=%2.hykh")
+                            "select %1 as rq, %2.klxmc as klxmc, x.czy, l.spid, l.dj, l.sl, l.zhje, l.hjje"
+                            " from xfsp l join xfxx x on l.xfid=x.id where l.hykh=%2.hykh")
                      .arg(saleMoment(QStringLiteral("x.xfrq")), r);
              }}};
 }

@@ -18,6 +18,21 @@ QString indexHint(const ReportFilters& f, const QString& index) {
 // SQLite prefers the plain unique index on the card number, hence the name.
 QString memberColumns(const ReportFilters& f) { return indexHint(f, QStringLiteral("hyxx_hykh_cover")); }
 
+// The members' per-day sums answer a listing's footer without a card number
+// (one member's sales are few and found by their index). They keep a missing
+// card kind or operator as '', so an empty choice (no such entry exists) is
+// left to the listing itself.
+bool daySumsAnswer(const ReportFilters& f) {
+    return f.cardNo.trimmed().isEmpty() && !f.cardType.isEmpty() && !f.operatorName.isEmpty();
+}
+
+ReportConditions memberSumsConditions(const ReportFilters& f) {
+    ReportConditions c;
+    c.addChoice(QStringLiteral("t.klxmc"), f.cardType, kAllCardTypes);
+    c.addChoice(QStringLiteral("t.czy"), f.operatorName, kAllOperators);
+    return c;
+}
+
 // Half a year and more.
 constexpr int kLongPeriodDays = 180;
 
@@ -47,17 +62,14 @@ ReportRun MemberSalesSummary(const ReportFilters& f) {
     pages.head = QStringLiteral("select ") + columns + QStringLiteral(", b.xfrq as xl_key0, b.id as xl_key1") + from;
     pages.conditions = c;
     pages.key = {QStringLiteral("b.xfrq"), QStringLiteral("b.id")};
-    // Without a card number the footer comes from the members' per-day
-    // sales sums (per card kind and operator): a year is a few thousand rows
-    // there instead of its sales each joined to its member.
-    if (f.cardNo.trimmed().isEmpty() && !f.cardType.isEmpty() && !f.operatorName.isEmpty()) {
-        ReportConditions sums;
-        sums.addChoice(QStringLiteral("t.klxmc"), f.cardType, kAllCardTypes);
-        sums.addChoice(QStringLiteral("t.czy"), f.operatorName, kAllOperators);
+    if (daySumsAnswer(f)) {
+        // The footer from the members' per-day sales sums (per card kind and
+        // operator): a year is about a thousand rows there instead of its
+        // sales each joined to its member.
         UseDaySumsTotals(pages, QStringLiteral("hyxfrhz t"),
                          {QStringLiteral("xfje"), QStringLiteral("sdjf"), QStringLiteral("xj"), QStringLiteral("czk"),
                           QStringLiteral("xyk"), QStringLiteral("djq")},
-                         f.start, f.end, sums);
+                         f.start, f.end, memberSumsConditions(f));
     }
     run.pages = std::move(pages);
     ReportPrint& p = run.print;
@@ -107,16 +119,16 @@ ReportRun MemberSalesLines(const ReportFilters& f) {
         QStringLiteral("xfxx.xfrq, hyxx.hykh, hyxx.hyxm, hyxx.klxmc, hyxx.yddh, xfsp.spid, sp.spmc,"
                        " lb.lbmc, sp.dw, xfsp.dj, xfsp.sl, xfsp.dzl, xfsp.zhje, xfsp.hjje, xfxx.czy"),
         from, c, SaleKey());
-    if (f.cardType == kAllCardTypes && f.operatorName == kAllOperators && f.cardNo.trimmed().isEmpty()) {
-        // Without member or operator conditions the footer comes from the
-        // per-day sums of members' lines per goods item: a year is tens of
-        // thousands of rows there instead of half a million lines.
-        ReportConditions goods;
-        goods.addChoice(QStringLiteral("lb.lbmc"), f.category, kAllCategories);
-        goods.addText(QStringLiteral("sp.spmc"), f.goodsName);
+    if (daySumsAnswer(f)) {
+        // The footer from the per-day sums of members' lines (per card kind,
+        // operator and goods item): a year is about a hundred thousand rows
+        // there instead of half a million lines joined to four tables.
+        ReportConditions sums = memberSumsConditions(f);
+        sums.addChoice(QStringLiteral("lb.lbmc"), f.category, kAllCategories);
+        sums.addText(QStringLiteral("sp.spmc"), f.goodsName);
         UseDaySumsTotals(*run.pages, DaySumsWithGoods(QStringLiteral("hyxfmxrhz")),
                          {QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zhje"), QStringLiteral("hjje")},
-                         f.start, f.end, goods);
+                         f.start, f.end, sums);
     }
     ReportPrint& p = run.print;
     p.ReportTitle = QStringLiteral("会员消费明细");

@@ -41,6 +41,9 @@ void expectFootersOfListings(TDataModule5& db, const std::string& step) {
         {&MemberSalesLines, kLineSums, [](ReportFilters&) {}},
         {&MemberSalesLines, kLineSums, [](ReportFilters& f) { f.category = QStringLiteral("饮料"); }},
         {&MemberSalesLines, kLineSums, [](ReportFilters& f) { f.goodsName = QStringLiteral("面包"); }},
+        {&MemberSalesLines, kLineSums, [](ReportFilters& f) { f.cardType = QStringLiteral("储值卡"); }},
+        {&MemberSalesLines, kLineSums,
+         [](ReportFilters& f) { f.operatorName = QStringLiteral("admin"), f.category = QStringLiteral("饮料"); }},
     };
     int fromSums = 0;
     for (const QDate& start : days) {
@@ -72,7 +75,7 @@ void expectFootersOfListings(TDataModule5& db, const std::string& step) {
             }
         }
     }
-    EXPECT_EQ(fromSums, 15 * 7) << "every listing above reads its footer from the day sums";
+    EXPECT_EQ(fromSums, 15 * 9) << "every listing above reads its footer from the day sums";
     for (const char* table : {"hyxfrhz", "hyxfmxrhz"})
         EXPECT_EQ(db.OpenSQL(QStringLiteral("select count(*) from %1 where hs<=0").arg(QLatin1String(table)))
                       .scalar()
