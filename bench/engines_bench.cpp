@@ -16,10 +16,15 @@
 #include "bench/bench_support.h"
 #include "bench/report_bench_support.h"
 #include "bench/sale_bench_support.h"
+#include "core/app_context.h"
 #include "core/data_module.h"
+#include "core/session.h"
 #include "members/member_ops.h"
+#include "reports/TFrmHYXFTJ.h"
 #include "reports/goods_sales_report.h"
 #include "reports/member_sales_report.h"
+#include "reports/report_tab.h"
+#include "widgets/data_grid.h"
 
 namespace {
 
@@ -110,9 +115,32 @@ void yearReport(benchmark::State& state, ReportRun (*query)(const ReportFilters&
 void BM_Engines_YearGoodsSummary(benchmark::State& state) { yearReport(state, &GoodsSalesSummary); }
 void BM_Engines_YearMemberSales(benchmark::State& state) { yearReport(state, &MemberSalesSummary); }
 
+// What 查询 reads of a year's member sales or member sales lines before the
+// first screen (ReadReportRows: the first page and the footer figures).
+// Arg: the tab of 会员消费统计 (0 sales, 1 lines).
+void BM_Engines_YearMemberSalesFirstScreen(benchmark::State& state) {
+    Session session;
+    SilentPrompter prompter;
+    AppContext ctx{ReportDb(), session, prompter};
+    TFrmHYXFTJ window(ctx);
+    const int tab = int(state.range(0));
+    const DataGrid& grid = *window.tab(tab)->grid();
+    ReportRun (*query)(const ReportFilters&) = tab == 0 ? &MemberSalesSummary : &MemberSalesLines;
+    ReportFilters filters = LastDays(365);
+    const ReportRun onFile = query(filters);
+    filters.engine = DatabaseEngine::PostgreSQL;
+    const ReportRun onServer = query(filters);
+    measureEngines(state, {.run = [&](TDataModule5& db, int) {
+                               const ReportRows rows = ReadReportRows(db, db.isServer() ? onServer : onFile, grid);
+                               if (!rows.first.ok() || !rows.totals.ok())
+                                   throw std::runtime_error("the first page or the footer could not be read");
+                           }});
+}
+
 }  // namespace
 
 BENCHMARK(BM_Engines_LoadMember)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Engines_Settle3Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Engines_YearGoodsSummary)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Engines_YearMemberSales)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Engines_YearMemberSalesFirstScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -60,13 +60,6 @@ void BM_Report_LatestSales(benchmark::State& s) {
 
 void BM_Report_StockOnHand(benchmark::State& s) { MeasureReportRun(s, StockOnHand(ReportFilters())); }
 
-// Export answers nothing: the files are new, so no question is asked.
-class SilentPrompter final : public Prompter {
-public:
-    void information(const QString&, const QString&) override {}
-    bool question(const QString&, const QString&) override { return true; }
-};
-
 // A year's goods lines as 查询 shows them on the 商品消费明细 tab: the first
 // page and the footer figures of the year read, put into the grid, painted
 // (total_cpu_ms). In every iteration the whole listing's statement is also

@@ -9,8 +9,17 @@
 
 #include "bench/bench_support.h"
 #include "core/data_module.h"
+#include "core/prompter.h"
 #include "db/schema.h"
 #include "reports/report_query.h"
+
+// Report windows built for a benchmark say nothing: an export's files are
+// new, so no question is asked either.
+class SilentPrompter final : public Prompter {
+public:
+    void information(const QString&, const QString&) override {}
+    bool question(const QString&, const QString&) override { return true; }
+};
 
 // With the indexes and day sums of the upgrade path, as after a login.
 inline TDataModule5& ReportDb() {
