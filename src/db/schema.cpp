@@ -565,6 +565,12 @@ bool addMemberSaleDaySums(TDataModule5& db) {
            addDaySums(db, memberLineDaySums(), memberLineDaySumsSources());
 }
 
+// The member chart by birth date counts the members of each date: the index
+// hands them over in date order instead of a sort of every member.
+bool addBirthDateIndex(TDataModule5& db) {
+    return db.RunSQL(QStringLiteral("create index if not exists hyxx_csrq on hyxx (csrq)"));
+}
+
 // Indexes that hold what the sales reports read, so the rows themselves are
 // not visited: the member of each listed sale (name, card kind, level,
 // phone), and each member's sales with their amounts, in card order, which
@@ -635,7 +641,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     if (version < 6 && !addMemberCardIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 8 && !(addSaleDaySums(db) && addReportCoveringIndexes(db))) return Outcome::dbError(db.lastError());
-    if (version < 9 && !addMemberSaleDaySums(db)) return Outcome::dbError(db.lastError());
+    if (version < 9 && !(addMemberSaleDaySums(db) && addBirthDateIndex(db))) return Outcome::dbError(db.lastError());
     if (!storeVersion(db, kSchemaVersion) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }

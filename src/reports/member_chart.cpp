@@ -44,38 +44,58 @@ void MemberChart::showGroups(const QString& title, const QList<ChartGroup>& grou
     c->legend()->hide();
     setChart(c);
     delete old;
-    m_bars = new QBarSet(title);
-    QStringList labels;
+    m_labels.clear();
+    m_values.clear();
     qint64 highest = 0;
     for (const ChartGroup& group : groups) {
-        labels << group.label;
-        *m_bars << double(group.count);
+        m_labels << group.label;
+        m_values << double(group.count);
         highest = std::max(highest, group.count);
     }
-    m_bars->setLabelColor(Qt::black);
-    auto* series = new QBarSeries;
-    series->append(m_bars);
     // Past a few dozen bars (one per birth date, say) the numbers and names
-    // overlap into a smear and take seconds to lay out: the bar under the
-    // mouse says its own instead.
+    // overlap into a smear: the bar under the mouse says its own instead.
+    // Bars narrower than a pixel are drawn without smoothing their edges.
     const bool legible = groups.size() <= kMostLabelledBars;
+    setRenderHint(QPainter::Antialiasing, legible);
+    const QStringList labels = m_labels;
+    const QList<double> values = m_values;
+    const auto showBar = [labels, values](int index) {
+        if (index >= 0 && index < labels.size())
+            QToolTip::showText(QCursor::pos(), labels[index] + QStringLiteral("：") + FormatNumber(values[index]));
+        else
+            QToolTip::hideText();
+    };
+    auto* bars = new QBarSet(title);
+    bars->append(m_values);
+    bars->setLabelColor(Qt::black);
+    auto* series = new QBarSeries;
+    series->append(bars);
     series->setLabelsVisible(legible);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
+    connect(series, &QBarSeries::hovered, this, [showBar](bool over, int index, QBarSet*) { showBar(over ? index : -1); });
     c->addSeries(series);
-    connect(series, &QBarSeries::hovered, this, [labels](bool over, int index, QBarSet* bars) {
-        if (over && index >= 0 && index < labels.size())
-            QToolTip::showText(QCursor::pos(),
-                               labels[index] + QStringLiteral("：") + FormatNumber(bars->at(index)));
-        else
-            QToolTip::hideText();
-    });
+    if (legible) {
+        auto* groupsAxis = new QBarCategoryAxis;
+        groupsAxis->append(m_labels);
+        c->addAxis(groupsAxis, Qt::AlignBottom);
+        series->attachAxis(groupsAxis);
+    } else {
+        // Unnamed bars stand at their places 0 … n-1: a category axis would
+        // lay out every name, shown or not (a second for the birth dates of
+        // a large shop).
+        auto* places = new QValueAxis;
+        places->setRange(-0.5, double(m_values.size()) - 0.5);
+        places->setLabelsVisible(false);
+        places->setGridLineVisible(false);
+        places->setTickCount(2);
+        c->addAxis(places, Qt::AlignBottom);
+        series->attachAxis(places);
+        // Side by side without outlines, each pixel shows the bar at it.
+        series->setBarWidth(1.0);
+        bars->setPen(Qt::NoPen);
+    }
 
-    auto* groupsAxis = new QBarCategoryAxis;
-    groupsAxis->append(labels);
-    groupsAxis->setLabelsVisible(legible);
-    c->addAxis(groupsAxis, Qt::AlignBottom);
-    series->attachAxis(groupsAxis);
     auto* counts = new QValueAxis;
     counts->setTitleText(title);
     QFont axisFont = counts->titleFont();
@@ -100,20 +120,15 @@ void MemberChart::showGroups(const QString& title, const QList<ChartGroup>& grou
 }
 
 bool MemberChart::isEmpty() const {
-    return !m_bars || m_bars->count() == 0;
+    return m_values.isEmpty();
 }
 
 QStringList MemberChart::labels() const {
-    const auto axes = chart()->axes(Qt::Horizontal);
-    if (axes.isEmpty()) return {};
-    return static_cast<QBarCategoryAxis*>(axes.first())->categories();
+    return m_labels;
 }
 
 QList<double> MemberChart::values() const {
-    QList<double> v;
-    if (m_bars)
-        for (int i = 0; i < m_bars->count(); ++i) v << m_bars->at(i);
-    return v;
+    return m_values;
 }
 
 QString MemberChart::title() const {

@@ -7,7 +7,6 @@
 
 #include "reports/member_statistics.h"
 
-class QBarSet;
 class QPrinter;
 
 // The bar chart of the member statistics: one bar per group, its number of
@@ -34,5 +33,6 @@ public:
     void print(QPrinter* printer);
 
 private:
-    QBarSet* m_bars = nullptr;
+    QStringList m_labels;
+    QList<double> m_values;
 };

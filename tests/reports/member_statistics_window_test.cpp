@@ -206,6 +206,32 @@ TEST(MemberStatisticsWindow, DrawsSavesAndPrintsTheChart) {
 }
 
 // The consumption page's 会员查询 opens the statistics behind its own key.
+// One bar per birth date of a large shop: thousands of bars, each narrower
+// than a pixel, still fill the plot side by side at their heights, and read
+// back whole.
+TEST(MemberChart, ThousandsOfBarsFillThePlot) {
+    QList<ChartGroup> groups;
+    for (int i = 0; i < 5000; ++i) groups.append({QStringLiteral("d%1").arg(i), 60 + (i * 37) % 41});
+    MemberChart chart;
+    chart.resize(960, 520);
+    chart.showGroups(QStringLiteral("按出生日期"), groups);
+    ASSERT_EQ(chart.values().size(), 5000);
+    EXPECT_EQ(chart.values()[4999], 60 + (4999 * 37) % 41);
+    EXPECT_EQ(chart.labels()[4999], QStringLiteral("d4999"));
+
+    // Every bar reaches above half the highest: along a line at a third of
+    // the plot's height almost every pixel is a bar's colour.
+    const QImage picture = chart.picture();
+    const QRect plot = chart.chart()->plotArea().toRect();
+    const int y = plot.bottom() - plot.height() / 3;
+    int coloured = 0;
+    for (int x = plot.left() + 1; x < plot.right(); ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        if (c.blue() > c.red() + 60) ++coloured;
+    }
+    EXPECT_GT(coloured, (plot.width() - 2) * 9 / 10) << coloured << " of " << plot.width();
+}
+
 TEST(MemberStatisticsWindow, OpensFromTheConsumptionPage) {
     TestDatabase t;
     int opened = 0;
