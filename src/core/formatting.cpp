@@ -13,6 +13,14 @@ QString FormatNumber(double value) {
     return QString::fromLatin1(buffer);
 }
 
+QString FormatTotal(double value) {
+    value = NormalizeMoney(value);
+    if (value == 0.0) return QStringLiteral("0");
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.12g", value);
+    return QString::fromLatin1(buffer);
+}
+
 double NormalizeMoney(double value) {
     if (!std::isfinite(value)) return 0.0;
     // Beyond this the six decimals no longer fit a double's 53 bits; the

@@ -23,6 +23,12 @@ QString FormatNumber(double value);
 //   update hyxx set knje=normalize_money(coalesce(knje,0)+?) where hykh=?
 double NormalizeMoney(double value);
 
+// A total of many figures (a grid's footer): the rest that adding hundreds of
+// thousands of decimal fractions in binary leaves, past the twelfth
+// significant digit or below a millionth, is not shown ("55448016.3", never
+// "55448016.3000033").
+QString FormatTotal(double value);
+
 // Amount with two decimals, as the windows show money.
 QString FormatMoney(double value);
 

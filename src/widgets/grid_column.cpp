@@ -74,6 +74,6 @@ QString GridColumn::displaySum(double sum) const {
             if (formatter) return formatter(sum);
             [[fallthrough]];
         default:
-            return FormatNumber(sum);
+            return FormatTotal(sum);
     }
 }

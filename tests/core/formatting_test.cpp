@@ -15,6 +15,17 @@ TEST(Formatting, ShortestDecimalText) {
     for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), QString::fromLatin1(c.text)) << c.value;
 }
 
+// Footer totals of a year of lines: the binary rest of the adding is not shown.
+TEST(Formatting, TotalsWithoutTheRestOfAdding) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{55448016.3000033, "55448016.3"}, {67948544.3500041, "67948544.35"}, {730999, "730999"},
+                 {0.1 + 0.2 - 0.3, "0"},            {-1.2e-13, "0"},                   {-12.25, "-12.25"},
+                 {1234.5678, "1234.5678"},          {0.000125, "0.000125"}};
+    for (const auto& c : cases) EXPECT_EQ(FormatTotal(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
 TEST(Formatting, MoneyAndParsing) {
     EXPECT_EQ(FormatMoney(12.5), QStringLiteral("12.50"));
     EXPECT_EQ(FormatMoney(-0.0), QStringLiteral("0.00"));
