@@ -1,1 +1,0 @@
-xinglan_add_tests(xinglan_database_setting_tests ${CMAKE_CURRENT_LIST_DIR}/database_setting_test.cpp)

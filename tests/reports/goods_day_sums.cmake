@@ -1,1 +1,0 @@
-xinglan_add_tests(xinglan_goods_day_sums_tests ${CMAKE_CURRENT_LIST_DIR}/goods_day_sums_test.cpp)

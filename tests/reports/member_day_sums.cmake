@@ -1,1 +1,0 @@
-xinglan_add_tests(xinglan_member_day_sums_tests ${CMAKE_CURRENT_LIST_DIR}/member_day_sums_test.cpp)

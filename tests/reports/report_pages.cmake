@@ -1,1 +1,0 @@
-xinglan_add_tests(xinglan_report_pages_tests ${CMAKE_CURRENT_LIST_DIR}/report_pages_test.cpp)

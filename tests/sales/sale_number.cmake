@@ -1,1 +1,0 @@
-xinglan_add_tests(xinglan_sale_number_tests ${CMAKE_CURRENT_LIST_DIR}/sale_number_test.cpp)

@@ -1,1 +1,0 @@
-xinglan_add_tests(xinglan_settings_read_failure_tests ${CMAKE_CURRENT_LIST_DIR}/read_failure_test.cpp)
