@@ -11,6 +11,7 @@ XINGLAN_PACKAGES=(
   fonts-wqy-microhei libgl-dev libx11-dev xvfb
   dpkg-dev desktop-file-utils librsvg2-bin binutils
   libpq-dev postgresql-client
+  mdbtools mdbtools-dev
 )
 
 xinglan_install_deps() {
