@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -290,6 +291,40 @@ TEST(ImportAccess, CommandBuildsTheTargetAndLeavesTheOldFileAsItWas) {
                                      : ImportAccessToFile(old, dataDir, {}, &summary);
     EXPECT_FALSE(again);
     EXPECT_TRUE(again.message().contains(QStringLiteral("已有会员或消费记录"))) << again.message().toStdString();
+}
+
+// xinglan --import-access: exit 0 and the summary on standard output, or
+// exit 1 and the reason on standard error, with nothing made.
+TEST(ImportAccess, CommandLine) {
+    QTemporaryDir dir;
+    const QString old = QDir(dir.path()).filePath(QStringLiteral("Member.dat"));
+    ASSERT_TRUE(writeShop(old, smallShop()));
+    std::unique_ptr<EmptyServerDatabase> server;
+    const auto run = [&](const QString& oldFile, const QString& dataDir, QString* out, QString* err) {
+        QStringList arguments{QStringLiteral("--data-dir"), dataDir, QStringLiteral("--import-access"), oldFile};
+        if (server) arguments << QStringLiteral("--database") << server->url();
+        QProcess program;
+        program.start(QStringLiteral(XINGLAN_PROGRAM), arguments);
+        EXPECT_TRUE(program.waitForFinished(120000));
+        *out = QString::fromUtf8(program.readAllStandardOutput());
+        *err = QString::fromUtf8(program.readAllStandardError());
+        return program.exitCode();
+    };
+    if (onServer()) server = std::make_unique<EmptyServerDatabase>();
+    QString out;
+    QString err;
+    const QString refusedDir = QDir(dir.path()).filePath(QStringLiteral("refused"));
+    EXPECT_EQ(run(JetSample(QStringLiteral("nwind.mdb")), refusedDir, &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("没有会员表 hyxx"))) << err.toStdString();
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(refusedDir));
+
+    const QString dataDir = QDir(dir.path()).filePath(QStringLiteral("shop"));
+    EXPECT_EQ(run(old, dataDir, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("hyxx.knje"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("导入完成"))) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("hyxx："))) << err.toStdString();
+    if (!server) EXPECT_TRUE(QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("Member.dat"))));
 }
 
 // Jet files that hold no members are refused with the reason, and nothing is
