@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app/TForm1.h"
+#include "app/TFrmSCQD.h"
 #include "app/database_setting.h"
 #include "app/first_start.h"
 #include "core/app_context.h"
@@ -194,7 +195,12 @@ int RunApplication(int argc, char** argv) {
         return 1;
     }
     // A till on a server keeps only its printer settings in the data folder.
-    if (url.isEmpty() ? !OfferNewDatabase(dir, prompter) : !QDir().mkpath(dir)) return 1;
+    if (url.isEmpty()) {
+        TFrmSCQD firstStart;
+        if (!OfferNewDatabase(dir, prompter, firstStart)) return 1;
+    } else if (!QDir().mkpath(dir)) {
+        return 1;
+    }
 
     TDataModule5 db(dir);
     if (!url.isEmpty()) db.setServer(url);
