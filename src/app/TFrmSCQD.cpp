@@ -33,6 +33,7 @@ TFrmSCQD::TFrmSCQD(QWidget* parent) : QDialog(parent), m_text(new QLabel(this)) 
     layout->addWidget(m_text);
     layout->addLayout(buttons);
     fresh->setDefault(true);
+    setMinimumWidth(480);
 }
 
 TFrmSCQD::~TFrmSCQD() = default;
