@@ -15,16 +15,27 @@ namespace {
 constexpr int kPageSize = 4096;
 constexpr int kDataHeader = 14;  // type, flag, free space, owner page, 4 unknown bytes, row count
 constexpr int kMaxRowBytes = kPageSize - kDataHeader - 2;
-constexpr int kInlineLongValue = 64;         // memo/OLE values this small stay in the row
-constexpr int kLvalChunk = kMaxRowBytes - 4;  // a chained long-value page: next pointer, then data
-constexpr int kMapBytes = 64;                 // an inline usage map covers 512 pages from its start
+constexpr int kInlineLongValue = 64;               // memo/OLE values this small stay in the row
+constexpr int kLvalChunk = kMaxRowBytes - 4;       // a chained long-value page: next pointer, then data
+constexpr int kMapBytes = 64;                      // an inline usage map covers 512 pages from its start
 constexpr int kMapPageBits = (kPageSize - 4) * 8;  // pages covered by one usage-map page
 constexpr qint64 kMaxLongValue = 0x3fffffff;       // the length shares its word with two flags
 constexpr double kCreated = 39448.0;  // 2008-01-01: a fixed creation date keeps files reproducible
 
 // Stored column types; Binary appears only in the catalogue.
 enum : quint8 {
-    kBool = 0x01, kByte, kInt, kLong, kMoney, kFloat, kDouble, kDateTime, kBinary, kText, kOle, kMemo
+    kBool = 0x01,
+    kByte,
+    kInt,
+    kLong,
+    kMoney,
+    kFloat,
+    kDouble,
+    kDateTime,
+    kBinary,
+    kText,
+    kOle,
+    kMemo
 };
 enum : quint8 { kFixedColumn = 0x01, kNullable = 0x02, kAutoLong = 0x04 };
 constexpr quint8 kCompressedUnicode = 0x01;
@@ -35,9 +46,15 @@ constexpr quint32 kInlineFlag = 0x80000000u, kSingleLvalFlag = 0x40000000u;
 constexpr qint32 kTablesContainer = 0x0f000001, kRootContainer = 0x0f000000;
 constexpr qint32 kSystemObject = qint32(0x80000000u);
 
-void put16(QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
-void put32(QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
-void add8(QByteArray& b, quint8 v) { b.append(char(v)); }
+void put16(QByteArray& b, int at, quint16 v) {
+    qToLittleEndian(v, b.data() + at);
+}
+void put32(QByteArray& b, int at, quint32 v) {
+    qToLittleEndian(v, b.data() + at);
+}
+void add8(QByteArray& b, quint8 v) {
+    b.append(char(v));
+}
 void add16(QByteArray& b, quint16 v) {
     char x[2];
     qToLittleEndian(v, x);
@@ -176,10 +193,12 @@ Layout layoutOf(const Column& c) {
         Type type;
         quint8 code;
         int length;
-    } kTypes[] = {{Type::Boolean, kBool, 1},  {Type::Byte, kByte, 1},         {Type::Integer, kInt, 2},
-                  {Type::Long, kLong, 4},     {Type::Currency, kMoney, 8},    {Type::Single, kFloat, 4},
-                  {Type::Double, kDouble, 8}, {Type::DateTime, kDateTime, 8}, {Type::Text, kText, 0},
-                  {Type::Memo, kMemo, 0},     {Type::Ole, kOle, 0}};
+    } kTypes[] = {{Type::Boolean, kBool, 1},   {Type::Byte, kByte, 1},
+                  {Type::Integer, kInt, 2},    {Type::Long, kLong, 4},
+                  {Type::Currency, kMoney, 8}, {Type::Single, kFloat, 4},
+                  {Type::Double, kDouble, 8},  {Type::DateTime, kDateTime, 8},
+                  {Type::Text, kText, 0},      {Type::Memo, kMemo, 0},
+                  {Type::Ole, kOle, 0}};
     Layout l;
     l.name = c.name;
     for (const auto& t : kTypes)
@@ -191,6 +210,13 @@ Layout layoutOf(const Column& c) {
     if (l.code == kText) l.length = 2 * c.maxChars;
     l.autoNumber = c.autoNumber;
     return l;
+}
+
+// Bytes of a table definition: the fixed part, 25 per column, the names, the end mark.
+int definitionSize(const Table& t) {
+    int size = 63 + 2;
+    for (const Layout& c : t.columns) size += 25 + 2 + 2 * int(c.name.size());
+    return size;
 }
 
 void placeColumns(Table& t) {
@@ -206,29 +232,29 @@ void placeColumns(Table& t) {
 
 std::optional<qint64> integerOf(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-        return v.toLongLong();
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
-        return v.toLongLong();
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (d != std::trunc(d) || std::fabs(d) > 9.0e15) return std::nullopt;
-        return qint64(d);
-    }
-    default:
-        return std::nullopt;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+            return v.toLongLong();
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
+            return v.toLongLong();
+        case QMetaType::Bool:
+            return v.toBool() ? 1 : 0;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (d != std::trunc(d) || std::fabs(d) > 9.0e15) return std::nullopt;
+            return qint64(d);
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -270,17 +296,25 @@ struct Writer::State {
     bool longValuesOpen = false;
     QList<Table> done;  // finished user tables, with their rows no longer held
 
+    bool broken = false;  // the file could not be written: nothing more can be added
+
+    // A refused table or row is reported and leaves the file as it was.
     bool fail(const QString& text) {
-        if (error.isEmpty()) error = text;
+        error = text;
         return false;
     }
+    bool breakOff(const QString& text) {
+        broken = true;
+        return fail(text);
+    }
     bool usable() {
-        if (!error.isEmpty()) return false;
+        if (broken) return false;
         return finished ? fail(QStringLiteral("the file is already finished")) : true;
     }
     bool writePage(quint32 page, const QByteArray& bytes) {
+        if (broken) return false;
         if (!file.seek(qint64(page) * kPageSize) || file.write(bytes) != kPageSize)
-            return fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+            return breakOff(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
         return true;
     }
 
@@ -381,69 +415,73 @@ std::optional<QByteArray> Writer::State::encodeRow(const QVariantList& values) {
         char* at = fixed.data() + c.fixedOffset;
         bool set = true;
         switch (c.code) {
-        case kBool: {
-            const auto x = integerOf(v);
-            if (!x || (*x != 0 && *x != 1)) return refuse(QStringLiteral("not a yes/no value"));
-            set = *x == 1;
-            break;
-        }
-        case kByte:
-        case kInt:
-        case kLong: {
-            const auto x = integerOf(v);
-            const qint64 lo = c.code == kByte ? 0 : c.code == kInt ? -32768 : std::numeric_limits<qint32>::min();
-            const qint64 hi = c.code == kByte ? 255 : c.code == kInt ? 32767 : std::numeric_limits<qint32>::max();
-            if (!x || *x < lo || *x > hi) return refuse(QStringLiteral("not a whole number in range"));
-            if (c.code == kByte) *at = char(*x);
-            if (c.code == kInt) qToLittleEndian(qint16(*x), at);
-            if (c.code == kLong) qToLittleEndian(qint32(*x), at);
-            if (c.autoNumber) nextNumber = std::max(nextNumber, *x + 1);
-            break;
-        }
-        case kMoney: {
-            const auto x = realOf(v);
-            if (!x || std::fabs(*x) >= 9.0e14) return refuse(QStringLiteral("not an amount in range"));
-            qToLittleEndian(qint64(std::llround(*x * 10000.0)), at);
-            break;
-        }
-        case kFloat:
-        case kDouble: {
-            const auto x = realOf(v);
-            if (!x) return refuse(QStringLiteral("not a number"));
-            if (c.code == kFloat)
-                qToLittleEndian(float(*x), at);
-            else
+            case kBool: {
+                const auto x = integerOf(v);
+                if (!x || (*x != 0 && *x != 1)) return refuse(QStringLiteral("not a yes/no value"));
+                set = *x == 1;
+                break;
+            }
+            case kByte:
+            case kInt:
+            case kLong: {
+                const auto x = integerOf(v);
+                const qint64 lo = c.code == kByte  ? 0
+                                  : c.code == kInt ? -32768
+                                                   : std::numeric_limits<qint32>::min();
+                const qint64 hi = c.code == kByte  ? 255
+                                  : c.code == kInt ? 32767
+                                                   : std::numeric_limits<qint32>::max();
+                if (!x || *x < lo || *x > hi) return refuse(QStringLiteral("not a whole number in range"));
+                if (c.code == kByte) *at = char(*x);
+                if (c.code == kInt) qToLittleEndian(qint16(*x), at);
+                if (c.code == kLong) qToLittleEndian(qint32(*x), at);
+                if (c.autoNumber) nextNumber = std::max(nextNumber, *x + 1);
+                break;
+            }
+            case kMoney: {
+                const auto x = realOf(v);
+                if (!x || std::fabs(*x) >= 9.0e14) return refuse(QStringLiteral("not an amount in range"));
+                qToLittleEndian(qint64(std::llround(*x * 10000.0)), at);
+                break;
+            }
+            case kFloat:
+            case kDouble: {
+                const auto x = realOf(v);
+                if (!x) return refuse(QStringLiteral("not a number"));
+                if (c.code == kFloat)
+                    qToLittleEndian(float(*x), at);
+                else
+                    qToLittleEndian(*x, at);
+                break;
+            }
+            case kDateTime: {
+                const auto x = jetDateOf(v);
+                if (!x) return refuse(QStringLiteral("not a date"));
                 qToLittleEndian(*x, at);
-            break;
-        }
-        case kDateTime: {
-            const auto x = jetDateOf(v);
-            if (!x) return refuse(QStringLiteral("not a date"));
-            qToLittleEndian(*x, at);
-            break;
-        }
-        case kText:
-        case kMemo: {
-            if (v.typeId() != QMetaType::QString) return refuse(QStringLiteral("not a text"));
-            const QString s = v.toString();
-            if (c.code == kText && s.size() * 2 > c.length)
-                return refuse(QStringLiteral("longer than %1 characters").arg(c.length / 2));
-            bool ok = true;
-            // Jet compresses a memo only when it is short enough.
-            varValues[c.varIndex] = encodeText(s, c.code == kText || s.size() <= 1024, &ok);
-            if (!ok) return refuse(QStringLiteral("a text may not start with U+FEFF"));
-            if (varValues[c.varIndex]->size() > kMaxLongValue) return refuse(QStringLiteral("too long"));
-            isLong[c.varIndex] = c.code == kMemo;
-            break;
-        }
-        case kOle:
-        case kBinary:
-            if (v.typeId() != QMetaType::QByteArray) return refuse(QStringLiteral("not binary data"));
-            if (v.toByteArray().size() > (c.code == kOle ? kMaxLongValue : c.length))
-                return refuse(QStringLiteral("too many bytes"));
-            varValues[c.varIndex] = v.toByteArray();
-            isLong[c.varIndex] = c.code == kOle;
-            break;
+                break;
+            }
+            case kText:
+            case kMemo: {
+                if (v.typeId() != QMetaType::QString) return refuse(QStringLiteral("not a text"));
+                const QString s = v.toString();
+                if (c.code == kText && s.size() * 2 > c.length)
+                    return refuse(QStringLiteral("longer than %1 characters").arg(c.length / 2));
+                bool ok = true;
+                // Jet compresses a memo only when it is short enough.
+                varValues[c.varIndex] = encodeText(s, c.code == kText || s.size() <= 1024, &ok);
+                if (!ok) return refuse(QStringLiteral("a text may not start with U+FEFF"));
+                if (varValues[c.varIndex]->size() > kMaxLongValue) return refuse(QStringLiteral("too long"));
+                isLong[c.varIndex] = c.code == kMemo;
+                break;
+            }
+            case kOle:
+            case kBinary:
+                if (v.typeId() != QMetaType::QByteArray) return refuse(QStringLiteral("not binary data"));
+                if (v.toByteArray().size() > (c.code == kOle ? kMaxLongValue : c.length))
+                    return refuse(QStringLiteral("too many bytes"));
+                varValues[c.varIndex] = v.toByteArray();
+                isLong[c.varIndex] = c.code == kOle;
+                break;
         }
         if (set) nullMask[i / 8] = char(nullMask[i / 8] | (1 << (i % 8)));
     }
@@ -454,10 +492,13 @@ std::optional<QByteArray> Writer::State::encodeRow(const QVariantList& values) {
     QList<quint16> offsets;
     int estimate = row.size() + 4 + 2 * t.varCount + nullMask.size();
     for (int i = 0; i < t.varCount; ++i)
-        if (varValues[i]) estimate += isLong[i] ? 12 + std::min<int>(varValues[i]->size(), kInlineLongValue)
-                                                : varValues[i]->size();
+        if (varValues[i])
+            estimate +=
+                isLong[i] ? 12 + std::min<int>(varValues[i]->size(), kInlineLongValue) : varValues[i]->size();
     if (estimate > kMaxRowBytes) {
-        fail(QStringLiteral("table %1, row %2: the row takes more than one page").arg(t.name).arg(t.rowCount + 1));
+        fail(QStringLiteral("table %1, row %2: the row takes more than one page")
+                 .arg(t.name)
+                 .arg(t.rowCount + 1));
         return std::nullopt;
     }
     for (int i = 0; i < t.varCount; ++i) {
@@ -491,7 +532,8 @@ QByteArray Writer::State::usageMap(const std::vector<quint32>& pages) {
         add8(map, 0);
         add32(map, start);
         QByteArray bits(kMapBytes, '\0');
-        for (quint32 p : pages) bits[(p - start) / 8] = char(bits[(p - start) / 8] | (1 << ((p - start) % 8)));
+        for (quint32 p : pages)
+            bits[(p - start) / 8] = char(bits[(p - start) / 8] | (1 << ((p - start) % 8)));
         return map + bits;
     }
     const quint32 stretches = pages.back() / kMapPageBits + 1;
@@ -522,7 +564,7 @@ bool Writer::State::closeTable() {
     const quint32 mapPage = pageCount++;
     maps.add(usageMap(t.dataPages));
     maps.add(usageMap({}));  // pages with free space: none, the file is written once
-    if (!error.isEmpty() || !writePage(mapPage, maps.bytes)) return false;
+    if (!writePage(mapPage, maps.bytes)) return false;
 
     QByteArray d;
     add8(d, 2);
@@ -566,7 +608,7 @@ bool Writer::State::closeTable() {
         d += name;
     }
     add16(d, 0xffff);  // no per-column usage maps follow
-    if (d.size() > kPageSize) return fail(QStringLiteral("table %1 has too many columns").arg(t.name));
+    Q_ASSERT(d.size() == definitionSize(t));
     put32(d, 8, quint32(d.size()));
     put16(d, 2, quint16(kPageSize - 8 - d.size()));
     d.resize(kPageSize, '\0');
@@ -592,12 +634,23 @@ bool Writer::State::writeCatalogue() {
         l.fixed = code <= kDateTime;
         return l;
     };
-    cat.columns = {col("Id", kLong, 4),          col("ParentId", kLong, 4),       col("Name", kText, 510),
-                   col("Type", kInt, 2),         col("DateCreate", kDateTime, 8), col("DateUpdate", kDateTime, 8),
-                   col("Owner", kBinary, 255),   col("Flags", kLong, 4),          col("Database", kMemo, 0),
-                   col("Connect", kMemo, 0),     col("ForeignName", kText, 510),  col("RmtInfoShort", kBinary, 255),
-                   col("RmtInfoLong", kOle, 0),  col("Lv", kOle, 0),              col("LvProp", kOle, 0),
-                   col("LvModule", kOle, 0),     col("LvExtra", kOle, 0)};
+    cat.columns = {col("Id", kLong, 4),
+                   col("ParentId", kLong, 4),
+                   col("Name", kText, 510),
+                   col("Type", kInt, 2),
+                   col("DateCreate", kDateTime, 8),
+                   col("DateUpdate", kDateTime, 8),
+                   col("Owner", kBinary, 255),
+                   col("Flags", kLong, 4),
+                   col("Database", kMemo, 0),
+                   col("Connect", kMemo, 0),
+                   col("ForeignName", kText, 510),
+                   col("RmtInfoShort", kBinary, 255),
+                   col("RmtInfoLong", kOle, 0),
+                   col("Lv", kOle, 0),
+                   col("LvProp", kOle, 0),
+                   col("LvModule", kOle, 0),
+                   col("LvExtra", kOle, 0)};
     placeColumns(cat);
     table = std::move(cat);
 
@@ -623,15 +676,14 @@ bool Writer::State::writeCatalogue() {
     };
     bool ok = entry(kTablesContainer, kRootContainer, QStringLiteral("Tables"), 3, kSystemObject) &&
               entry(2, kTablesContainer, QStringLiteral("MSysObjects"), 1, kSystemObject);
-    for (const Table& t : done)
-        ok = ok && entry(qint32(t.definitionPage), kTablesContainer, t.name, 1, 0);
+    for (const Table& t : done) ok = ok && entry(qint32(t.definitionPage), kTablesContainer, t.name, 1, 0);
     return ok && closeTable();
 }
 
 Writer::Writer(const QString& path) : d(std::make_unique<State>()) {
     d->file.setFileName(path);
     if (!d->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        d->fail(QStringLiteral("cannot create %1: %2").arg(path, d->file.errorString()));
+        d->breakOff(QStringLiteral("cannot create %1: %2").arg(path, d->file.errorString()));
         return;
     }
     RowPage fileUsage;  // not read by anyone; a data page keeps page 1 what readers expect
@@ -657,13 +709,19 @@ bool Writer::addTable(const QString& name, const QList<Column>& columns) {
                             std::none_of(t.columns.begin(), t.columns.end(), [&](const Layout& l) {
                                 return l.name.compare(c.name, Qt::CaseInsensitive) == 0;
                             });
-        if (!nameOk) return d->fail(QStringLiteral("table %1: column name %2 is empty, too long or repeated").arg(name, c.name));
+        if (!nameOk)
+            return d->fail(
+                QStringLiteral("table %1: column name %2 is empty, too long or repeated").arg(name, c.name));
         if (c.type == Type::Text && (c.maxChars < 1 || c.maxChars > 255))
-            return d->fail(QStringLiteral("table %1, column %2: a text holds 1 to 255 characters").arg(name, c.name));
+            return d->fail(
+                QStringLiteral("table %1, column %2: a text holds 1 to 255 characters").arg(name, c.name));
         if (c.autoNumber && c.type != Type::Long)
-            return d->fail(QStringLiteral("table %1, column %2: only a Long column counts").arg(name, c.name));
+            return d->fail(
+                QStringLiteral("table %1, column %2: only a Long column counts").arg(name, c.name));
         t.columns.append(layoutOf(c));
     }
+    if (definitionSize(t) > kPageSize)
+        return d->fail(QStringLiteral("table %1: the columns do not fit on one definition page").arg(name));
     placeColumns(t);
     t.definitionPage = d->pageCount++;
     d->table = std::move(t);
@@ -690,10 +748,13 @@ bool Writer::finish() {
     d->finished = true;
     d->file.close();
     if (d->file.error() != QFileDevice::NoError)
-        return d->fail(QStringLiteral("cannot write %1: %2").arg(d->file.fileName(), d->file.errorString()));
+        return d->breakOff(
+            QStringLiteral("cannot write %1: %2").arg(d->file.fileName(), d->file.errorString()));
     return true;
 }
 
-QString Writer::error() const { return d->error; }
+QString Writer::error() const {
+    return d->error;
+}
 
 }  // namespace jet
