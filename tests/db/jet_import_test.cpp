@@ -8,7 +8,10 @@
 
 #include <functional>
 
+#include "bench/generator.h"
+#include "bench/jet_shop.h"
 #include "core/data_module.h"
+#include "core/formatting.h"
 #include "core/passwords.h"
 #include "db/jet_file.h"
 #include "db/jet_import.h"
@@ -325,6 +328,86 @@ TEST(ImportAccess, CommandLine) {
     EXPECT_TRUE(out.contains(QStringLiteral("导入完成"))) << out.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("hyxx："))) << err.toStdString();
     if (!server) EXPECT_TRUE(QFileInfo::exists(QDir(dataDir).filePath(QStringLiteral("Member.dat"))));
+}
+
+// Every row of every table as text, rows sorted, the same on either engine;
+// operator passwords (hashes with their own salt) as whether they match the
+// empty password the generator gives.
+QStringList tableRows(TDataModule5& db, const QString& table) {
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select * from ") + table);
+    EXPECT_TRUE(rows.ok()) << table.toStdString() << ": " << rows.error().toStdString();
+    QStringList out;
+    for (int r = 0; r < rows.size(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < rows.columns().size(); ++c) {
+            const QVariant value = rows.at(r, c);
+            if (table == QLatin1String("gly") && rows.columns()[c] == QLatin1String("mm")) {
+                cells << (PasswordMatches(value.toString(), QString()) ? QStringLiteral("empty password")
+                                                                       : QStringLiteral("other"));
+            } else if (value.isNull()) {
+                cells << QStringLiteral("NULL");
+            } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong ||
+                       value.typeId() == QMetaType::Int) {
+                cells << FormatNumber(value.toDouble());
+            } else if (value.typeId() == QMetaType::QByteArray) {
+                cells << QString::fromLatin1(value.toByteArray().toHex());
+            } else {
+                cells << value.toString();
+            }
+        }
+        out << rows.columns().join(QLatin1Char(',')) + QLatin1Char('=') + cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+// The generator's shop written as the old program's Jet file and imported
+// equals, table by table, the same shop generated directly (same options,
+// same seed): every conversion gives back the program's own forms.
+TEST(ImportAccess, GeneratedJetShopEqualsTheShopGeneratedDirectly) {
+    QTemporaryDir dir;
+    GeneratorOptions options;
+    options.members = 120;
+    options.sales = 900;
+    options.years = 1;
+    options.seed = 25;
+    options.lastDay = QDate(2011, 12, 28);
+    const QString generated = QDir(dir.path()).filePath(QStringLiteral("generated"));
+    ASSERT_TRUE(GenerateDatabase(generated, options, false));
+    const QString old = QDir(dir.path()).filePath(QStringLiteral("old.dat"));
+    const Outcome written = WriteJetShop(QDir(generated).filePath(QStringLiteral("Member.dat")), old);
+    ASSERT_TRUE(written) << written.displayText().toStdString();
+
+    std::unique_ptr<EmptyServerDatabase> server;
+    const QString imported = QDir(dir.path()).filePath(QStringLiteral("imported"));
+    QString summary;
+    if (onServer()) server = std::make_unique<EmptyServerDatabase>();
+    const Outcome done = server ? ImportAccessToServer(old, server->url(), {}, &summary)
+                                : ImportAccessToFile(old, imported, {}, &summary);
+    ASSERT_TRUE(done) << done.displayText().toStdString();
+
+    TDataModule5 direct(generated);
+    ASSERT_TRUE(direct.open());
+    TDataModule5 target(server ? dir.path() : imported);
+    if (server) target.setServer(server->url());
+    ASSERT_TRUE(target.open()) << target.lastError().toStdString();
+    for (const QString& table : TableNames(direct)) {
+        if (table == QLatin1String("sqlite_sequence")) continue;
+        const QStringList want = tableRows(direct, table);
+        const QStringList got = tableRows(target, table);
+        EXPECT_EQ(got.size(), want.size()) << table.toStdString();
+        for (int i = 0; i < std::min(got.size(), want.size()); ++i) {
+            if (got[i] == want[i]) continue;
+            ADD_FAILURE() << table.toStdString() << " differs:\n  generated " << want[i].toStdString()
+                          << "\n  imported  " << got[i].toStdString();
+            break;
+        }
+    }
+    // The counters go on as the generated shop's do.
+    for (const char* table : {"hyxx", "tx", "dhspjl", "jf"}) {
+        const QString sql = QStringLiteral("select max(id) from %1").arg(QLatin1String(table));
+        EXPECT_EQ(target.OpenSQL(sql).scalar().toLongLong(), direct.OpenSQL(sql).scalar().toLongLong()) << table;
+    }
 }
 
 // Jet files that hold no members are refused with the reason, and nothing is
