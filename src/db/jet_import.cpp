@@ -79,10 +79,11 @@ struct Mapping {
     TargetTable target;
     QList<int> sources;           // old column of each target column written
     QList<TargetColumn> written;  // the target columns written
+    QList<bool> dayColumn;        // of each written column: it holds a day
+    int passwordAt = -1;          // the operator password, in written
     QStringList checked;          // money columns summed on both sides
     QList<int> checkedAt;         // their place in written
     int uniqueAt = -1;            // the column kept unique, in written
-    bool hashPasswords = false;
     qint64 startingRows = 0;      // rows the new database started with
 };
 
@@ -347,6 +348,9 @@ private:
     qint64 m_done = 0;
     qint64 m_total = 0;
     qint64 m_lastReport = 0;
+    QString m_fullStatement;
+    QString m_fullStatementTable;
+    int m_fullStatementRows = 0;
 };
 
 Outcome cancelled() {
@@ -399,10 +403,12 @@ Outcome Importer::plan() {
                 mapping.checkedAt << int(mapping.written.size());
             }
             if (kUniqueColumns.value(table) == name) mapping.uniqueAt = int(mapping.written.size());
+            if (table == QLatin1String("gly") && name == QLatin1String("mm"))
+                mapping.passwordAt = int(mapping.written.size());
+            mapping.dayColumn << kDayColumns.contains(table + QLatin1Char('.') + name);
             mapping.sources << i;
             mapping.written << *column;
         }
-        mapping.hashPasswords = table == QLatin1String("gly");
         const SqlRows rows = m_db.OpenSQL(QStringLiteral("select count(*) as n from %1").arg(target->name));
         if (!rows.ok()) return Outcome::readError(m_db.lastError());
         mapping.startingRows = rows.first().integer(QStringLiteral("n"));
@@ -444,7 +450,13 @@ QString insertStatement(const Mapping& mapping, int rows) {
 
 Outcome Importer::insert(const Mapping& mapping, int rows, const QVariantList& values) {
     if (rows == 0) return Outcome::ok();
-    if (!m_db.RunSQL(insertStatement(mapping, rows), values))
+    // Every statement but a table's last is full: its text is made once.
+    if (m_fullStatementRows != rows || m_fullStatementTable != mapping.target.name) {
+        m_fullStatement = insertStatement(mapping, rows);
+        m_fullStatementRows = rows;
+        m_fullStatementTable = mapping.target.name;
+    }
+    if (!m_db.RunSQL(m_fullStatement, values))
         return Outcome::dbError(QStringLiteral("%1：%2").arg(mapping.target.name, m_db.lastError()));
     return Outcome::ok();
 }
@@ -472,10 +484,8 @@ Outcome Importer::copy(Mapping& mapping, OldSums* sums) {
             const TargetColumn& column = mapping.written[i];
             const int source = mapping.sources[i];
             const JetType type = old.columns[source].type;
-            const bool day = kDayColumns.contains(table + QLatin1Char('.') + column.name.toLower());
-            Converted converted = convert(row.value(source), type, column, day);
-            if (mapping.hashPasswords && column.name.compare(QLatin1String("mm"), Qt::CaseInsensitive) == 0 &&
-                converted.problem.isEmpty()) {
+            Converted converted = convert(row.value(source), type, column, mapping.dayColumn[i]);
+            if (i == mapping.passwordAt && converted.problem.isEmpty()) {
                 // The old program kept operator passwords in plain text; here
                 // they are hashed like every other, and never shown.
                 converted.value = HashPassword(converted.value.toString());
