@@ -18,6 +18,7 @@
 #include "core/passwords.h"
 #include "db/jet_file.h"
 #include "db/schema.h"
+#include "db/server_copy.h"
 
 namespace {
 
@@ -278,18 +279,7 @@ public:
         for (const QString& table : tables) {
             if (!m_db.RunSQL(QStringLiteral("alter table %1 disable trigger user").arg(table))) return false;
         }
-        const SqlRows indexes = m_db.OpenSQL(QStringLiteral(
-            "select i.relname as name, t.relname as tablename, pg_get_indexdef(i.oid) as definition"
-            " from pg_index x join pg_class i on i.oid = x.indexrelid join pg_class t on t.oid = x.indrelid"
-            " where t.relnamespace = (select oid from pg_namespace where nspname = current_schema())"
-            " and not exists (select 1 from pg_constraint c where c.conindid = x.indexrelid)"));
-        if (!indexes.ok()) return false;
-        for (const SqlRow index : indexes) {
-            if (!tables.contains(index.text(QStringLiteral("tablename")), Qt::CaseInsensitive)) continue;
-            m_indexes << index.text(QStringLiteral("definition"));
-            if (!m_db.RunSQL(QStringLiteral("drop index %1").arg(index.text(QStringLiteral("name"))))) return false;
-        }
-        return true;
+        return DropServerIndexes(m_db, tables, &m_indexes);
     }
 
     bool end() {
