@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -121,9 +122,17 @@ int copyToServer(const QString& dir, const QString& url) {
 // standard error, so the summary stays clean for whoever keeps it.
 int importAccess(const QString& oldFile, const QString& dir, const QString& url) {
     QTextStream progress(stderr);
-    const ImportProgress shown = [&progress](const ImportStep& step) {
-        if (step.tableDone)
-            progress << QStringLiteral("%1：%2 / %3 行").arg(step.table).arg(step.done).arg(step.total) << Qt::endl;
+    QElapsedTimer clock;
+    clock.start();
+    const ImportProgress shown = [&progress, &clock](const ImportStep& step) {
+        if (step.tableDone) {
+            progress << QStringLiteral("%1 秒  %2：%3 / %4 行")
+                            .arg(clock.elapsed() / 1000.0, 6, 'f', 1)
+                            .arg(step.table)
+                            .arg(step.done)
+                            .arg(step.total)
+                     << Qt::endl;
+        }
         return true;
     };
     QString summary;

@@ -571,8 +571,9 @@ bool Importer::continueCounter(const Mapping& mapping) {
 // sets them beside the old file's.
 Outcome Importer::prove(QStringList* lines) {
     QStringList differences;
-    *lines << QStringLiteral("%1  %2  %3").arg(QStringLiteral("表"), -12).arg(QStringLiteral("旧文件"), 12).arg(
-                  QStringLiteral("新数据库"), 12);
+    // Padded by hand: a Chinese character takes two columns of the console.
+    *lines << QStringLiteral("表") + QString(18, QLatin1Char(' ')) + QStringLiteral("旧文件") +
+                  QString(6, QLatin1Char(' ')) + QStringLiteral("新数据库");
     for (int m = 0; m < m_mappings.size(); ++m) {
         const Mapping& mapping = m_mappings[m];
         const OldSums& old = m_sums[m];
@@ -628,10 +629,13 @@ Outcome Importer::run(QString* summary) {
     for (int m = 0; m < m_mappings.size(); ++m) {
         if (Outcome copied = copy(m_mappings[m], &m_sums[m]); !copied) return copied;
     }
+    // The last steps take a while on years of sales: they are shown too.
+    if (!report(QStringLiteral("索引与每日汇总"), true)) return cancelled();
     if (!setAside.end()) return Outcome::dbError(m_db.lastError());
     for (const Mapping& mapping : m_mappings) {
         if (!continueCounter(mapping)) return Outcome::dbError(m_db.lastError());
     }
+    if (!report(QStringLiteral("核对行数与金额"), true)) return cancelled();
     QStringList lines;
     if (Outcome proven = prove(&lines); !proven) return proven;
     if (!tx.commit()) return Outcome::dbError(m_db.lastError());

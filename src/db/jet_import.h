@@ -10,7 +10,9 @@ class JetFile;
 class TDataModule5;
 
 // How far a move from the old program has come: rows written of all rows to
-// write, the table being written, and whether that table is complete.
+// write, the table being written, and whether that table is complete. After
+// the last table come the rebuilding of indexes and sums, then the check,
+// each reported once under its own name.
 struct ImportStep {
     qint64 done = 0;
     qint64 total = 0;
