@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
@@ -465,6 +466,7 @@ Outcome Importer::copy(Mapping& mapping, OldSums* sums) {
     QVariantList values;
     int pending = 0;
     Outcome failed = Outcome::ok();
+    const bool server = m_db.isServer();
     QHash<QString, qint64> seen;  // unique values and their first row
     QStringList duplicates;
     bool cancel = false;
@@ -491,6 +493,11 @@ Outcome Importer::copy(Mapping& mapping, OldSums* sums) {
                         .arg(old.columns[source].name, converted.problem));
                 return false;
             }
+            // A number goes to the server as its exact text, as every other
+            // value does: a statement whose values all arrive alike is
+            // prepared once for the whole table, wherever NULLs fall.
+            if (server && converted.value.typeId() == QMetaType::Double)
+                converted.value = QString::number(converted.value.toDouble(), 'g', QLocale::FloatingPointShortest);
             values << converted.value;
         }
         const int firstValue = int(values.size() - mapping.written.size());
