@@ -376,7 +376,6 @@ Outcome Importer::plan() {
         mapping.old = &old;
         mapping.target = *target;
         const QString table = target->name.toLower();
-        matched.insert(table);
         for (int i = 0; i < old.columns.size(); ++i) {
             const auto column = std::find_if(target->columns.begin(), target->columns.end(), [&](const TargetColumn& c) {
                 return c.name.compare(old.columns[i].name, Qt::CaseInsensitive) == 0;
@@ -400,10 +399,16 @@ Outcome Importer::plan() {
             mapping.sources << i;
             mapping.written << *column;
         }
+        // A table none of whose columns this program knows is no table of its own.
+        if (mapping.written.isEmpty()) {
+            m_skippedTables << old.name;
+            continue;
+        }
         const SqlRows rows = m_db.OpenSQL(QStringLiteral("select count(*) as n from %1").arg(target->name));
         if (!rows.ok()) return Outcome::readError(m_db.lastError());
         mapping.startingRows = rows.first().integer(QStringLiteral("n"));
         m_total += old.rows;
+        matched.insert(table);
         m_mappings << mapping;
     }
     for (const TargetTable& target : targets) {
@@ -459,7 +464,6 @@ Outcome Importer::copy(Mapping& mapping, OldSums* sums) {
     if (old.rows > 0 && !m_db.RunSQL(QStringLiteral("delete from %1").arg(mapping.target.name)))
         return Outcome::dbError(m_db.lastError());
     if (old.rows == 0 && mapping.startingRows > 0) m_keptStartingRows << mapping.target.name;
-    if (mapping.written.isEmpty()) return Outcome::ok();
 
     const int perStatement =
         std::max(1, std::min(kRowsPerStatement, kValuesPerStatement / int(mapping.written.size())));
