@@ -16,6 +16,7 @@ constexpr int kPageSize = 4096;
 constexpr int kDataHeader = 14;  // type, flag, free space, owner page, 4 unknown bytes, row count
 constexpr int kMaxRowBytes = kPageSize - kDataHeader - 2;
 constexpr int kMaxRowsPerPage = 255;
+constexpr quint32 kMaxPages = 0x80000000u / kPageSize;
 constexpr int kInlineLongValue = 64;               // memo/OLE values this small stay in the row
 constexpr int kLvalChunk = kMaxRowBytes - 4;       // a chained long-value page: next pointer, then data
 constexpr int kMapBytes = 64;                      // an inline usage map covers 512 pages from its start
@@ -319,6 +320,8 @@ struct Writer::State {
     }
     bool writePage(quint32 page, const QByteArray& bytes) {
         if (broken) return false;
+        if (page >= kMaxPages)
+            return breakOff(QStringLiteral("the file would outgrow 2 GB, the most Jet 4 holds"));
         if (!file.seek(qint64(page) * kPageSize) || file.write(bytes) != kPageSize)
             return breakOff(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
         return true;
