@@ -74,13 +74,17 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     const QString dir =
         parser.isSet(QStringLiteral("out")) ? parser.value(QStringLiteral("out")) : scratch.path();
+    const QString memberDat = QDir(dir).absoluteFilePath(QStringLiteral("Member.dat"));
+    if (!jetFile.isEmpty() && QFileInfo(jetFile).absoluteFilePath() == memberDat) {
+        err << "xinglan-gen: --jet names the Member.dat that --out writes\n";
+        return 1;
+    }
     QElapsedTimer timer;
     timer.start();
     GeneratorCounts counts;
     Outcome outcome = GenerateDatabase(dir, options, force, &counts);
     const qint64 generated = timer.elapsed();
-    if (outcome && !jetFile.isEmpty())
-        outcome = WriteJetShop(QDir(dir).filePath(QStringLiteral("Member.dat")), jetFile);
+    if (outcome && !jetFile.isEmpty()) outcome = WriteJetShop(memberDat, jetFile);
     if (!outcome) {
         err << "xinglan-gen: " << outcome.displayText() << '\n';
         return 1;

@@ -90,6 +90,26 @@ QString text(sqlite3_stmt* row, int i) {
                              sqlite3_column_bytes(row, i));
 }
 
+// Dates are kept as "yyyy-MM-dd", moments as "yyyy-MM-dd HH:mm:ss". Read by
+// position and taken as UTC: the moment is copied as written, and a local
+// time would look up the time zone for every one of millions of rows.
+QDateTime storedMoment(const QString& value) {
+    const auto number = [&](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i) {
+            if (!value.at(i).isDigit()) return -1;
+            n = n * 10 + value.at(i).digitValue();
+        }
+        return n;
+    };
+    const bool withTime =
+        value.size() == 19 && value.at(10) == u' ' && value.at(13) == u':' && value.at(16) == u':';
+    if ((value.size() != 10 && !withTime) || value.at(4) != u'-' || value.at(7) != u'-') return {};
+    const QDate day(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time = withTime ? QTime(number(11, 2), number(14, 2), number(17, 2)) : QTime(0, 0);
+    return day.isValid() && time.isValid() ? QDateTime(day, time, Qt::UTC) : QDateTime();
+}
+
 // One stored value in the old program's form; an error names what cannot be converted.
 QVariant oldValue(sqlite3_stmt* row, int i, const OldTable& table, QString* error) {
     const jet::Column& c = table.columns[i];
@@ -98,12 +118,9 @@ QVariant oldValue(sqlite3_stmt* row, int i, const OldTable& table, QString* erro
     if (stored == SQLITE_NULL) return {};
     switch (c.type) {
         case jet::Type::DateTime: {
-            // Dates are kept as "yyyy-MM-dd", moments as "yyyy-MM-dd HH:mm:ss".
             const QString value = text(row, i);
             if (value.isEmpty()) return {};
-            QDateTime at = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (!at.isValid())
-                at = QDateTime(QDate::fromString(value, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+            const QDateTime at = storedMoment(value);
             if (!at.isValid()) *error = QStringLiteral("%1.%2 不是日期：%3").arg(table.name, c.name, value);
             return at;
         }

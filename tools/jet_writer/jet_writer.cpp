@@ -15,6 +15,8 @@ namespace {
 constexpr int kPageSize = 4096;
 constexpr int kDataHeader = 14;  // type, flag, free space, owner page, 4 unknown bytes, row count
 constexpr int kMaxRowBytes = kPageSize - kDataHeader - 2;
+constexpr int kMaxRowsPerPage = 255;
+constexpr quint32 kMaxPages = 0x80000000u / kPageSize;
 constexpr int kInlineLongValue = 64;               // memo/OLE values this small stay in the row
 constexpr int kLvalChunk = kMaxRowBytes - 4;       // a chained long-value page: next pointer, then data
 constexpr int kMapBytes = 64;                      // an inline usage map covers 512 pages from its start
@@ -154,7 +156,8 @@ struct RowPage {
         std::memcpy(bytes.data() + 4, "LVAL", 4);
     }
     int freeSpace() const { return top - kDataHeader - 2 * rows; }
-    bool fits(int size) const { return freeSpace() >= size + 2; }
+    // A row is addressed by one byte within its page, as Jet does.
+    bool fits(int size) const { return rows < kMaxRowsPerPage && freeSpace() >= size + 2; }
     int add(const QByteArray& row) {
         top -= row.size();
         std::memcpy(bytes.data() + top, row.constData(), row.size());
@@ -270,15 +273,19 @@ std::optional<double> realOf(const QVariant& v) {
 // Days since 1899-12-30. Before that day Jet counts the whole days down but
 // the time of day still up: 1899-12-29 06:00 is -1.25, not -0.75.
 std::optional<double> jetDateOf(const QVariant& v) {
-    QDateTime at;
-    if (v.typeId() == QMetaType::QDateTime)
-        at = v.toDateTime();
-    else if (v.typeId() == QMetaType::QDate)
-        at = QDateTime(v.toDate(), QTime(0, 0));
-    if (!at.isValid()) return std::nullopt;
-    const qint64 days = QDate(1899, 12, 30).daysTo(at.date());
-    const double time = at.time().msecsSinceStartOfDay() / 86400000.0;
-    return days >= 0 ? days + time : days - time;
+    QDate day;
+    QTime time(0, 0);
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime at = v.toDateTime();
+        day = at.date();
+        time = at.time();
+    } else if (v.typeId() == QMetaType::QDate) {
+        day = v.toDate();
+    }
+    if (!day.isValid() || !time.isValid()) return std::nullopt;
+    const qint64 days = QDate(1899, 12, 30).daysTo(day);
+    const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
+    return days >= 0 ? days + fraction : days - fraction;
 }
 
 }  // namespace
@@ -313,6 +320,8 @@ struct Writer::State {
     }
     bool writePage(quint32 page, const QByteArray& bytes) {
         if (broken) return false;
+        if (page >= kMaxPages)
+            return breakOff(QStringLiteral("the file would outgrow 2 GB, the most Jet 4 holds"));
         if (!file.seek(qint64(page) * kPageSize) || file.write(bytes) != kPageSize)
             return breakOff(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
         return true;

@@ -6,7 +6,12 @@
 //
 // The file is streamed: a table is declared, its rows follow, then the next
 // table. Only the page being filled is held in memory. No indexes are written
-// (readers scan the data pages) and no database password is set.
+// (readers scan the data pages) and no database password is set. The file is
+// a Jet file once finish() has written its catalogue.
+//
+// A refused table or row (a wrong type, a value out of range, a text too
+// long) returns false with error() naming it, and changes nothing: the next
+// row may follow. A file that cannot be written stops the writer.
 
 #include <QByteArray>
 #include <QFile>
