@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -233,19 +234,13 @@ Converted convert(const QVariant& value, JetType from, const TargetColumn& to, b
 
 // A money figure in millionths, as both sides sum it: the old side from the
 // value as stored (a currency exactly), the new side from the stored double.
-qint64 micros(const JetRow& row, int column, JetType type, bool* counted) {
-    *counted = false;
+qint64 micros(const JetRow& row, int column, JetType type) {
     const QVariant value = row.value(column);
     if (!value.isValid() || value.isNull()) return 0;
-    if (type == JetType::Currency) {
-        *counted = true;
-        return row.currencyUnits(column) * 100;
-    }
+    if (type == JetType::Currency) return row.currencyUnits(column) * 100;
     bool empty = false;
     const std::optional<double> number = numberIn(value, &empty);
-    if (!number) return 0;
-    *counted = true;
-    return std::llround(*number * 1e6);
+    return number ? std::llround(*number * 1e6) : 0;
 }
 
 QString microsText(qint64 micros) {
@@ -506,9 +501,8 @@ Outcome Importer::copy(Mapping& mapping, OldSums* sums) {
         }
         const int firstValue = int(values.size() - mapping.written.size());
         for (int s = 0; s < mapping.checked.size(); ++s) {
-            bool counted = false;
-            const int at = mapping.checkedAt[s];
-            sums->sums[s] += micros(row, mapping.sources[at], old.columns[mapping.sources[at]].type, &counted);
+            const int source = mapping.sources[mapping.checkedAt[s]];
+            sums->sums[s] += micros(row, source, old.columns[source].type);
         }
         if (mapping.uniqueAt >= 0) {
             const QString key = values[firstValue + mapping.uniqueAt].toString();
