@@ -1,10 +1,13 @@
 #include "app/TFrmSCQD.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -79,4 +82,28 @@ bool TFrmSCQD::progress(const ImportStep& step) {
 void TFrmSCQD::importEnded() {
     delete m_progress;
     m_progress = nullptr;
+}
+
+// The comparison has a line for every table and sum: too long for a message
+// box, so it is shown in a field of its own that scrolls.
+void TFrmSCQD::showSummary(const QString& summary) {
+    QDialog shown(this);
+    shown.setObjectName(QStringLiteral("importSummary"));
+    shown.setWindowTitle(QStringLiteral("导入完成"));
+    auto* heading = new QLabel(QStringLiteral("旧程序的数据已全部导入，各表的行数与金额和旧文件相同："), &shown);
+    auto* text = new QPlainTextEdit(summary, &shown);
+    text->setObjectName(QStringLiteral("summaryText"));
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    heading->setBuddy(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &shown);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    connect(buttons, &QDialogButtonBox::accepted, &shown, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&shown);
+    layout->addWidget(heading);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    shown.resize(640, 480);
+    shown.exec();
 }

@@ -20,6 +20,7 @@ public:
     QString oldFile() override;
     bool progress(const ImportStep& step) override;
     void importEnded() override;
+    void showSummary(const QString& summary) override;
 
 private:
     void chosen(FirstStartChoice choice);

@@ -16,8 +16,7 @@ bool makeFolder(const QString& dir) {
            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-Outcome importOld(const QString& dir, const QString& oldFile, Prompter& prompter, FirstStartAsker& asker,
-                  bool* cancelled) {
+Outcome importOld(const QString& dir, const QString& oldFile, FirstStartAsker& asker, bool* cancelled) {
     QString summary;
     const auto progress = [&asker, cancelled](const ImportStep& step) {
         *cancelled = !asker.progress(step);
@@ -25,7 +24,7 @@ Outcome importOld(const QString& dir, const QString& oldFile, Prompter& prompter
     };
     const Outcome imported = ImportAccessToFile(oldFile, dir, progress, &summary);
     asker.importEnded();
-    if (imported) prompter.information(summary, QStringLiteral("导入完成"));
+    if (imported) asker.showSummary(summary);
     return imported;
 }
 
@@ -50,7 +49,7 @@ bool OfferNewDatabase(const QString& dataDir, Prompter& prompter, FirstStartAske
         Outcome made = Outcome::invalid(QStringLiteral("无法创建文件夹：%1").arg(native));
         if (makeFolder(dir)) {
             made = oldFile.isEmpty() ? CreateDatabase(QDir(dir).filePath(TDataModule5::databaseFileName()))
-                                     : importOld(dir, oldFile, prompter, asker, &cancelled);
+                                     : importOld(dir, oldFile, asker, &cancelled);
         }
         if (made) return true;
         // Leave no empty folder behind, or the next start would take it for

@@ -22,6 +22,8 @@ public:
     virtual bool progress(const ImportStep& step) = 0;
     // The import is over, done or not: its progress goes away.
     virtual void importEnded() = 0;
+    // What a successful import brought over and checked, old beside new.
+    virtual void showSummary(const QString& summary) = 0;
 };
 
 // The first start of the program on this machine: the data folder does not

@@ -12,7 +12,9 @@
 #include "support/jet_samples.h"
 #include "support/scripted_prompter.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -41,6 +43,8 @@ public:
     QString oldFile() override { return files.isEmpty() ? QString() : files.takeFirst(); }
     bool progress(const ImportStep&) override { return reports++ != cancelAt; }
     void importEnded() override { ++ended; }
+    void showSummary(const QString& summary) override { summaries << summary; }
+    QStringList summaries;
 };
 
 // An old Member.dat with two members and a sale.
@@ -108,11 +112,11 @@ TEST(FirstStart, BringsOverTheOldProgramsFile) {
 
     ASSERT_TRUE(OfferNewDatabase(dir, prompter, asker));
     EXPECT_EQ(asker.folders.size(), 4);
-    ASSERT_EQ(prompter.shown().size(), 2);
+    ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("错误"));
     EXPECT_TRUE(prompter.shown()[0].text.contains(QStringLiteral("没有会员表 hyxx")));
-    EXPECT_EQ(prompter.shown()[1].caption, QStringLiteral("导入完成"));
-    EXPECT_TRUE(prompter.shown()[1].text.contains(QStringLiteral("hyxx.knje"))) << prompter.lastText().toStdString();
+    ASSERT_EQ(asker.summaries.size(), 1);
+    EXPECT_TRUE(asker.summaries[0].contains(QStringLiteral("hyxx.knje"))) << asker.summaries[0].toStdString();
     EXPECT_EQ(asker.ended, 3);
     EXPECT_EQ(QFileInfo(dir).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     TDataModule5 db(dir);
@@ -143,6 +147,17 @@ TEST(FirstStart, WindowOffersTheChoiceAndCancelsTheImport) {
     EXPECT_FALSE(window.progress({20, 3000000, QStringLiteral("xfxx"), false}));
     window.importEnded();
     EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
+
+    // The summary in a field that scrolls, closed with 确定.
+    QString shownText;
+    QTimer::singleShot(0, &window, [&window, &shownText] {
+        auto* shown = window.findChild<QDialog*>(QStringLiteral("importSummary"));
+        ASSERT_NE(shown, nullptr);
+        shownText = shown->findChild<QPlainTextEdit*>(QStringLiteral("summaryText"))->toPlainText();
+        shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    window.showSummary(QStringLiteral("hyxx  2  2\n导入完成"));
+    EXPECT_EQ(shownText, QStringLiteral("hyxx  2  2\n导入完成"));
 }
 
 // A folder that is there may be a share whose Member.dat is only missing for
