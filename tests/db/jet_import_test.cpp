@@ -410,6 +410,34 @@ TEST(ImportAccess, GeneratedJetShopEqualsTheShopGeneratedDirectly) {
     }
 }
 
+// A member file whose last pages are lost (a copy broken off) is refused as
+// damaged, with nothing left behind.
+TEST(ImportAccess, RefusesADamagedMemberFile) {
+    // Its last pages lost (a copy broken off), or a page of rows overwritten
+    // (read only once the first tables are in).
+    const std::function<bool(QFile&)> damages[] = {
+        [](QFile& file) { return file.resize(file.size() - 2 * 4096); },
+        [](QFile& file) {
+            return file.open(QIODevice::ReadWrite) && file.seek(file.size() / 2 / 4096 * 4096) &&
+                   file.write(QByteArray(4096, '\0')) == 4096;
+        },
+    };
+    for (const auto& damage : damages) {
+        QTemporaryDir dir;
+        const QString old = QDir(dir.path()).filePath(QStringLiteral("Member.dat"));
+        ASSERT_TRUE(writeShop(old, smallShop()));
+        QFile file(old);
+        ASSERT_TRUE(damage(file));
+        file.close();
+        const QString dataDir = QDir(dir.path()).filePath(QStringLiteral("data"));
+        QString summary;
+        const Outcome imported = ImportAccessToFile(old, dataDir, {}, &summary);
+        EXPECT_FALSE(imported);
+        EXPECT_TRUE(imported.message().contains(QStringLiteral("已损坏"))) << imported.message().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dataDir));
+    }
+}
+
 // Jet files that hold no members are refused with the reason, and nothing is
 // written: no data folder, no database; the old file is left as it was.
 TEST(ImportAccess, RefusesJetFilesThatHoldNoMembers) {
