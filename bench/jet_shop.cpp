@@ -86,25 +86,23 @@ OldTable oldTable(const char* description) {
 }
 
 QString text(sqlite3_stmt* row, int i) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, i)),
-                             sqlite3_column_bytes(row, i));
+    // The length counts the text just made, so it is asked for after it.
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(row, i));
+    return QString::fromUtf8(utf8, sqlite3_column_bytes(row, i));
 }
 
 // Dates are kept as "yyyy-MM-dd", moments as "yyyy-MM-dd HH:mm:ss". Read by
 // position and taken as UTC: the moment is copied as written, and a local
 // time would look up the time zone for every one of millions of rows.
 QDateTime storedMoment(const QString& value) {
-    const auto number = [&](int from, int length) {
-        int n = 0;
-        for (int i = from; i < from + length; ++i) {
-            if (!value.at(i).isDigit()) return -1;
-            n = n * 10 + value.at(i).digitValue();
-        }
-        return n;
-    };
-    const bool withTime =
-        value.size() == 19 && value.at(10) == u' ' && value.at(13) == u':' && value.at(16) == u':';
-    if ((value.size() != 10 && !withTime) || value.at(4) != u'-' || value.at(7) != u'-') return {};
+    static const QString shape = QStringLiteral("0000-00-00 00:00:00");
+    const bool withTime = value.size() == shape.size();
+    if (value.size() != 10 && !withTime) return {};
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (shape.at(i) == u'0' ? c < u'0' || c > u'9' : c != shape.at(i)) return {};
+    }
+    const auto number = [&](int from, int length) { return QStringView(value).mid(from, length).toInt(); };
     const QDate day(number(0, 4), number(5, 2), number(8, 2));
     const QTime time = withTime ? QTime(number(11, 2), number(14, 2), number(17, 2)) : QTime(0, 0);
     return day.isValid() && time.isValid() ? QDateTime(day, time, Qt::UTC) : QDateTime();

@@ -101,25 +101,42 @@ TEST_F(JetShopTest, TheJetFileHoldsTheGeneratedRowsTableByTableInTheOldForms) {
     QSqlDatabase::removeDatabase(QStringLiteral("jet_shop_test"));
 }
 
+// Nothing is guessed: a value the old forms cannot hold stops the copy,
+// names the column and leaves no file behind.
 TEST_F(JetShopTest, WhatCannotBeWrittenInTheOldFormsLeavesNoFile) {
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("jet_shop_bad"));
-        db.setDatabaseName(memberDat());
-        ASSERT_TRUE(db.open());
-        QSqlQuery change(db);
-        change.prepare(QStringLiteral("update gly set mm=? where glymc='admin'"));
-        change.addBindValue(HashPassword(QStringLiteral("secret")));
-        ASSERT_TRUE(change.exec());
-        db.close();
+    const struct {
+        const char* sql;
+        QVariant value;
+        const char* named;
+    } cases[] = {
+        {"update gly set mm=? where glymc='admin'", HashPassword(QStringLiteral("secret")), "gly.mm"},
+        {"update hyxx set csrq=? where id=1", QStringLiteral("2011-02-30"), "hyxx.csrq"},
+        {"update xfxx set xfrq=? where rowid=1", QStringLiteral("2011-12-0１ 10:00:00"), "xfxx.xfrq"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const QString changed = m_dir.filePath(QStringLiteral("changed.dat"));
+        QFile::remove(changed);
+        ASSERT_TRUE(QFile::copy(memberDat(), changed));
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("jet_shop_bad"));
+            db.setDatabaseName(changed);
+            ASSERT_TRUE(db.open());
+            QSqlQuery change(db);
+            change.prepare(QString::fromLatin1(c.sql));
+            change.addBindValue(c.value);
+            ASSERT_TRUE(change.exec()) << qPrintable(change.lastError().text());
+            ASSERT_EQ(change.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("jet_shop_bad"));
+        const Outcome written = WriteJetShop(changed, jetFile());
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(written.displayText().contains(QLatin1String(c.named)))
+            << qPrintable(written.displayText());
+        EXPECT_FALSE(QFile::exists(jetFile()));
+        EXPECT_FALSE(QFile::exists(jetFile() + QStringLiteral(".part")));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("jet_shop_bad"));
-    const Outcome hashed = WriteJetShop(memberDat(), jetFile());
-    EXPECT_FALSE(hashed);
-    EXPECT_TRUE(hashed.displayText().contains(QLatin1String("gly.mm"))) << qPrintable(hashed.displayText());
-    EXPECT_FALSE(QFile::exists(jetFile()));
-    EXPECT_FALSE(QFile::exists(jetFile() + QStringLiteral(".part")));
-
     EXPECT_FALSE(WriteJetShop(m_dir.filePath(QStringLiteral("none.dat")), jetFile()));
     EXPECT_FALSE(QFile::exists(jetFile()));
 }
