@@ -30,10 +30,16 @@ constexpr int kRowsPerStatement = 500;
 constexpr int kValuesPerStatement = 30000;
 constexpr qint64 kProgressEvery = 2000;
 
-// Tables this program keeps for itself: sums its triggers keep, the layout's
-// version and the file engine's counters.
-const QSet<QString> kOwnTables{QStringLiteral("xfrhz"), QStringLiteral("hyxfrhz"), QStringLiteral("hyxfmxrhz"),
-                               QStringLiteral("xl_version"), QStringLiteral("sqlite_sequence")};
+// Tables this program keeps for itself: the layout's version, the file
+// engine's counters, and the per-day sums its triggers keep (the tables the
+// statements that make them afresh empty first).
+QSet<QString> ownTables() {
+    QSet<QString> own{QStringLiteral("xl_version"), QStringLiteral("sqlite_sequence")};
+    const QString emptied = QStringLiteral("delete from ");
+    for (const QString& statement : DaySumsFillSql())
+        if (statement.startsWith(emptied)) own.insert(statement.mid(emptied.size()).trimmed().toLower());
+    return own;
+}
 
 // Columns that hold a day, not a moment: written "yyyy-MM-dd" as the program
 // writes them when the old value is at midnight.
@@ -358,10 +364,11 @@ Outcome Importer::plan() {
     if (Outcome members = requireMembers(m_old); !members) return members;
     QList<TargetTable> targets;
     if (!readTargetTables(m_db, &targets)) return Outcome::readError(m_db.lastError());
+    const QSet<QString> own = ownTables();
     QSet<QString> matched;
     for (const JetTable& old : m_old.tables()) {
         const auto target = std::find_if(targets.begin(), targets.end(), [&](const TargetTable& t) {
-            return t.name.compare(old.name, Qt::CaseInsensitive) == 0 && !kOwnTables.contains(t.name.toLower());
+            return t.name.compare(old.name, Qt::CaseInsensitive) == 0 && !own.contains(t.name.toLower());
         });
         if (target == targets.end()) {
             m_skippedTables << old.name;
@@ -408,7 +415,7 @@ Outcome Importer::plan() {
     }
     for (const TargetTable& target : targets) {
         const QString name = target.name.toLower();
-        if (!matched.contains(name) && !kOwnTables.contains(name)) m_createdTables << target.name;
+        if (!matched.contains(name) && !own.contains(name)) m_createdTables << target.name;
     }
     const SqlRows sales = m_db.OpenSQL(QStringLiteral("select (select count(*) from hyxx) + (select count(*) from xfxx) as n"));
     if (!sales.ok()) return Outcome::readError(m_db.lastError());
