@@ -7,6 +7,7 @@ source "$XINGLAN_ROOT/scripts/deps.sh"
 source "$XINGLAN_ROOT/scripts/test_server.sh"
 xinglan_install_deps
 xinglan_build "$XINGLAN_ROOT/build"
+xinglan_install_jet_readers "$XINGLAN_ROOT/build"
 export QT_QPA_PLATFORM=offscreen
 cd "$XINGLAN_ROOT/build"
 

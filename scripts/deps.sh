@@ -11,6 +11,7 @@ XINGLAN_PACKAGES=(
   fonts-wqy-microhei libgl-dev libx11-dev xvfb
   dpkg-dev desktop-file-utils librsvg2-bin binutils
   libpq-dev postgresql-client
+  mdbtools mdbtools-dev nodejs
 )
 
 xinglan_install_deps() {
@@ -29,6 +30,18 @@ xinglan_install_deps() {
   fi
   echo "Installing: ${missing[*]}"
   apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+# xinglan_install_jet_readers BUILD_DIR: the npm reader of Jet files that the
+# tests compare our test files with, installed into the build tree.
+xinglan_install_jet_readers() {
+  local dir="$1/jet_readers"
+  command -v npm >/dev/null || xinglan_install_deps npm || return 1
+  [ -f "$dir/package-lock.json" ] || return 1
+  # Installed again only when the locked versions change.
+  cmp -s "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json" 2>/dev/null && return 0
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error) &&
+    cp "$dir/package-lock.json" "$dir/node_modules/.installed-lock.json"
 }
 
 # xinglan_build DIR [TARGET...]: configures and builds (everything when no target is named).

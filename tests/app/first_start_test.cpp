@@ -5,14 +5,65 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "app/TFrmSCQD.h"
 #include "app/first_start.h"
 #include "core/data_module.h"
+#include "jet_writer.h"
+#include "support/jet_samples.h"
 #include "support/scripted_prompter.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 
 QString memberFile(const QString& dir) {
     return QDir(dir).filePath(TDataModule5::databaseFileName());
+}
+
+// Chooses from a script, picks the given old file, and cancels the import
+// at the given progress report (never when negative).
+class ScriptedAsker final : public FirstStartAsker {
+public:
+    QList<FirstStartChoice> choices;
+    QStringList files;
+    int cancelAt = -1;
+    QStringList folders;
+    int reports = 0;
+    int ended = 0;
+
+    FirstStartChoice choose(const QString& folder) override {
+        folders << folder;
+        return choices.isEmpty() ? FirstStartChoice::Quit : choices.takeFirst();
+    }
+    QString oldFile() override { return files.isEmpty() ? QString() : files.takeFirst(); }
+    bool progress(const ImportStep&) override { return reports++ != cancelAt; }
+    void importEnded() override { ++ended; }
+    void showSummary(const QString& summary) override { summaries << summary; }
+    QStringList summaries;
+};
+
+// An old Member.dat with two members and a sale.
+QString writeOldShop(const QString& dir) {
+    const QString path = QDir(dir).filePath(QStringLiteral("old/Member.dat"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    jet::Writer writer(path);
+    bool written = writer.addTable(QStringLiteral("hyxx"), {{QStringLiteral("id"), jet::Type::Long, 0, true},
+                                                            {QStringLiteral("hykh"), jet::Type::Text, 20},
+                                                            {QStringLiteral("hyxm"), jet::Type::Text, 20},
+                                                            {QStringLiteral("knje"), jet::Type::Currency}});
+    written = written && writer.addRow({1, QStringLiteral("A1"), QStringLiteral("张三"), 100.5}) &&
+              writer.addRow({2, QStringLiteral("A2"), QStringLiteral("李四"), QVariant()}) &&
+              writer.addTable(QStringLiteral("xfxx"), {{QStringLiteral("id"), jet::Type::Text, 20},
+                                                      {QStringLiteral("hykh"), jet::Type::Text, 20},
+                                                      {QStringLiteral("xfje"), jet::Type::Currency}}) &&
+              writer.addRow({QStringLiteral("2012010110001"), QStringLiteral("A1"), 9.9}) && writer.finish();
+    EXPECT_TRUE(written) << writer.error().toStdString();
+    return path;
 }
 
 }  // namespace
@@ -21,27 +72,92 @@ TEST(FirstStart, NewDataFolderAsksThenHoldsAnOpenableDatabase) {
     QTemporaryDir root;
     const QString dir = root.filePath(QStringLiteral("share/xinglan"));
     ScriptedPrompter prompter;
-    prompter.answer({true});
+    ScriptedAsker asker;
+    asker.choices = {FirstStartChoice::NewDatabase};
 
-    ASSERT_TRUE(OfferNewDatabase(dir, prompter));
-    ASSERT_EQ(prompter.shown().size(), 1);
-    EXPECT_TRUE(prompter.shown()[0].isQuestion);
-    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("提示"));
-    EXPECT_TRUE(prompter.shown()[0].text.contains(QDir::toNativeSeparators(dir)));
+    ASSERT_TRUE(OfferNewDatabase(dir, prompter, asker));
+    EXPECT_EQ(asker.folders, QStringList{QDir::toNativeSeparators(dir)});
+    EXPECT_TRUE(prompter.shown().isEmpty());
     EXPECT_EQ(QFileInfo(dir).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
     TDataModule5 db(dir);
     EXPECT_TRUE(db.open()) << db.lastError().toStdString();
 }
 
-TEST(FirstStart, DeclinedQuestionCreatesNothing) {
+TEST(FirstStart, QuittingCreatesNothing) {
     QTemporaryDir root;
     const QString dir = root.filePath(QStringLiteral("xinglan"));
     ScriptedPrompter prompter;
-    prompter.answer({false});
+    ScriptedAsker asker;
+    asker.choices = {FirstStartChoice::Quit};
 
-    EXPECT_FALSE(OfferNewDatabase(dir, prompter));
-    EXPECT_EQ(prompter.shown().size(), 1);
+    EXPECT_FALSE(OfferNewDatabase(dir, prompter, asker));
+    EXPECT_EQ(asker.folders.size(), 1);
+    EXPECT_TRUE(prompter.shown().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir));
+}
+
+// The old program's file comes over into the new folder; a wrong file and a
+// cancelled import leave no folder and offer the choice again; no file
+// chosen in the dialog is the choice again too.
+TEST(FirstStart, BringsOverTheOldProgramsFile) {
+    QTemporaryDir root;
+    const QString old = writeOldShop(root.path());
+    const QString dir = root.filePath(QStringLiteral("xinglan"));
+    ScriptedPrompter prompter;
+    ScriptedAsker asker;
+    asker.choices = {FirstStartChoice::ImportOld, FirstStartChoice::ImportOld, FirstStartChoice::ImportOld,
+                     FirstStartChoice::ImportOld};
+    asker.files = {QString(), JetSample(QStringLiteral("nwind.mdb")), old, old};
+    asker.cancelAt = 0;
+
+    ASSERT_TRUE(OfferNewDatabase(dir, prompter, asker));
+    EXPECT_EQ(asker.folders.size(), 4);
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("错误"));
+    EXPECT_TRUE(prompter.shown()[0].text.contains(QStringLiteral("没有会员表 hyxx")));
+    ASSERT_EQ(asker.summaries.size(), 1);
+    EXPECT_TRUE(asker.summaries[0].contains(QStringLiteral("hyxx.knje"))) << asker.summaries[0].toStdString();
+    EXPECT_EQ(asker.ended, 3);
+    EXPECT_EQ(QFileInfo(dir).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    TDataModule5 db(dir);
+    ASSERT_TRUE(db.open()) << db.lastError().toStdString();
+    EXPECT_EQ(db.OpenSQL(QStringLiteral("select hyxm from hyxx where hykh='A1'")).scalar().toString(),
+              QStringLiteral("张三"));
+    EXPECT_EQ(db.OpenSQL(QStringLiteral("select count(*) from xfxx")).scalar().toInt(), 1);
+}
+
+// The window: its three buttons, and the progress bar whose 取消 stops the
+// import.
+TEST(FirstStart, WindowOffersTheChoiceAndCancelsTheImport) {
+    for (const char* button : {"newButton", "importButton", "quitButton"}) {
+        TFrmSCQD window;
+        QTimer::singleShot(0, &window, [&window, button] {
+            window.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        const FirstStartChoice choice = window.choose(QStringLiteral("/home/shop/xinglan"));
+        EXPECT_EQ(int(choice), button[0] == 'n' ? 0 : button[0] == 'i' ? 1 : 2) << button;
+        EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("folderText"))->text().contains(QStringLiteral("/home/shop/xinglan")));
+    }
+    TFrmSCQD window;
+    EXPECT_TRUE(window.progress({10, 3000000, QStringLiteral("xfxx"), false}));
+    auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("importProgress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->labelText().contains(QStringLiteral("xfxx")));
+    progress->cancel();
+    EXPECT_FALSE(window.progress({20, 3000000, QStringLiteral("xfxx"), false}));
+    window.importEnded();
+    EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
+
+    // The summary in a field that scrolls, closed with 确定.
+    QString shownText;
+    QTimer::singleShot(0, &window, [&window, &shownText] {
+        auto* shown = window.findChild<QDialog*>(QStringLiteral("importSummary"));
+        ASSERT_NE(shown, nullptr);
+        shownText = shown->findChild<QPlainTextEdit*>(QStringLiteral("summaryText"))->toPlainText();
+        shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    window.showSummary(QStringLiteral("hyxx  2  2\n导入完成"));
+    EXPECT_EQ(shownText, QStringLiteral("hyxx  2  2\n导入完成"));
 }
 
 // A folder that is there may be a share whose Member.dat is only missing for
@@ -56,7 +172,9 @@ TEST(FirstStart, ExistingFolderIsLeftToTheOpen) {
             file.write("shop data");
         }
         ScriptedPrompter prompter;
-        EXPECT_TRUE(OfferNewDatabase(dir.path(), prompter));
+        ScriptedAsker asker;
+        EXPECT_TRUE(OfferNewDatabase(dir.path(), prompter, asker));
+        EXPECT_TRUE(asker.folders.isEmpty());
         EXPECT_TRUE(prompter.shown().isEmpty());
         EXPECT_EQ(QFileInfo::exists(memberFile(dir.path())), withDatabase);
         if (withDatabase) {
@@ -72,8 +190,10 @@ TEST(FirstStart, LinkToAnUnmountedShareIsNoFirstStart) {
     const QString link = root.filePath(QStringLiteral("xinglan"));
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("share/xinglan")), link));
     ScriptedPrompter prompter;
+    ScriptedAsker asker;
 
-    EXPECT_TRUE(OfferNewDatabase(link, prompter));
+    EXPECT_TRUE(OfferNewDatabase(link, prompter, asker));
+    EXPECT_TRUE(asker.folders.isEmpty());
     EXPECT_TRUE(prompter.shown().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("share"))));
 }
@@ -86,9 +206,10 @@ TEST(FirstStart, FolderThatCannotBeMadeIsReportedAndLeavesNothing) {
     blocker.close();
     const QString dir = root.filePath(QStringLiteral("home/xinglan"));
     ScriptedPrompter prompter;
-    prompter.answer({true});
+    ScriptedAsker asker;
+    asker.choices = {FirstStartChoice::NewDatabase};
 
-    EXPECT_FALSE(OfferNewDatabase(dir, prompter));
+    EXPECT_FALSE(OfferNewDatabase(dir, prompter, asker));
     EXPECT_EQ(prompter.lastCaption(), QStringLiteral("错误"));
     EXPECT_TRUE(prompter.lastText().contains(QDir::toNativeSeparators(dir)))
         << prompter.lastText().toStdString();
