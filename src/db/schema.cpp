@@ -103,9 +103,13 @@ const char* const kIndexes[] = {
     "create index rz_sj on rz (sj)",
 };
 
+// The qx columns of the first layout; keys that came later are added by their
+// own upgrade step.
+QStringList firstPermissionKeys() { return PermissionKeyText().split(QLatin1Char(',')); }
+
 QString permissionColumns() {
     QStringList columns;
-    for (const QString& key : PermissionKeyList()) columns << key + QStringLiteral(" text default '0'");
+    for (const QString& key : firstPermissionKeys()) columns << key + QStringLiteral(" text default '0'");
     return columns.join(QStringLiteral(", "));
 }
 
@@ -202,7 +206,7 @@ bool createVersion1(TDataModule5& db) {
 // be added at once. Each goes only into a table that is empty: a new file
 // gets them all, an adopted one keeps its own operators and settings.
 bool insertMissingStartingRows(TDataModule5& db) {
-    const QStringList keys = PermissionKeyList();
+    const QStringList keys = firstPermissionKeys();
     QStringList marks;
     QVariantList permissions{QStringLiteral("0001")};
     for (int i = 0; i < keys.size(); ++i) {
@@ -609,6 +613,19 @@ bool storeVersion(TDataModule5& db, int version) {
            db.RunSQL(QStringLiteral("insert into xl_version (version) values (?)"), {version});
 }
 
+// The 钱箱 button has a key of its own, beside the 36 that stay as they are.
+// admin, who holds every right, gets it; any other operator is given it in
+// 管理员设置, since opening the drawer without a sale is not every cashier's.
+bool addCashDrawerPermission(TDataModule5& db) {
+    const QString key = CashDrawerPermission();
+    const SqlRows qx = db.OpenSQL(QStringLiteral("select * from qx limit 0"));
+    if (!qx.ok()) return false;
+    if (qx.columnIndex(key) >= 0) return true;  // a file whose version was set back
+    return runTableSql(db, QStringLiteral("alter table qx add column %1 text default '0'").arg(key)) &&
+           db.RunSQL(QStringLiteral("update qx set %1='1' where glyid in (select id from gly where trim(glymc)='admin')")
+                         .arg(key));
+}
+
 }  // namespace
 
 bool SchemaUpgradeDue(TDataModule5& db) {
@@ -642,6 +659,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 8 && !(addSaleDaySums(db) && addReportCoveringIndexes(db))) return Outcome::dbError(db.lastError());
     if (version < 9 && !(addMemberSaleDaySums(db) && addBirthDateIndex(db))) return Outcome::dbError(db.lastError());
+    if (version < 10 && !addCashDrawerPermission(db)) return Outcome::dbError(db.lastError());
     if (!storeVersion(db, kSchemaVersion) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }
