@@ -163,7 +163,7 @@ int RunApplication(int argc, char** argv) {
         return 1;
     }
     // A till on a server keeps only its printer settings in the data folder.
-    if (url.isEmpty() ? !OfferNewDatabase(dir, prompter) : !QDir().mkpath(dir)) return 1;
+    if (url.isEmpty() ? !OfferNewDatabase(dir, prompter) : !MakeDataFolder(dir)) return 1;
 
     TDataModule5 db(dir);
     if (!url.isEmpty()) db.setServer(url);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/data_location.h"
 #include "core/data_module.h"
 #include "core/prompter.h"
 #include "db/schema.h"
@@ -19,10 +20,7 @@ bool OfferNewDatabase(const QString& dataDir, Prompter& prompter) {
             QStringLiteral("数据文件夹 %1 还不存在。\n要在这里新建一个数据库吗？").arg(native))) {
         return false;
     }
-    // The folder holds members' phone and identity numbers: the owner's only.
-    const bool made =
-        QDir().mkpath(dir) &&
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const bool made = MakeDataFolder(dir);
     const Outcome created = made ? CreateDatabase(QDir(dir).filePath(TDataModule5::databaseFileName()))
                                  : Outcome::invalid(QStringLiteral("无法创建文件夹：%1").arg(native));
     if (!created) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "core/data_location.h"
 #include "core/data_module.h"
 #include "core/passwords.h"
 #include "core/permissions.h"
@@ -671,7 +672,7 @@ Outcome CreateDatabase(const QString& path) {
     if (file.exists()) {
         return Outcome::invalid(QStringLiteral("数据库文件已存在：%1").arg(file.absoluteFilePath()));
     }
-    if (!QDir().mkpath(file.absolutePath())) {
+    if (!MakeDataFolder(file.absolutePath())) {
         return Outcome::invalid(QStringLiteral("无法创建文件夹：%1").arg(file.absolutePath()));
     }
     // Build into a side file and move it into place, so a failure never
