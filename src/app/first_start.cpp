@@ -1,7 +1,6 @@
 #include "app/first_start.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/data_location.h"

@@ -211,10 +211,10 @@ void PrintSaleReceipt(AppContext& ctx, const ReceiptData& data, QWidget* parent,
     const PrinterSettings settings = LoadPrinterSettings(ctx.db.appDir());
     const bool openDrawer = DrawerOpensFor(settings, cashTaken);
     if (settings.method == 1) {
-        printGridReceipt(ctx, data, settings, parent);
         // The drawer hangs on the receipt printer even when receipts go to
-        // an office printer.
+        // an office printer; it opens before the print preview waits.
         if (openDrawer) OpenCashDrawer(ctx);
+        printGridReceipt(ctx, data, settings, parent);
         return;
     }
     const int failed = PrintPosReceipt(data, settings, openDrawer);
