@@ -24,6 +24,7 @@
 #include "core/data_module.h"
 #include "core/integrity_check.h"
 #include "core/login.h"
+#include "core/permissions.h"
 #include "widgets/page_host.h"
 #include "widgets/permission_check.h"
 #include "core/prompter.h"
@@ -41,6 +42,7 @@
 #include "reports/TFrmJBTJ.h"
 #include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
+#include "sales/receipt_print.h"
 #include "settings/TFrmPMCSZ_ADD.h"
 #include "settings/TFrmXTSZ.h"
 #include "core/shop_settings.h"
@@ -98,6 +100,7 @@ void TForm1::buildActions() {
     m_actSettings = make(QStringLiteral("系统设置"), "actSettings", QStyle::SP_FileDialogListView);
     m_actShiftReport = make(QStringLiteral("交班统计"), "actShiftReport", QStyle::SP_FileIcon);
     m_actHandOver = make(QStringLiteral("开始交班"), "actHandOver", QStyle::SP_BrowserReload);
+    m_actCashDrawer = make(QStringLiteral("钱箱"), "actCashDrawer", QStyle::SP_DialogOpenButton);
     m_actExit = make(QStringLiteral("退出系统"), "actExit", QStyle::SP_DialogCloseButton);
     m_actLog = make(QStringLiteral("查看日志"), "actLog", QStyle::SP_FileDialogInfoView);
     m_actPassword = make(QStringLiteral("修改密码"), "actPassword", QStyle::SP_DialogResetButton);
@@ -121,6 +124,9 @@ void TForm1::buildActions() {
         report.exec();
     });
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
+    connect(m_actCashDrawer, &QAction::triggered, this, [this] {
+        if (CheckPermission(m_ctx, CashDrawerPermission())) OpenCashDrawer(m_ctx);
+    });
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
     connect(m_actDailyReminder, &QAction::triggered, this, &TForm1::showDailyReminders);
@@ -193,6 +199,7 @@ void TForm1::buildToolBar() {
     shiftMenu->addAction(m_actHandOver);
     shiftButton->setMenu(shiftMenu);
     bar->addWidget(shiftButton);
+    bar->addAction(m_actCashDrawer);
     bar->addAction(m_actExit);
 }
 

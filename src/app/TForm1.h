@@ -83,6 +83,7 @@ private:
     QAction* m_actSettings;
     QAction* m_actShiftReport;
     QAction* m_actHandOver;
+    QAction* m_actCashDrawer;
     QAction* m_actExit;
     QAction* m_actLog;
     QAction* m_actPassword;

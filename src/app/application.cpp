@@ -207,7 +207,7 @@ int RunApplication(int argc, char** argv) {
     if (url.isEmpty()) {
         TFrmSCQD firstStart;
         if (!OfferNewDatabase(dir, prompter, firstStart)) return 1;
-    } else if (!QDir().mkpath(dir)) {
+    } else if (!MakeDataFolder(dir)) {
         return 1;
     }
 

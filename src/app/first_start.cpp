@@ -1,9 +1,9 @@
 #include "app/first_start.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
+#include "core/data_location.h"
 #include "core/data_module.h"
 #include "core/prompter.h"
 #include "db/schema.h"
@@ -11,11 +11,6 @@
 namespace {
 
 // The folder holds members' phone and identity numbers: the owner's only.
-bool makeFolder(const QString& dir) {
-    return QDir().mkpath(dir) &&
-           QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 Outcome importOld(const QString& dir, const QString& oldFile, FirstStartAsker& asker, bool* cancelled) {
     QString summary;
     const auto progress = [&asker, cancelled](const ImportStep& step) {
@@ -47,7 +42,7 @@ bool OfferNewDatabase(const QString& dataDir, Prompter& prompter, FirstStartAske
         }
         bool cancelled = false;
         Outcome made = Outcome::invalid(QStringLiteral("无法创建文件夹：%1").arg(native));
-        if (makeFolder(dir)) {
+        if (MakeDataFolder(dir)) {
             made = oldFile.isEmpty() ? CreateDatabase(QDir(dir).filePath(TDataModule5::databaseFileName()))
                                      : importOld(dir, oldFile, asker, &cancelled);
         }

@@ -103,6 +103,8 @@ PrinterSettings LoadPrinterSettings(const QString& appDir) {
     s.copies = ok && copies >= 1 && copies <= 10000 ? copies : 1;
     const QString device = ini.value(QStringLiteral("dyj"), QStringLiteral("dyj_device")).trimmed();
     if (!device.isEmpty()) s.device = device;
+    s.queue = ini.value(QStringLiteral("dyj"), QStringLiteral("dyj_queue")).trimmed();
+    s.openDrawer = ini.value(QStringLiteral("dkqx"), QStringLiteral("dkqx_YN")).trimmed() == QLatin1String("Y");
     return s;
 }
 
@@ -119,6 +121,9 @@ Outcome SavePrinterSettings(const QString& appDir, const PrinterSettings& s) {
     ini.setValue(QStringLiteral("jz2"), QStringLiteral("jz2_name"), s.footer2);
     ini.setValue(QStringLiteral("sl"), QStringLiteral("sl"), QString::number(s.copies));
     ini.setValue(QStringLiteral("dyj"), QStringLiteral("dyj_device"), s.device.trimmed());
+    ini.setValue(QStringLiteral("dyj"), QStringLiteral("dyj_queue"), s.queue.trimmed());
+    ini.setValue(QStringLiteral("dkqx"), QStringLiteral("dkqx_YN"),
+                 s.openDrawer ? QStringLiteral("Y") : QStringLiteral("N"));
     if (!ini.save(path))
         return Outcome::invalid(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path));
     return Outcome::ok();

@@ -41,11 +41,17 @@ struct PrinterSettings {
     // [dyj] dyj_device: where POS receipts go; a device file, a plain file or
     // "tcp://host:port" (a network receipt printer's raw port).
     QString device = DefaultReceiptDevice();
+    // [dyj] dyj_queue: a printer queue of the system (CUPS) that takes the
+    // receipt bytes as they are; when set it is used instead of the device.
+    QString queue;
+    // [dkqx] dkqx_YN "Y"/"N": the cash drawer on the receipt printer opens
+    // when a sale takes cash.
+    bool openDrawer = false;
 };
 
 QString PrinterIniPath(const QString& appDir);
 // A missing file, or values that are not what they should be, read as the
 // defaults: no printing, the first method, empty texts, one copy, the USB
-// receipt printer.
+// receipt printer, no queue, the drawer left shut.
 PrinterSettings LoadPrinterSettings(const QString& appDir);
 Outcome SavePrinterSettings(const QString& appDir, const PrinterSettings& settings);

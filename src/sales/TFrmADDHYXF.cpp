@@ -238,7 +238,11 @@ void TFrmADDHYXF::settleClicked() {
     // A refused or failed sale wrote nothing: the entry stays open with its lines.
     if (!ReportOutcome(m_ctx, result.outcome)) return;
     m_ctx.session.ConsumptionSaved = 1;
-    if (m_print->isChecked()) printReceipt(result, payment.has_value());
+    if (m_print->isChecked()) {
+        printReceipt(result, payment.has_value());
+    } else {
+        OpenDrawerForCash(m_ctx, result.split.xj);
+    }
     accept();
 }
 
@@ -259,7 +263,7 @@ void TFrmADDHYXF::printReceipt(const SaleResult& result, bool paidThroughDialog)
     }
     data.operatorName = m_ctx.session.CurrentOperator;
     data.printedAt = QDateTime::currentDateTime();
-    PrintSaleReceipt(m_ctx, data, this);
+    PrintSaleReceipt(m_ctx, data, this, result.split.xj);
 }
 
 void TFrmADDHYXF::closeClicked() { reject(); }

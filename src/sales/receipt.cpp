@@ -1,18 +1,12 @@
 #include "sales/receipt.h"
 
-#include <QFile>
 #include <QStringEncoder>
-#include <QTcpSocket>
-#include <QUrl>
-#include <QtDebug>
 
 #include "core/formatting.h"
 #include "core/printer_settings.h"
 #include "sales/sale_entry.h"
 
 namespace {
-
-constexpr int kNetworkTimeoutMs = 5000;
 
 const QString kStars = QString(30, QLatin1Char('*'));
 
@@ -34,32 +28,6 @@ QString summaryLine(const ReceiptData& data) {
 
 QString discountText(const ReceiptData& data) {
     return QStringLiteral("优惠金额:") + FormatNumber(data.discount);
-}
-
-bool writeToSocket(const QUrl& url, const QByteArray& bytes) {
-    if (url.host().isEmpty() || url.port() <= 0) return false;
-    QTcpSocket socket;
-    socket.connectToHost(url.host(), quint16(url.port()));
-    if (!socket.waitForConnected(kNetworkTimeoutMs)) return false;
-    if (socket.write(bytes) != bytes.size()) return false;
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kNetworkTimeoutMs)) return false;
-    }
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(kNetworkTimeoutMs);
-    return true;
-}
-
-bool writeToFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    // Copies follow each other in a plain file; a device file that is not
-    // there is a printer that is not connected, not a file to create.
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append;
-    if (path.startsWith(QLatin1String("/dev/"))) mode |= QIODevice::ExistingOnly;
-    if (!file.open(mode)) return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written && file.error() == QFileDevice::NoError;
 }
 
 }  // namespace
@@ -112,26 +80,4 @@ QByteArray PosReceiptBytes(const ReceiptData& data, const PrinterSettings& setti
     r.line(settings.footer2);
     for (int i = 0; i < 5; ++i) r.line(QStringLiteral("  "));
     return r.take();
-}
-
-QString ReceiptPrinterError() {
-    return QStringLiteral("打印出错，请确认是否正确安装打印机！");
-}
-
-Outcome WriteToReceiptPrinter(const QString& device, const QByteArray& bytes) {
-    const QString target = device.trimmed();
-    const bool network = target.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive);
-    const bool written = !target.isEmpty() && (network ? writeToSocket(QUrl(target), bytes) : writeToFile(target, bytes));
-    if (written) return Outcome::ok();
-    qWarning() << "receipt printer" << target << "could not be written";
-    return Outcome::invalid(ReceiptPrinterError());
-}
-
-int PrintPosReceipt(const ReceiptData& data, const PrinterSettings& settings) {
-    const QByteArray bytes = PosReceiptBytes(data, settings);
-    int failed = 0;
-    for (int copy = 0; copy < settings.copies; ++copy) {
-        if (!WriteToReceiptPrinter(settings.device, bytes)) ++failed;
-    }
-    return failed;
 }

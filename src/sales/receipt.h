@@ -35,17 +35,3 @@ QStringList GridReceiptHeaderLines(const ReceiptData& data);
 // its lines, the totals, the operator and time, the footers and five blank
 // lines; every line ends CR LF, every text GB18030-encoded.
 QByteArray PosReceiptBytes(const ReceiptData& data, const PrinterSettings& settings);
-
-// Writes one copy to the receipt printer: a device file (/dev/usb/lp0,
-// /dev/lp0), a plain file, or "tcp://host:port" (a network receipt printer's
-// raw port). Refused with "打印出错，请确认是否正确安装打印机！" when the device
-// cannot be opened or written. A missing device file is an error, never
-// created as a plain file.
-Outcome WriteToReceiptPrinter(const QString& device, const QByteArray& bytes);
-
-// The message of a receipt printer that cannot be opened or written.
-QString ReceiptPrinterError();
-
-// The POS receipt, once per copy, each copy opening and closing the device.
-// A failed copy does not stop the next; returns how many copies failed.
-int PrintPosReceipt(const ReceiptData& data, const PrinterSettings& settings);

@@ -15,6 +15,7 @@
 #include "core/printer_settings.h"
 #include "core/prompter.h"
 #include "sales/receipt.h"
+#include "sales/receipt_device.h"
 #include "sales/sale_entry.h"
 
 namespace {
@@ -206,12 +207,25 @@ void RenderGridReceipt(QPagedPaintDevice& device, const ReceiptData& data, const
     GridReceiptPainter(device, data, settings).paint();
 }
 
-void PrintSaleReceipt(AppContext& ctx, const ReceiptData& data, QWidget* parent) {
+void PrintSaleReceipt(AppContext& ctx, const ReceiptData& data, QWidget* parent, double cashTaken) {
     const PrinterSettings settings = LoadPrinterSettings(ctx.db.appDir());
+    const bool openDrawer = DrawerOpensFor(settings, cashTaken);
     if (settings.method == 1) {
+        // The drawer hangs on the receipt printer even when receipts go to
+        // an office printer; it opens before the print preview waits.
+        if (openDrawer) OpenCashDrawer(ctx);
         printGridReceipt(ctx, data, settings, parent);
         return;
     }
-    const int failed = PrintPosReceipt(data, settings);
+    const int failed = PrintPosReceipt(data, settings, openDrawer);
     for (int i = 0; i < failed; ++i) ctx.prompter.information(ReceiptPrinterError());
+}
+
+void OpenDrawerForCash(AppContext& ctx, double cashTaken) {
+    if (DrawerOpensFor(LoadPrinterSettings(ctx.db.appDir()), cashTaken)) OpenCashDrawer(ctx);
+}
+
+void OpenCashDrawer(AppContext& ctx) {
+    const Outcome sent = SendToReceiptPrinter(LoadPrinterSettings(ctx.db.appDir()), CashDrawerPulse());
+    if (!sent) ctx.prompter.information(sent.message());
 }

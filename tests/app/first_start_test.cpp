@@ -10,6 +10,7 @@
 #include "core/data_module.h"
 #include "jet_writer.h"
 #include "support/jet_samples.h"
+#include "db/schema.h"
 #include "support/scripted_prompter.h"
 
 #include <QDialogButtonBox>
@@ -66,6 +67,11 @@ QString writeOldShop(const QString& dir) {
     return path;
 }
 
+QFileDevice::Permissions othersAndGroup(const QString& path) {
+    return QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
 }  // namespace
 
 TEST(FirstStart, NewDataFolderAsksThenHoldsAnOpenableDatabase) {
@@ -78,7 +84,7 @@ TEST(FirstStart, NewDataFolderAsksThenHoldsAnOpenableDatabase) {
     ASSERT_TRUE(OfferNewDatabase(dir, prompter, asker));
     EXPECT_EQ(asker.folders, QStringList{QDir::toNativeSeparators(dir)});
     EXPECT_TRUE(prompter.shown().isEmpty());
-    EXPECT_EQ(QFileInfo(dir).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+    EXPECT_EQ(othersAndGroup(dir), QFileDevice::Permissions());
     TDataModule5 db(dir);
     EXPECT_TRUE(db.open()) << db.lastError().toStdString();
 }
@@ -214,4 +220,19 @@ TEST(FirstStart, FolderThatCannotBeMadeIsReportedAndLeavesNothing) {
     EXPECT_TRUE(prompter.lastText().contains(QDir::toNativeSeparators(dir)))
         << prompter.lastText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir));
+}
+
+// --init-db (and so run.sh) makes the folder as the first start does: its
+// owner's only. A folder the shop made itself keeps the rights it was given.
+TEST(FirstStart, InitDbMakesTheFolderTheOwnersOnlyAndLeavesAnExistingOne) {
+    QTemporaryDir root;
+    const QString made = root.filePath(QStringLiteral("share/xinglan"));
+    ASSERT_TRUE(CreateDatabase(memberFile(made)));
+    EXPECT_EQ(othersAndGroup(made), QFileDevice::Permissions());
+
+    const QString shared = root.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                         QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    ASSERT_TRUE(CreateDatabase(memberFile(shared)));
+    EXPECT_EQ(othersAndGroup(shared), QFileDevice::ReadGroup | QFileDevice::ExeGroup);
 }

@@ -14,6 +14,7 @@
 
 #include "core/printer_settings.h"
 #include "sales/receipt.h"
+#include "sales/receipt_device.h"
 #include "sales/receipt_print.h"
 #include "sales/sale_entry.h"
 #include "support/test_db.h"

@@ -19,6 +19,7 @@
 #include "sales/TFrmHYXF.h"
 #include "sales/TFrmXZXFSP.h"
 #include "sales/TFrmYGTC.h"
+#include "sales/receipt_device.h"
 #include "sales/sale_window_fixture.h"
 #include "widgets/TFrmSFCT.h"
 #include "widgets/data_grid.h"
@@ -350,4 +351,46 @@ TEST(SaleEntryWindow, TheReceiptGoesToThePrinterNamedInPrinterIni) {
     EXPECT_TRUE(text.contains(QStringLiteral("流水单号：") + saleId)) << text;
     EXPECT_TRUE(text.contains(QStringLiteral("会员姓名：张三会员积分：120分"))) << text;
     EXPECT_TRUE(text.contains(QStringLiteral("消费1项，合计：12元"))) << text;
+}
+
+// The drawer opens with a sale that took cash, with the receipt or, when no
+// receipt is printed, on its own; it stays shut for a sale paid from the
+// card and while 打开钱箱 is off.
+TEST(SaleEntryWindow, TheCashDrawerOpensWhenTheSaleTakesCash) {
+    const struct {
+        const char* card;
+        bool receipt;
+        bool drawer;
+        QByteArray pulse;  // after the receipt, if any
+    } cases[] = {
+        {"123", true, true, CashDrawerPulse()},
+        {"123", false, true, CashDrawerPulse()},
+        {"123", true, false, {}},
+        {"200", true, true, {}},  // stored-value card, nothing in cash
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + (c.receipt ? " receipt" : "") + (c.drawer ? " drawer" : ""));
+        Entry e(c.card);
+        PrinterSettings printer;
+        printer.printReceipt = c.receipt;
+        printer.openDrawer = c.drawer;
+        printer.device = e.t.dir() + QStringLiteral("/receipt.bin");
+        ASSERT_TRUE(SavePrinterSettings(e.t.db().appDir(), printer));
+        e.open(c.card);
+        e.addLine("2001", 3);
+        e.dialog->settleClicked();
+        ASSERT_FALSE(e.dialog->isVisible());
+        EXPECT_EQ(e.t.scalar(QStringLiteral("select xj from xfxx")).toDouble() > 0, c.card == std::string("123"));
+
+        QFile file(printer.device);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray receipt = bytes.left(bytes.size() - c.pulse.size());
+        EXPECT_TRUE(bytes.endsWith(c.pulse));
+        EXPECT_EQ(receipt.startsWith("\x1B\x40"), c.receipt);
+        EXPECT_EQ(bytes.count(CashDrawerPulse()), c.pulse.isEmpty() ? 0 : 1);
+        if (!c.receipt) {
+            EXPECT_EQ(bytes, c.pulse);
+        }
+        EXPECT_TRUE(e.t.prompter().shown().isEmpty()) << e.t.prompter().lastText();
+    }
 }
