@@ -185,10 +185,16 @@ private:
     int m_row = 0;
 };
 
+// Every receipt is printed for a sale already stored: the cashier must not
+// take a printer error for a lost sale and charge the customer again.
+void showPrintFailure(AppContext& ctx, const QString& text) {
+    ctx.prompter.information(QStringLiteral("销售已保存，小票打印出错：") + text);
+}
+
 void printGridReceipt(AppContext& ctx, const ReceiptData& data, const PrinterSettings& settings, QWidget* parent) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
-        ctx.prompter.information(QStringLiteral("没有找到打印机，请先安装打印机！"));
+        showPrintFailure(ctx, QStringLiteral("没有找到打印机，请先安装打印机！"));
         return;
     }
     QPrinter printer(info.isNull() ? QPrinterInfo::availablePrinters().first() : info, QPrinter::HighResolution);
@@ -208,10 +214,12 @@ void RenderGridReceipt(QPagedPaintDevice& device, const ReceiptData& data, const
 
 void PrintSaleReceipt(AppContext& ctx, const ReceiptData& data, QWidget* parent) {
     const PrinterSettings settings = LoadPrinterSettings(ctx.db.appDir());
+    if (settings.copies <= 0) return;
     if (settings.method == 1) {
         printGridReceipt(ctx, data, settings, parent);
         return;
     }
+    if (settings.method != 0) return;
     const int failed = PrintPosReceipt(data, settings);
-    for (int i = 0; i < failed; ++i) ctx.prompter.information(ReceiptPrinterError());
+    for (int i = 0; i < failed; ++i) showPrintFailure(ctx, ReceiptPrinterError());
 }
