@@ -370,7 +370,8 @@ TEST(SaleEntryWindow, TheReceiptGoesToThePrinterNamedInPrinterIni) {
             e.t.scalar(QStringLiteral("select hyjf from hyxx where hykh=?"), {QString::fromLatin1(c.card)}).toDouble());
         EXPECT_TRUE(text.contains(QStringLiteral("星澜美发\r\n"))) << text;
         EXPECT_TRUE(text.contains(QStringLiteral("流水单号：") + saleId)) << text;
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.memberLine).arg(points) + QStringLiteral("\r\n"))) << text;
+        const QString memberLine = QString::fromUtf8(c.memberLine).replace(QStringLiteral("%1"), points);
+        EXPECT_TRUE(text.contains(memberLine + QStringLiteral("\r\n"))) << text;
         EXPECT_TRUE(text.contains(QStringLiteral("消费1项，合计：12元"))) << text;
     }
 }
