@@ -65,6 +65,9 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ct
     m_operatorLabel = new QLabel(this);
     m_operatorLabel->setObjectName(QStringLiteral("operatorStatus"));
     statusBar()->addWidget(m_operatorLabel, 1);
+    m_pageStatus = new QLabel(this);
+    m_pageStatus->setObjectName(QStringLiteral("pageStatus"));
+    statusBar()->addWidget(m_pageStatus, 3);
 
     // A damaged file can open and show lists for a long time before a read
     // trips over the damage; the check reads it all, beside the operator's work.
@@ -133,7 +136,10 @@ void TForm1::buildActions() {
     connect(m_actBackup, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("0")); });
     connect(m_actRestore, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("1")); });
     connect(m_actCompact, &QAction::triggered, this, [this] { TFrmDataBackUp::CompactDatabase(m_ctx); });
-    connect(m_actPassword, &QAction::triggered, this, [this] { TFrmXGMM(m_ctx, this).exec(); });
+    connect(m_actPassword, &QAction::triggered, this, [this] {
+        TFrmXGMM(m_ctx, this).exec();
+        updateStatus();
+    });
     connect(m_actLog, &QAction::triggered, this, [this] { TFrmCKRZ(m_ctx, this).exec(); });
 
     m_actMembers->setEnabled(pageAvailable(Page::Members));
@@ -227,7 +233,9 @@ Tmain* TForm1::createPage(Page page) {
                                 parent);
                 dialog.exec();
             };
-            return new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
+            auto* page = new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
+            connect(page, &TFrmHYXF::statusMessage, m_pageStatus, &QLabel::setText);
+            return page;
         }
         case Page::Members:
             return new TFrmHYGL(m_ctx, m_pageHost);
@@ -281,7 +289,13 @@ void TForm1::startHandOver() {
     updateStatus();
 }
 
-void TForm1::updateStatus() { m_operatorLabel->setText(statusText()); }
+void TForm1::updateStatus() {
+    m_operatorLabel->setText(statusText());
+    // An empty password left by accident would let anyone at the till in.
+    m_pageStatus->setText(m_ctx.session.EmptyPassword
+                              ? QStringLiteral("当前操作员的密码为空，请在【系统维护】→修改密码中设置密码")
+                              : QString());
+}
 
 QString TForm1::statusText() const { return QStringLiteral("操作员：") + m_ctx.session.CurrentOperator; }
 

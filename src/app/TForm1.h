@@ -70,6 +70,7 @@ private:
     AppContext& m_ctx;
     PageHost* m_pageHost;
     QLabel* m_operatorLabel;
+    QLabel* m_pageStatus;  // what the pages report (a sale stored), or a notice after login
     QTimer* m_timer;
     IntegrityCheck* m_integrity;
     int m_ticks = 0;

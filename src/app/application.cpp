@@ -218,18 +218,9 @@ int RunApplication(int argc, char** argv) {
                     : SchemaUpgradeDue(db) ? UpgradeShowingProgress(db)
                                            : UpgradeSchema(db);
     if (!ready) {
-        const QString reason = ready.message().isEmpty() ? db.lastError() : ready.message();
-        std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())), qPrintable(reason));
-        // A refusal with its own reason (a file of a newer program) says it;
-        // everything else is the program's usual words, and names the server
-        // that did not answer.
-        QString text = QStringLiteral("无法链接到数据库");
-        if (ready.kind() == Outcome::Kind::Invalid) {
-            text = ready.message();
-        } else if (db.isServer()) {
-            text = QStringLiteral("无法链接到数据库服务器 %1\n%2").arg(ServerUrlForDisplay(url), reason);
-        }
-        QMessageBox::information(nullptr, QStringLiteral("错误"), text, QMessageBox::Ok);
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())),
+                     qPrintable(ready.message().isEmpty() ? db.lastError() : ready.message()));
+        DatabaseFailureBox(db, ready, ServerUrlForDisplay(url))->exec();
         return 1;
     }
 

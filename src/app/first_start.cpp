@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include "core/data_location.h"
 #include "core/data_module.h"
@@ -56,4 +57,26 @@ bool OfferNewDatabase(const QString& dataDir, Prompter& prompter, FirstStartAske
         // second try either; an old file may be the wrong one.
         if (oldFile.isEmpty()) return false;
     }
+}
+
+std::unique_ptr<QMessageBox> DatabaseFailureBox(const TDataModule5& db, const Outcome& failure,
+                                                const QString& serverAddress) {
+    const QString reason = failure.message().isEmpty() ? db.lastError() : failure.message();
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("错误"),
+                                             QStringLiteral("无法链接到数据库"), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("databaseFailureBox"));
+    if (db.isServer()) {
+        box->setText(QStringLiteral("无法链接到数据库服务器 %1\n%2").arg(serverAddress, reason));
+        return box;
+    }
+    const QString file = QStringLiteral("数据库文件：") + QDir::toNativeSeparators(db.databasePath());
+    if (failure.kind() == Outcome::Kind::Invalid) {
+        // Written by a newer program: nothing this one may do with it.
+        box->setIcon(QMessageBox::Critical);
+        box->setText(failure.message());
+        box->setDetailedText(file);
+        return box;
+    }
+    box->setDetailedText(file + QStringLiteral("\n原因：") + reason);
+    return box;
 }

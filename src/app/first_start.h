@@ -2,9 +2,14 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "db/jet_import.h"
 
+class Outcome;
 class Prompter;
+class TDataModule5;
+class QMessageBox;
 
 // What the operator chose at the first start.
 enum class FirstStartChoice { NewDatabase, ImportOld, Quit };
@@ -36,3 +41,12 @@ public:
 // Returns false when the program cannot go on: the operator chose to quit
 // (nothing is created) or the database could not be made (the reason shown).
 bool OfferNewDatabase(const QString& dataDir, Prompter& prompter, FirstStartAsker& asker);
+
+// The box shown when the database cannot be opened at start-up, caption
+// "错误". For a file: "无法链接到数据库", with the file it looked for and why
+// (missing, not a member database, the driver's reason) in the detail text,
+// as a start from the menu shows no terminal. A file written by a newer
+// program is refused in its own words with the error icon. For a server:
+// the server's address (as shown) and the reason.
+std::unique_ptr<QMessageBox> DatabaseFailureBox(const TDataModule5& db, const Outcome& failure,
+                                                const QString& serverAddress = {});

@@ -32,12 +32,12 @@ inline QString DefaultReceiptDevice() { return QStringLiteral("/dev/usb/lp0"); }
 // The receipt settings of printer.ini in AppDir.
 struct PrinterSettings {
     bool printReceipt = false;  // [qydyj] qydyj_YN "Y"/"N"
-    int method = 0;             // [dyfs] dyfs: 0 POS打印机, 1 普通打印机
+    int method = 0;             // [dyfs] dyfs: 0 POS打印机, 1 普通打印机, -1 another value (no receipt)
     QString title1;             // [bt1] bt1_name
     QString title2;             // [bt2] bt2_name
     QString footer1;            // [jz1] jz1_name
     QString footer2;            // [jz2] jz2_name
-    int copies = 1;             // [sl] sl, 1 to 10000
+    int copies = 1;             // [sl] sl, 1 to 10000; 0 when negative (no receipt)
     // [dyj] dyj_device: where POS receipts go; a device file, a plain file or
     // "tcp://host:port" (a network receipt printer's raw port).
     QString device = DefaultReceiptDevice();

@@ -39,8 +39,8 @@ QStringList GridReceiptHeaderLines(const ReceiptData& data) {
         totals += QStringLiteral("，实收金额:%1元，找零金额:%2元").arg(data.paidAmount, data.changeAmount);
     }
     return {QStringLiteral("出单时间：%1,操作员：%2 ").arg(DateTimeText(data.printedAt), data.operatorName),
-            QStringLiteral("流水单号：%1,会员卡号：%2,会员姓名：%3,会员积分：%4")
-                .arg(data.saleId, data.cardNo, data.name, data.firstFigure),
+            QStringLiteral("流水单号：%1,会员卡号：%2,会员姓名：%3,%4%5")
+                .arg(data.saleId, data.cardNo, data.name, data.figureCaption, data.memberFigure),
             totals};
 }
 
@@ -54,7 +54,7 @@ QByteArray PosReceiptBytes(const ReceiptData& data, const PrinterSettings& setti
     r.line(kStars);
     r.line(QStringLiteral("流水单号：") + data.saleId);
     r.line(QStringLiteral("会员卡号：") + data.cardNo);
-    r.line(QStringLiteral("会员姓名：") + data.name + QStringLiteral("会员积分：") + data.firstFigure);
+    r.line(QStringLiteral("会员姓名：") + data.name + data.figureCaption + data.memberFigure);
     r.line(kStars);
     r.line(QStringLiteral("商品名称 单价 折后价 数量 合计"));
     r.line(kStars);

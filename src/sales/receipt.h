@@ -16,7 +16,10 @@ struct ReceiptData {
     QString saleId;
     QString cardNo;
     QString name;
-    QString firstFigure;  // points + "分" (discount card) or the balance before the sale
+    // After the name: the points after the sale (会员积分：), or for a
+    // stored-value card its balance after the sale (卡内余额：).
+    QString figureCaption = QStringLiteral("会员积分：");
+    QString memberFigure;
     QList<SaleLine> lines;
     QString amountText;   // the amount as settled
     double discount = 0;  // printed as its shortest decimal text

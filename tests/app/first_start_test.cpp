@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include "app/TFrmSCQD.h"
 #include "app/first_start.h"
@@ -235,4 +238,50 @@ TEST(FirstStart, InitDbMakesTheFolderTheOwnersOnlyAndLeavesAnExistingOne) {
                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup));
     ASSERT_TRUE(CreateDatabase(memberFile(shared)));
     EXPECT_EQ(othersAndGroup(shared), QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+}
+
+// A start from the menu shows no terminal: the box itself names the file it
+// looked for and why it could not be used.
+TEST(DatabaseFailure, TheBoxNamesTheFileAndTheReason) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        const char* text;  // empty: "无法链接到数据库"
+        const char* reason;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {"missing", [](const QString&) {}, "", "找不到数据库文件", QMessageBox::Information},
+        {"not a database",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(4096, 'x'));
+         },
+         "", "file is not a database", QMessageBox::Information},
+        {"newer program",
+         [](const QString& path) {
+             ASSERT_TRUE(CreateDatabase(path));
+             TDataModule5 db(QFileInfo(path).path());
+             ASSERT_TRUE(db.open());
+             ASSERT_TRUE(db.RunSQL(QStringLiteral("pragma user_version=%1").arg(kSchemaVersion + 1)));
+         },
+         "数据库文件来自更新版本的程序", "", QMessageBox::Critical},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        c.make(memberFile(dir.path()));
+        TDataModule5 db(dir.path());
+        const Outcome ready = db.open() ? UpgradeSchema(db) : Outcome::dbError(db.lastError());
+        ASSERT_FALSE(ready) << c.name;
+        const std::unique_ptr<QMessageBox> box = DatabaseFailureBox(db, ready);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("错误")) << c.name;
+        EXPECT_EQ(box->icon(), c.icon) << c.name;
+        if (*c.text == '\0')
+            EXPECT_EQ(box->text(), QStringLiteral("无法链接到数据库")) << c.name;
+        else
+            EXPECT_TRUE(box->text().startsWith(QString::fromUtf8(c.text))) << c.name << box->text().toStdString();
+        EXPECT_TRUE(box->detailedText().contains(QDir::toNativeSeparators(memberFile(dir.path()))))
+            << c.name << box->detailedText().toStdString();
+        EXPECT_TRUE(box->detailedText().contains(QString::fromUtf8(c.reason))) << c.name << box->detailedText().toStdString();
+    }
 }

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include "core/permissions.h"
 #include "core/printer_settings.h"
 #include "sales/receipt_device.h"
+#include "core/passwords.h"
 #include "widgets/page_host.h"
 #include "reminders/modal_closer.h"
 #include "support/test_db.h"
@@ -54,6 +56,30 @@ TEST(MainWindow, LoginHostsTheConsumptionPageAndShowsTheOperator) {
     EXPECT_TRUE(window.pageHost()->hostedPage()->embedded());
     EXPECT_EQ(window.statusText(), QStringLiteral("操作员：admin"));
     EXPECT_TRUE(window.timerActive());
+}
+
+// An operator who logged in without a password is told so, and where to set
+// one, until a password is set; with a password nothing is said.
+TEST(MainWindow, AnEmptyPasswordIsPointedOutAfterLogin) {
+    for (const bool withPassword : {false, true}) {
+        TestDatabase t;
+        if (withPassword) {
+            t.exec(QStringLiteral("update gly set mm=? where glymc='admin'"), {HashPassword(QStringLiteral("8888"))});
+        }
+        TForm1 window(t.ctx());
+        window.runLogin = [&t, withPassword] {
+            const LoginResult r = Login(t.db(), QStringLiteral("admin"),
+                                        withPassword ? QStringLiteral("8888") : QString(), QDateTime::currentDateTime());
+            if (!r.outcome) return false;
+            ApplyLogin(t.session(), r);
+            return true;
+        };
+        ASSERT_TRUE(window.startSession()) << withPassword;
+        auto* status = window.findChild<QLabel*>(QStringLiteral("pageStatus"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text(), withPassword ? QString()
+                                               : QStringLiteral("当前操作员的密码为空，请在【系统维护】→修改密码中设置密码"));
+    }
 }
 
 TEST(MainWindow, ConsumptionPageOpensTheAddMemberDialogThroughTheShell) {

@@ -86,7 +86,7 @@ TEST(PrinterSettings, MissingOrOddFileReadsAsDefaults) {
         QByteArray(gbk.encode(QStringLiteral(
             "[qydyj]\r\nqydyj_YN=N\r\n[dyfs]\r\ndyfs=x\r\n[bt1]\r\nbt1_name=小票标题\r\n[sl]\r\nsl=0\r\n"))));
     const PrinterSettings odd = LoadPrinterSettings(dir);
-    EXPECT_EQ(odd.method, 0);
+    EXPECT_EQ(odd.method, -1) << "a printer kind this program does not know prints nothing";
     EXPECT_EQ(odd.title1, QStringLiteral("小票标题"));
     EXPECT_EQ(odd.copies, 1);
 }
