@@ -157,7 +157,7 @@ ReceiptData sale() {
     d.saleId = QStringLiteral("2024030110001");
     d.cardNo = QStringLiteral("8001");
     d.name = QStringLiteral("张三");
-    d.firstFigure = QStringLiteral("120分");
+    d.memberFigure = QStringLiteral("120分");
     d.lines = {line};
     d.amountText = QStringLiteral("50");
     d.operatorName = QStringLiteral("admin");
