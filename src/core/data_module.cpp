@@ -28,6 +28,10 @@ QAtomicInt g_connectionCounter;
 // bound keeps a runaway caller from holding every statement it ever ran.
 constexpr size_t kKeptStatements = 256;
 
+// A restore holds the file for the moment it takes to put the new one in
+// place; a program starting meanwhile waits this long for it.
+constexpr int kRestoreWaitMs = 10000;
+
 QString driverText(const QSqlError& error) {
     QString text = error.driverText();
     if (!error.databaseText().isEmpty() && error.databaseText() != text) {
@@ -326,8 +330,15 @@ bool TDataModule5::open() {
         m_lastError = QStringLiteral("找不到数据库文件 %1").arg(QDir::toNativeSeparators(databasePath()));
         return false;
     }
+    if (const QString busy = m_fileUse.shared(databasePath(), kRestoreWaitMs); !busy.isNull()) {
+        m_lastError = busy;
+        return false;
+    }
     // The driver would create a missing file, hence the check above.
-    if (!openConnection()) return false;
+    if (!openConnection()) {
+        m_fileUse.release();
+        return false;
+    }
     // A file that is not an SQLite database fails on its first read.
     SqlRows tables =
         OpenSQL(QStringLiteral("select count(*) from sqlite_master where type='table' and name='hyxx'"));
@@ -442,9 +453,11 @@ void TDataModule5::close() {
         m_handle = nullptr;
     }
     m_depth = 0;
-    if (!QSqlDatabase::contains(m_connectionName)) return;
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (db.isOpen()) db.close();
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen()) db.close();
+    }
+    m_fileUse.release();
 }
 
 void TDataModule5::fail(const QString& sql, const QString& error) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/file_use.h"
 #include "core/sql_rows.h"
 
 struct sqlite3;
@@ -36,7 +37,10 @@ public:
     // database, the server cannot be reached, or there are no member tables.
     // The file runs with a rollback journal and synchronous=FULL (a file left
     // in WAL mode is converted), so that Member.dat alone holds everything
-    // committed; writers wait up to ten seconds for each other's locks.
+    // committed; writers wait up to ten seconds for each other's locks. While
+    // it is open the file is marked in use (FileUseLock), so that no restore
+    // replaces it under this program; one that is being restored is waited
+    // for up to ten seconds, then refused ("数据库正在恢复，请稍候再试").
     bool open();
     // Opens (creating when missing, readable by its owner only) the file, or
     // connects to the server, without looking for the member tables: only for
@@ -122,6 +126,7 @@ private:
     // the engine's work on the one-member reads.
     sqlite3* m_handle = nullptr;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+    FileUseLock m_fileUse;
 };
 
 // All or nothing: statements run between construction and commit() are undone
