@@ -77,9 +77,11 @@ QStringList OtherFileUsers(const QString& databasePath) {
         const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
         for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             if (QFile::symLinkTarget(fds.filePath(fd)) != lock) continue;
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-            const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed()
-                                                                 : QString();
+            // The program's own name, from its command line (comm is cut short).
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            const QString name = command.open(QIODevice::ReadOnly)
+                                     ? QFileInfo(QString::fromLocal8Bit(command.readAll().split('\0').value(0))).fileName()
+                                     : QString();
             users << QStringLiteral("%1（进程 %2）").arg(name.isEmpty() ? QStringLiteral("?") : name, pid);
             break;
         }

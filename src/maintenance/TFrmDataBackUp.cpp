@@ -172,6 +172,8 @@ void TFrmDataBackUp::okClicked() {
     }
 }
 
+bool TFrmDataBackUp::mustEnd() const { return m_restored || !m_ctx.db.isOpen(); }
+
 bool TFrmDataBackUp::SaveDatabaseAsDateTime(const QString& folder) {
     const QString name = BackupFileName(now());
     const QString target = QDir(folder).filePath(name);

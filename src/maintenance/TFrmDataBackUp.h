@@ -41,7 +41,7 @@ public:
     bool BackDatabaseByDateTime();
     bool restored() const { return m_restored; }
     // The database is not open after the window: the program must end.
-    bool mustEnd() const { return m_restored || !m_ctx.db.isOpen(); }
+    bool mustEnd() const;
 
     // Compacts the open database and says how it went; needs no window.
     static void CompactDatabase(AppContext& ctx);
