@@ -47,7 +47,8 @@ QString pgBin() {
 
 // Commits that ask for it (synchronous_commit on) are written on this
 // server and then wait for a standby that never comes: the server has
-// committed, the till has no answer yet. Every other commit returns at once.
+// committed, the till has no answer yet. Every other commit returns once it
+// is written here (local), so that no stop loses it.
 class PrivateServer final {
 public:
     PrivateServer() {
@@ -68,7 +69,7 @@ public:
         QFile conf(m_dir.path() + QStringLiteral("/data/postgresql.conf"));
         if (!conf.open(QIODevice::Append)) return;
         conf.write(QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nport = 5432\n"
-                                  "fsync = off\nsynchronous_commit = off\nsynchronous_standby_names = 'nobody'\n")
+                                  "fsync = off\nsynchronous_commit = local\nsynchronous_standby_names = 'nobody'\n")
                        .arg(m_dir.path())
                        .toUtf8());
         conf.close();
@@ -229,7 +230,7 @@ TEST_F(LostCommit, WorkCommittedBeforeTheServerStoppedIsReportedAsSaved) {
         EXPECT_TRUE(done) << done.displayText();
         EXPECT_EQ(number(QString::fromUtf8(c.effect)), before + 1);
     }
-    EXPECT_EQ(number(QStringLiteral("select knje from hyxx where hykh='8001'")), 1000 + 110);
+    EXPECT_EQ(number(QStringLiteral("select knje from hyxx where hykh='8001'")), 1000 - 25 + 110);
     EXPECT_EQ(number(QStringLiteral("select knje from hyxx where hykh='9001'")), 9);
 }
 
