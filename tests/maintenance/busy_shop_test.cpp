@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -25,6 +26,9 @@ public:
         QStringList args = options;
         args << t.dir() << QStringLiteral("B") << QString::number(sales) << kCard << QStringLiteral("2024-03-01");
         if (t.onServer()) args << t.db().serverUrl();
+        // Its log of refused statements goes where the test's own goes: a
+        // pipe no one reads while a restore runs would fill and stop the till.
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(XINGLAN_TILL_HELPER), args);
         EXPECT_TRUE(m_process.waitForStarted()) << m_process.errorString();
     }
@@ -109,7 +113,7 @@ TEST_F(BusyShop, BackupOfAFileATillIsSellingIntoCompletesWithOneSnapshot) {
                           "where i<300000) select hex(randomblob(60)),'2011-01-01 00:00:00' from n"));
     Till till(t, 0, {QStringLiteral("--pause=20")});
     till.go();
-    ASSERT_TRUE(till.waitForSales(5)) << till.process().readAllStandardError().toStdString();
+    ASSERT_TRUE(till.waitForSales(5));
 
     const int soldBefore = int(till.sold().size());
     const QString target = QDir(BackupFolder(t.dir())).filePath(BackupFileName(kAt));
@@ -163,7 +167,7 @@ TEST_F(BusyShop, FileRestoreIsRefusedWhileAnotherProgramHasTheFileOpen) {
         // The till sells into the file it opened, which is still Member.dat.
         till.go();
         ASSERT_TRUE(till.process().waitForFinished(30000));
-        EXPECT_EQ(till.process().exitCode(), 0) << till.process().readAllStandardError().toStdString();
+        EXPECT_EQ(till.process().exitCode(), 0);
         EXPECT_EQ(t.count(QStringLiteral("xfxx")), 1);
     }
     const Outcome done = RestoreDatabase(t.db(), backup, kAt);
@@ -183,24 +187,27 @@ TEST_F(BusyShop, ServerRestoreKeepsTheOtherTillsOutAndLosesNoSaleTheyWereToldWas
 
     Till till(t, 0, {QStringLiteral("--keep-going"), QStringLiteral("--pause=10")});
     till.go();
-    ASSERT_TRUE(till.waitForSales(20)) << till.process().readAllStandardError().toStdString();
+    ASSERT_TRUE(till.waitForSales(20));
     const Outcome done = RestoreDatabase(t.db(), backup, kAt);
     ASSERT_TRUE(done) << done.displayText();
-    const int soldDuring = int(till.lines().size());
     // The restored database has the member and goods too: the till sells on.
-    for (int tries = 0; tries < 1500 && till.lines().mid(soldDuring).filter(QRegularExpression("^\\d")).size() < 5;
-         ++tries)
-        till.process().waitForReadyRead(20);
+    QElapsedTimer waited;
+    waited.start();
+    const auto soldSinceRefused = [&till] {
+        const qsizetype last = till.lines().lastIndexOf(QRegularExpression(QStringLiteral("!.*")));
+        return last < 0 ? 0 : till.lines().size() - last - 1;
+    };
+    while (waited.elapsed() < 60000 && soldSinceRefused() < 5) till.process().waitForReadyRead(100);
     till.stop();
 
     const QStringList lines = till.lines();
-    const qsizetype firstRefusal = lines.indexOf(QRegularExpression(QStringLiteral("^!")));
-    const qsizetype lastRefusal = lines.lastIndexOf(QRegularExpression(QStringLiteral("^!")));
+    const qsizetype firstRefusal = lines.indexOf(QRegularExpression(QStringLiteral("!.*")));
+    const qsizetype lastRefusal = lines.lastIndexOf(QRegularExpression(QStringLiteral("!.*")));
     ASSERT_GE(firstRefusal, 0) << "the till tried to sell during the restore";
     for (qsizetype i = firstRefusal; i <= lastRefusal; ++i)
         EXPECT_TRUE(lines[i].startsWith(QLatin1Char('!')) && lines[i].endsWith(QStringLiteral("数据库正在恢复，请稍候再试")))
             << lines.join('\n');
-    EXPECT_GE(lines.size() - lastRefusal - 1, 5) << "sales after the restore: " << lines.join('\n');
+    EXPECT_GE(lines.size() - lastRefusal - 1, 5) << "sales after the restore";
 
     // The kept dump, read back into a database of its own.
     EmptyServerDatabase kept;
