@@ -33,7 +33,8 @@ double millisecondsSince(Clock::time_point since) {
 bool sell(TDataModule5& db, int n) {
     Transaction tx(db);
     return tx.active() &&
-           db.RunSQL(QStringLiteral("insert into xfxx (id,hykh,xfje,dzhje,xfrq,czy) values (?,'bench',1,1,?,'bench')"),
+           db.RunSQL(QStringLiteral(
+                         "insert into xfxx (id,hykh,xfje,dzhje,xfrq,czy) values (?,'bench',1,1,?,'bench')"),
                      {QStringLiteral("bench-%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(n),
                       QDateTime::currentDateTime()}) &&
            tx.commit();
@@ -57,8 +58,10 @@ struct SellingTill {
             }
             for (int n = 0; !stop; ++n) {
                 const auto started = Clock::now();
-                if (sell(db, n)) ++sold;
-                else ++failed;
+                if (sell(db, n))
+                    ++sold;
+                else
+                    ++failed;
                 longestMs = std::max(longestMs, millisecondsSince(started));
                 std::this_thread::sleep_until(started + kSaleEvery);
             }
@@ -110,8 +113,10 @@ struct SalesOnTheLoop {
         timer.setInterval(kSaleEvery);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const auto started = Clock::now();
-            if (sell(db, sold + failed)) ++sold;
-            else ++failed;
+            if (sell(db, sold + failed))
+                ++sold;
+            else
+                ++failed;
             const double late = std::chrono::duration<double, std::milli>(started - due).count();
             longestMs = std::max(longestMs, std::max(late, 0.0) + millisecondsSince(started));
             due = Clock::now() + kSaleEvery;

@@ -59,7 +59,9 @@ QString FileUseLock::shared(const QString& databasePath, int waitMs) {
     }
 }
 
-QString FileUseLock::exclusive(const QString& databasePath) { return take(databasePath, F_WRLCK); }
+QString FileUseLock::exclusive(const QString& databasePath) {
+    return take(databasePath, F_WRLCK);
+}
 
 void FileUseLock::release() {
     if (m_fd >= 0) ::close(m_fd);
@@ -79,9 +81,10 @@ QStringList OtherFileUsers(const QString& databasePath) {
             if (QFile::symLinkTarget(fds.filePath(fd)) != lock) continue;
             // The program's own name, from its command line (comm is cut short).
             QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            const QString name = command.open(QIODevice::ReadOnly)
-                                     ? QFileInfo(QString::fromLocal8Bit(command.readAll().split('\0').value(0))).fileName()
-                                     : QString();
+            const QString name =
+                command.open(QIODevice::ReadOnly)
+                    ? QFileInfo(QString::fromLocal8Bit(command.readAll().split('\0').value(0))).fileName()
+                    : QString();
             users << QStringLiteral("%1（进程 %2）").arg(name.isEmpty() ? QStringLiteral("?") : name, pid);
             break;
         }

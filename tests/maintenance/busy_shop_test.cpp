@@ -1,12 +1,11 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
-
 
 #include "maintenance/backup.h"
 #include "maintenance/server_backup.h"
@@ -24,7 +23,8 @@ class Till final {
 public:
     Till(TestDatabase& t, int sales, const QStringList& options) {
         QStringList args = options;
-        args << t.dir() << QStringLiteral("B") << QString::number(sales) << kCard << QStringLiteral("2024-03-01");
+        args << t.dir() << QStringLiteral("B") << QString::number(sales) << kCard
+             << QStringLiteral("2024-03-01");
         if (t.onServer()) args << t.db().serverUrl();
         // Its log of refused statements goes where the test's own goes: a
         // pipe no one reads while a restore runs would fill and stop the till.
@@ -109,8 +109,9 @@ protected:
 // sales committed before it began, the first of the till's sales in order.
 TEST_F(BusyShop, BackupOfAFileATillIsSellingIntoCompletesWithOneSnapshot) {
     if (onServer()) GTEST_SKIP() << "pg_dump copies one snapshot of its own";
-    t.exec(QStringLiteral("insert into rz (rznr,sj) with recursive n(i) as (select 1 union all select i+1 from n "
-                          "where i<300000) select hex(randomblob(60)),'2011-01-01 00:00:00' from n"));
+    t.exec(QStringLiteral(
+        "insert into rz (rznr,sj) with recursive n(i) as (select 1 union all select i+1 from n "
+        "where i<300000) select hex(randomblob(60)),'2011-01-01 00:00:00' from n"));
     Till till(t, 0, {QStringLiteral("--pause=20")});
     till.go();
     ASSERT_TRUE(till.waitForSales(5));
@@ -134,14 +135,17 @@ TEST_F(BusyShop, BackupOfAFileATillIsSellingIntoCompletesWithOneSnapshot) {
     const QFileInfo file(target);
     TDataModule5 copy(file.absolutePath(), file.fileName());
     ASSERT_TRUE(copy.open()) << copy.lastError();
-    EXPECT_EQ(copy.OpenSQL(QStringLiteral("pragma integrity_check")).scalar().toString(), QStringLiteral("ok"));
+    EXPECT_EQ(copy.OpenSQL(QStringLiteral("pragma integrity_check")).scalar().toString(),
+              QStringLiteral("ok"));
     const QStringList inBackup = saleIds(copy);
     EXPECT_GE(inBackup.size(), soldBefore);
     EXPECT_LE(inBackup.size(), soldAfter + 1);
     EXPECT_EQ(inBackup, till.sold().mid(0, inBackup.size()));
     // The member's card paid exactly the sales in the copy.
-    EXPECT_EQ(copy.OpenSQL(QStringLiteral("select knje from hyxx where hykh=?"), {kCard}).scalar().toDouble(),
-              NormalizeMoney(10000000 - copy.OpenSQL(QStringLiteral("select total(czk) from xfxx")).scalar().toDouble()));
+    EXPECT_EQ(
+        copy.OpenSQL(QStringLiteral("select knje from hyxx where hykh=?"), {kCard}).scalar().toDouble(),
+        NormalizeMoney(10000000 -
+                       copy.OpenSQL(QStringLiteral("select total(czk) from xfxx")).scalar().toDouble()));
 }
 
 // Another program has Member.dat open: 数据恢复 would replace the file under
@@ -159,8 +163,9 @@ TEST_F(BusyShop, FileRestoreIsRefusedWhileAnotherProgramHasTheFileOpen) {
 
         const Outcome refused = RestoreDatabase(t.db(), backup, kAt);
         EXPECT_EQ(refused.kind(), Outcome::Kind::Invalid);
-        EXPECT_EQ(refused.message(), QStringLiteral("另一个程序正在使用数据库，请先关闭它：xinglan_till_helper（进程 %1）")
-                                         .arg(till.process().processId()));
+        EXPECT_EQ(refused.message(),
+                  QStringLiteral("另一个程序正在使用数据库，请先关闭它：xinglan_till_helper（进程 %1）")
+                      .arg(till.process().processId()));
         EXPECT_TRUE(t.db().isOpen());
         EXPECT_TRUE(QDir(t.dir()).entryList({QStringLiteral("Member.dat.*")}, QDir::Files).isEmpty());
 
@@ -205,7 +210,8 @@ TEST_F(BusyShop, ServerRestoreKeepsTheOtherTillsOutAndLosesNoSaleTheyWereToldWas
     const qsizetype lastRefusal = lines.lastIndexOf(QRegularExpression(QStringLiteral("!.*")));
     ASSERT_GE(firstRefusal, 0) << "the till tried to sell during the restore";
     for (qsizetype i = firstRefusal; i <= lastRefusal; ++i)
-        EXPECT_TRUE(lines[i].startsWith(QLatin1Char('!')) && lines[i].endsWith(QStringLiteral("数据库正在恢复，请稍候再试")))
+        EXPECT_TRUE(lines[i].startsWith(QLatin1Char('!')) &&
+                    lines[i].endsWith(QStringLiteral("数据库正在恢复，请稍候再试")))
             << lines.join('\n');
     EXPECT_GE(lines.size() - lastRefusal - 1, 5) << "sales after the restore";
 
@@ -213,8 +219,9 @@ TEST_F(BusyShop, ServerRestoreKeepsTheOtherTillsOutAndLosesNoSaleTheyWereToldWas
     EmptyServerDatabase kept;
     const QString keptFile = KeptBeforeRestore(QDir(t.dir()).filePath(QStringLiteral("Member.dat")), kAt);
     const ToolConnection into = ServerToolConnection(kept.url());
-    ASSERT_EQ(QProcess::execute(QStringLiteral("pg_restore"),
-                                {QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + into.conninfo, keptFile}),
+    ASSERT_EQ(QProcess::execute(
+                  QStringLiteral("pg_restore"),
+                  {QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + into.conninfo, keptFile}),
               0);
     TDataModule5 before(t.dir());
     before.setServer(kept.url());

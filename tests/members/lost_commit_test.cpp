@@ -35,7 +35,8 @@ namespace {
 const QDate kDay(2024, 3, 1);
 
 QString pgBin() {
-    QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     std::sort(versions.begin(), versions.end(),
               [](const QString& a, const QString& b) { return a.toDouble() > b.toDouble(); });
     for (const QString& version : versions) {
@@ -57,32 +58,40 @@ public:
         if (geteuid() == 0) {
             m_user = QStringLiteral("xinglan-pg");
             const passwd* owner = getpwnam("xinglan-pg");
-            if (!owner || chown(QFile::encodeName(m_dir.path()).constData(), owner->pw_uid, owner->pw_gid) != 0) return;
+            if (!owner ||
+                chown(QFile::encodeName(m_dir.path()).constData(), owner->pw_uid, owner->pw_gid) != 0)
+                return;
             m_as = QStringLiteral("runuser -u xinglan-pg -- ");
         } else {
             m_user = QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
         }
-        if (!run(QStringLiteral("initdb -D %1/data --username=%2 --auth=trust --encoding=UTF8 --locale=C.UTF-8 "
-                                "--no-sync >%1/initdb.log 2>&1")
+        if (!run(QStringLiteral(
+                     "initdb -D %1/data --username=%2 --auth=trust --encoding=UTF8 --locale=C.UTF-8 "
+                     "--no-sync >%1/initdb.log 2>&1")
                      .arg(m_dir.path(), m_user)))
             return;
         QFile conf(m_dir.path() + QStringLiteral("/data/postgresql.conf"));
         if (!conf.open(QIODevice::Append)) return;
-        conf.write(QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nport = 5432\n"
-                                  "fsync = off\nsynchronous_commit = local\nsynchronous_standby_names = 'nobody'\n")
-                       .arg(m_dir.path())
-                       .toUtf8());
+        conf.write(
+            QStringLiteral("listen_addresses = ''\nunix_socket_directories = '%1'\nport = 5432\n"
+                           "fsync = off\nsynchronous_commit = local\nsynchronous_standby_names = 'nobody'\n")
+                .arg(m_dir.path())
+                .toUtf8());
         conf.close();
         m_ok = start();
     }
-    ~PrivateServer() { run(QStringLiteral("pg_ctl -D %1/data -m immediate -w stop >/dev/null 2>&1").arg(m_dir.path())); }
+    ~PrivateServer() {
+        run(QStringLiteral("pg_ctl -D %1/data -m immediate -w stop >/dev/null 2>&1").arg(m_dir.path()));
+    }
 
     bool ok() const { return m_ok; }
     QString url(const QString& database) const {
-        return QStringLiteral("postgresql:///%1?host=%2&port=5432&user=%3").arg(database, m_dir.path(), m_user);
+        return QStringLiteral("postgresql:///%1?host=%2&port=5432&user=%3")
+            .arg(database, m_dir.path(), m_user);
     }
     bool start() const {
-        return run(QStringLiteral("pg_ctl -D %1/data -l %1/server.log -w -t 60 start >/dev/null").arg(m_dir.path()));
+        return run(
+            QStringLiteral("pg_ctl -D %1/data -l %1/server.log -w -t 60 start >/dev/null").arg(m_dir.path()));
     }
     bool stopNow() const {
         return run(QStringLiteral("pg_ctl -D %1/data -m immediate -w stop >/dev/null").arg(m_dir.path()));
@@ -107,10 +116,11 @@ public:
         : m_thread([&server, url, waitEvent, restart, this] {
               PGconn* watch = PQconnectdb(url.toUtf8().constData());
               for (int tries = 0; tries < 1000 && !m_seen; ++tries) {
-                  PGresult* r = PQexec(watch, QByteArray("select count(*) from pg_stat_activity where wait_event = '")
-                                                  .append(waitEvent)
-                                                  .append("'")
-                                                  .constData());
+                  PGresult* r =
+                      PQexec(watch, QByteArray("select count(*) from pg_stat_activity where wait_event = '")
+                                        .append(waitEvent)
+                                        .append("'")
+                                        .constData());
                   m_seen = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) != "0";
                   PQclear(r);
                   if (!m_seen) QThread::msleep(20);
@@ -141,19 +151,22 @@ protected:
         ASSERT_TRUE(m_cluster->ok()) << "cannot start a PostgreSQL cluster of the test's own";
         TDataModule5 admin(m_appDir.path());
         admin.setServer(m_cluster->url(QStringLiteral("postgres")));
-        ASSERT_TRUE(admin.openNew() && admin.RunSQL(QStringLiteral("create database shop"))) << admin.lastError();
+        ASSERT_TRUE(admin.openNew() && admin.RunSQL(QStringLiteral("create database shop")))
+            << admin.lastError();
         ASSERT_TRUE(InitServerDatabase(m_cluster->url(QStringLiteral("shop"))));
         m_db.setServer(m_cluster->url(QStringLiteral("shop")));
         ASSERT_TRUE(m_db.open()) << m_db.lastError();
-        for (const char* sql : {
-                 "update njfsz set xssfct=0",
-                 "insert into sp (id,spmc,dw,dj,sl,dzl) values ('1001','洗发水','瓶',25,100,0)",
-                 "insert into czk (id,kmc,yhzl,yhzlid,yhl,ljxf,zhje) values ('01','存100送10','存款优惠',1,'1.1',0,0),"
-                 " ('03','十次卡','计次卡',3,null,100,10)",
-                 "insert into hyxx (hykh,hyxm,klx,klxmc,kmc,hyjf,hyje,knje,syje) values"
-                 " ('8001','李四','1','储值卡','普通会员',0,0,1000,0), ('9001','王五','2','计次卡','普通会员',0,0,10,0)",
-                 "insert into hyczk (hykh,kid,dqje,ljje,zhlj,kzt) values ('8001','01',1000,0,0,'可用'),"
-                 " ('9001','03',10,0,0,'可用')"})
+        for (const char* sql :
+             {"update njfsz set xssfct=0",
+              "insert into sp (id,spmc,dw,dj,sl,dzl) values ('1001','洗发水','瓶',25,100,0)",
+              "insert into czk (id,kmc,yhzl,yhzlid,yhl,ljxf,zhje) values "
+              "('01','存100送10','存款优惠',1,'1.1',0,0),"
+              " ('03','十次卡','计次卡',3,null,100,10)",
+              "insert into hyxx (hykh,hyxm,klx,klxmc,kmc,hyjf,hyje,knje,syje) values"
+              " ('8001','李四','1','储值卡','普通会员',0,0,1000,0), "
+              "('9001','王五','2','计次卡','普通会员',0,0,10,0)",
+              "insert into hyczk (hykh,kid,dqje,ljje,zhlj,kzt) values ('8001','01',1000,0,0,'可用'),"
+              " ('9001','03',10,0,0,'可用')"})
             ASSERT_TRUE(m_db.RunSQL(QString::fromUtf8(sql))) << sql << m_db.lastError();
     }
 
@@ -166,11 +179,11 @@ protected:
     SaleResult sell(const QDateTime& now) {
         SaleEntry entry;
         SaleLine line;
-        EXPECT_TRUE(PriceLine(SaleGoodsFromRow(SearchSaleGoods(m_db, QStringLiteral("1001"), false).first()), 1,
-                              QStringLiteral("1"), &line));
+        EXPECT_TRUE(PriceLine(SaleGoodsFromRow(SearchSaleGoods(m_db, QStringLiteral("1001"), false).first()),
+                              1, QStringLiteral("1"), &line));
         entry.addLine(line);
-        const SaleRequest request{QStringLiteral("8001"), QString::number(entry.lineTotal()), QStringLiteral("10"),
-                                  QString()};
+        const SaleRequest request{QStringLiteral("8001"), QString::number(entry.lineTotal()),
+                                  QStringLiteral("10"), QString()};
         const SalePlan plan = PlanSale(m_db, request, entry);
         EXPECT_TRUE(plan.outcome) << plan.outcome.displayText();
         return SettleSale(m_db, request, entry, plan, std::nullopt, QStringLiteral("admin"), now);
@@ -179,13 +192,16 @@ protected:
     Outcome recharge(const QDateTime& now) {
         RechargeCard card;
         EXPECT_TRUE(LoadRechargeCard(m_db, QStringLiteral("8001"), card));
-        return SaveRecharge(m_db, card, RechargeRequest{QStringLiteral("100"), QStringLiteral("110"), QString()},
+        return SaveRecharge(m_db, card,
+                            RechargeRequest{QStringLiteral("100"), QStringLiteral("110"), QString()},
                             Payment{}, QStringLiteral("admin"), now);
     }
 
     // The next commit of this till waits for the standby, after its work was
     // written on the server.
-    void commitWaitsAfterWriting() { ASSERT_TRUE(m_db.RunSQL(QStringLiteral("set synchronous_commit = on"))); }
+    void commitWaitsAfterWriting() {
+        ASSERT_TRUE(m_db.RunSQL(QStringLiteral("set synchronous_commit = on")));
+    }
 
     QTemporaryDir m_appDir;
     std::unique_ptr<PrivateServer> m_cluster;
@@ -210,7 +226,8 @@ TEST_F(LostCommit, WorkCommittedBeforeTheServerStoppedIsReportedAsSaved) {
         {"sale", [&] { return sell(now()).outcome; }, "select count(*) from xfxx where hykh='8001'"},
         {"count-card use",
          [&] {
-             return RecordCountCardUse(m_db, CountCardUse{QStringLiteral("9001"), QStringLiteral("1001"), 1, {}},
+             return RecordCountCardUse(m_db,
+                                       CountCardUse{QStringLiteral("9001"), QStringLiteral("1001"), 1, {}},
                                        QStringLiteral("admin"), now())
                  .outcome;
          },
@@ -242,15 +259,16 @@ TEST_F(LostCommit, WorkNotCommittedIsReportedAsNotSavedAndAnUnanswerableCaseAsUn
     ASSERT_TRUE(m_db.RunSQL(QStringLiteral(
         "create function slow_commit() returns trigger language plpgsql as $$ begin perform pg_sleep(60); "
         "return null; end $$")));
-    ASSERT_TRUE(m_db.RunSQL(QStringLiteral("create constraint trigger slow_commit after insert on hyjf deferrable "
-                                           "initially deferred for each row execute function slow_commit()")));
+    ASSERT_TRUE(
+        m_db.RunSQL(QStringLiteral("create constraint trigger slow_commit after insert on hyjf deferrable "
+                                   "initially deferred for each row execute function slow_commit()")));
     {
         Stopper stopper(*m_cluster, m_cluster->url(QStringLiteral("shop")), "PgSleep", true);
         const Outcome lost = recharge(QDateTime(kDay, QTime(10, 0)));
         stopper.join();
         ASSERT_TRUE(stopper.stoppedDuringCommit() && stopper.started());
-        EXPECT_EQ(lost.displayText(),
-                  QStringLiteral("数据库操作失败：与数据库服务器的连接在提交时断开，重新连接后查明本次操作没有保存，请重新操作。"));
+        EXPECT_EQ(lost.displayText(), QStringLiteral("数据库操作失败：与数据库服务器的连接在提交时断开，重新"
+                                                     "连接后查明本次操作没有保存，请重新操作。"));
         EXPECT_EQ(number(QStringLiteral("select count(*) from hyjf")), 0);
         EXPECT_EQ(number(QStringLiteral("select knje from hyxx where hykh='8001'")), 1000);
     }
