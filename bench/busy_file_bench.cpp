@@ -88,8 +88,8 @@ void BM_Busy_BackupWhileSelling(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         till.finish();
         state.counters["ok"] = done.isOk();
-        state.counters["sales"] = till.sold;
-        state.counters["sales_failed"] = till.failed;
+        state.counters["sales"] = till.sold.load();
+        state.counters["sales_failed"] = till.failed.load();
         state.counters["longest_sale_ms"] = till.longestMs;
         if (!done) state.SkipWithError(qPrintable(done.displayText()));
     }
@@ -105,6 +105,7 @@ struct SalesOnTheLoop {
     QTimer timer;
     Clock::time_point due;
     double longestMs = 0;
+    double latestStartMs = 0;  // how long a sale waited behind a step of the check
     int sold = 0;
     int failed = 0;
 
@@ -118,6 +119,7 @@ struct SalesOnTheLoop {
             else
                 ++failed;
             const double late = std::chrono::duration<double, std::milli>(started - due).count();
+            latestStartMs = std::max(latestStartMs, late);
             longestMs = std::max(longestMs, std::max(late, 0.0) + millisecondsSince(started));
             due = Clock::now() + kSaleEvery;
         });
@@ -136,6 +138,7 @@ void BM_Busy_CheckWhileSelling(benchmark::State& state) {
             QTimer::singleShot(2000, &loop, &QEventLoop::quit);
             loop.exec();
             state.counters["alone_longest_sale_ms"] = alone.longestMs;
+            state.counters["alone_latest_start_ms"] = alone.latestStartMs;
         }
         SalesOnTheLoop sales(db);
         IntegrityCheck check;
@@ -150,6 +153,7 @@ void BM_Busy_CheckWhileSelling(benchmark::State& state) {
         loop.exec();
         state.counters["check_s"] = millisecondsSince(started) / 1000;
         state.counters["longest_sale_ms"] = sales.longestMs;
+        state.counters["latest_start_ms"] = sales.latestStartMs;
         state.counters["sales"] = sales.sold;
         state.counters["sales_failed"] = sales.failed;
         if (!problem.isEmpty()) state.SkipWithError(qPrintable(problem));

@@ -18,9 +18,9 @@ namespace {
 // engine's findings are worth showing.
 constexpr int kBusyMilliseconds = 10000;
 constexpr int kShownProblems = 5;
-// Pages copied in one step of the check's copy: 2 MB of 4 KB pages, a few
-// milliseconds of the file's read lock.
-constexpr int kPagesPerStep = 512;
+// Pages copied in one step of the check's copy: 512 KB of 4 KB pages, a few
+// milliseconds of the file's read lock even when they come from the disk.
+constexpr int kPagesPerStep = 128;
 
 }  // namespace
 
