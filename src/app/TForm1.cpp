@@ -346,8 +346,9 @@ void TForm1::openBackupWindow(const QString& mode) {
     m_ctx.session.BackupMode = mode;
     TFrmDataBackUp window(m_ctx, this);
     window.exec();
-    // The restored file is open now, but the pages still show the old one's rows.
-    if (window.restored()) terminate();
+    // The restored file is open now, but the pages still show the old one's
+    // rows; or a restore left the program without its database.
+    if (window.mustEnd()) terminate();
 }
 
 void TForm1::showAbout() {

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/formatting.h"
@@ -27,6 +28,15 @@ QAtomicInt g_connectionCounter;
 // Statements kept prepared; a program runs far fewer distinct texts, the
 // bound keeps a runaway caller from holding every statement it ever ran.
 constexpr size_t kKeptStatements = 256;
+
+// A restore holds the file for the moment it takes to put the new one in
+// place; a program starting meanwhile waits this long for it.
+constexpr int kRestoreWaitMs = 10000;
+
+// How long a till whose connection broke during a commit tries to reach the
+// server again (a restart takes a few seconds) before it says that whether
+// the work was saved cannot be known.
+constexpr int kReconnectWaitMs = 10000;
 
 QString driverText(const QSqlError& error) {
     QString text = error.driverText();
@@ -326,8 +336,15 @@ bool TDataModule5::open() {
         m_lastError = QStringLiteral("找不到数据库文件 %1").arg(QDir::toNativeSeparators(databasePath()));
         return false;
     }
+    if (const QString busy = m_fileUse.shared(databasePath(), kRestoreWaitMs); !busy.isNull()) {
+        m_lastError = busy;
+        return false;
+    }
     // The driver would create a missing file, hence the check above.
-    if (!openConnection()) return false;
+    if (!openConnection()) {
+        m_fileUse.release();
+        return false;
+    }
     // A file that is not an SQLite database fails on its first read.
     SqlRows tables =
         OpenSQL(QStringLiteral("select count(*) from sqlite_master where type='table' and name='hyxx'"));
@@ -431,6 +448,7 @@ bool TDataModule5::openNew() {
 }
 
 void TDataModule5::close() {
+    endCopy();
     if (m_server) {
         while (m_depth > 0) rollbackTransaction();
         m_server.reset();
@@ -442,9 +460,11 @@ void TDataModule5::close() {
         m_handle = nullptr;
     }
     m_depth = 0;
-    if (!QSqlDatabase::contains(m_connectionName)) return;
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (db.isOpen()) db.close();
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen()) db.close();
+    }
+    m_fileUse.release();
 }
 
 void TDataModule5::fail(const QString& sql, const QString& error) {
@@ -579,10 +599,16 @@ bool TDataModule5::IsOnline() const {
 // transaction reads after its start (stock, uses, points, the day's last sale
 // number) stays true until it commits.
 bool TDataModule5::beginTransaction() {
+    if (m_depth == 0) m_commitCheck = {};
     if (m_server && m_depth == 0) {
         if (!RunSQL(QStringLiteral("begin"))) return false;
-        if (!RunSQL(QStringLiteral("select pg_advisory_xact_lock(20111228)"))) {
-            const QString error = m_lastError;
+        // A restore in progress turns the till away at once rather than
+        // after the lock's wait.
+        const SqlRows admitted =
+            OpenSQL(QStringLiteral("select pg_try_advisory_xact_lock_shared(%1) as free").arg(kRestoreMarkKey));
+        const bool restoring = admitted.ok() && admitted.scalar().toInt() == 0;
+        if (!admitted.ok() || restoring || !RunSQL(QStringLiteral("select pg_advisory_xact_lock(20111228)"))) {
+            const QString error = restoring ? RestoringText() : m_lastError;
             RunSQL(QStringLiteral("rollback"));
             m_lastError = error;
             return false;
@@ -600,9 +626,96 @@ bool TDataModule5::beginTransaction() {
 bool TDataModule5::commitTransaction() {
     if (m_depth == 0) return false;
     const QString sql = m_depth == 1 ? QStringLiteral("commit") : QStringLiteral("release xl%1").arg(m_depth);
-    if (!RunSQL(sql)) return false;
+    if (!RunSQL(sql)) return m_depth == 1 && m_server && m_server->isBroken() && settleLostCommit();
     --m_depth;
     return true;
+}
+
+void TDataModule5::setCommitCheck(CommitCheck check) {
+    if (m_depth == 1) m_commitCheck = std::move(check);
+}
+
+// Whatever the server did with the commit, the transaction is over. The
+// operation's own row tells whether it was done: an operator told "not done"
+// of a recharge that was done enters it again, and the card is credited twice.
+bool TDataModule5::settleLostCommit() {
+    const CommitCheck check = std::exchange(m_commitCheck, {});
+    m_depth = 0;
+    const QString lost = QStringLiteral("与数据库服务器的连接在提交时断开，");
+    const QString unknown =
+        lost + QStringLiteral("无法确认本次操作是否已经保存（%1）。请查看%2，确认没有保存后再重新操作。");
+    const QString place = check.whereToLook.isEmpty() ? QStringLiteral("刚才操作的记录") : check.whereToLook;
+    QString error;
+    if (check.sql.isEmpty()) {
+        fail(QStringLiteral("commit"), unknown.arg(QStringLiteral("这项操作没有可以核对的记录"), place));
+        return false;
+    }
+    if (!m_server->reconnect(kReconnectWaitMs, &error)) {
+        fail(QStringLiteral("commit"), unknown.arg(error, place));
+        return false;
+    }
+    QList<QVariantList> rows;
+    if (!m_server->execute(check.sql, check.params, false, &rows, nullptr, nullptr, &error)) {
+        fail(check.sql, unknown.arg(error, place));
+        return false;
+    }
+    if (rows.isEmpty()) {
+        fail(QStringLiteral("commit"), lost + QStringLiteral("重新连接后查明本次操作没有保存，请重新操作。"));
+        return false;
+    }
+    qWarning().noquote() << "The connection broke during a commit; the work was found saved:" << place;
+    m_lastError.clear();
+    return true;
+}
+
+QString TDataModule5::beginCopy(const QString& target) {
+    endCopy();
+    if (!m_handle) return QStringLiteral("数据库未打开");
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &m_copyTarget, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(m_copyTarget));
+        endCopy();
+        return error;
+    }
+    // A scratch copy: a crash leaves it to be thrown away, never read.
+    sqlite3_exec(m_copyTarget, "pragma journal_mode=off; pragma synchronous=off", nullptr, nullptr, nullptr);
+    m_copy = sqlite3_backup_init(m_copyTarget, "main", m_handle, "main");
+    if (!m_copy) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(m_copyTarget));
+        endCopy();
+        return error;
+    }
+    return {};
+}
+
+TDataModule5::CopyStep TDataModule5::stepCopy(int pages, QString* error) {
+    if (!m_copy) {
+        error->clear();
+        return CopyStep::Failed;
+    }
+    const int rc = sqlite3_backup_step(m_copy, pages);
+    if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return CopyStep::More;
+    const int finished = sqlite3_backup_finish(m_copy);
+    m_copy = nullptr;
+    if (rc == SQLITE_DONE && finished == SQLITE_OK) {
+        endCopy();
+        return CopyStep::Done;
+    }
+    *error = QString::fromUtf8(sqlite3_errstr(rc == SQLITE_DONE ? finished : rc));
+    endCopy();
+    return CopyStep::Failed;
+}
+
+void TDataModule5::endCopy() {
+    if (m_copy) sqlite3_backup_finish(m_copy);
+    m_copy = nullptr;
+    if (m_copyTarget) sqlite3_close(m_copyTarget);
+    m_copyTarget = nullptr;
+}
+
+void TDataModule5::forgetStatements() {
+    if (m_server) m_server->forgetPrepared();
+    m_statements.clear();
 }
 
 void TDataModule5::rollbackTransaction() {
@@ -626,6 +739,10 @@ Transaction::Transaction(TDataModule5& db) : m_db(db), m_active(db.beginTransact
 
 Transaction::~Transaction() {
     if (m_active) m_db.rollbackTransaction();
+}
+
+void Transaction::confirmBy(const QString& sql, const QVariantList& params, const QString& whereToLook) {
+    if (m_active) m_db.setCommitCheck({sql, params, whereToLook});
 }
 
 bool Transaction::commit() {

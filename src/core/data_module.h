@@ -8,9 +8,11 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/file_use.h"
 #include "core/sql_rows.h"
 
 struct sqlite3;
+struct sqlite3_backup;
 class ServerConnection;
 
 // Where the shop's data lives: the file Member.dat beside the program (one
@@ -36,7 +38,10 @@ public:
     // database, the server cannot be reached, or there are no member tables.
     // The file runs with a rollback journal and synchronous=FULL (a file left
     // in WAL mode is converted), so that Member.dat alone holds everything
-    // committed; writers wait up to ten seconds for each other's locks.
+    // committed; writers wait up to ten seconds for each other's locks. While
+    // it is open the file is marked in use (FileUseLock), so that no restore
+    // replaces it under this program; one that is being restored is waited
+    // for up to ten seconds, then refused ("数据库正在恢复，请稍候再试").
     bool open();
     // Opens (creating when missing, readable by its owner only) the file, or
     // connects to the server, without looking for the member tables: only for
@@ -90,9 +95,40 @@ public:
     // The outermost transaction is a write transaction from its start (BEGIN
     // IMMEDIATE); nested ones are savepoints. Use the Transaction guard below.
     bool beginTransaction();
+    // On a server whose connection breaks while the commit is on its way, the
+    // answer is lost but the work may have been done: the connection is made
+    // again and the outermost transaction's commit check (if it has one)
+    // decides. True when the work is found; else lastError() says that it was
+    // not saved, or that this cannot be known and where to look.
     bool commitTransaction();
     void rollbackTransaction();
     int transactionDepth() const { return m_depth; }
+
+    // How the outermost transaction's work is found once committed: sql
+    // yields a row exactly when it is in the database; whereToLook names the
+    // record the operator can look at when even that cannot be asked.
+    struct CommitCheck {
+        QString sql;
+        QVariantList params;
+        QString whereToLook;
+    };
+    void setCommitCheck(CommitCheck check);
+
+    // Prepares every statement anew: a restore replaced the tables.
+    void forgetStatements();
+
+    // A copy of the open file, made into target (a new file) a few pages at a
+    // time between this connection's own statements, so that no till's
+    // commit waits more than one step for it. This connection's writes
+    // meanwhile reach the copy too; another program's commit starts it over.
+    // The copy is the file as it was at the end of the step that completed it.
+    // beginCopy: null on success. stepCopy: Done once the copy is complete and
+    // closed, More while pages remain (or the file is busy), Failed with the
+    // reason (empty when the copy was abandoned, by close()). endCopy lets go.
+    enum class CopyStep { More, Done, Failed };
+    QString beginCopy(const QString& target);
+    CopyStep stepCopy(int pages, QString* error);
+    void endCopy();
 
 private:
     struct Statement;
@@ -105,6 +141,8 @@ private:
     // running a one-row select. Null when it does not prepare.
     Statement* prepare(const QString& sql);
     void fail(const QString& sql, const QString& error);
+    // After the server's connection broke during the outermost commit.
+    bool settleLostCommit();
     void failWithEngineError(const QString& sql);
 
     QString m_appDir;
@@ -122,6 +160,11 @@ private:
     // the engine's work on the one-member reads.
     sqlite3* m_handle = nullptr;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+    FileUseLock m_fileUse;
+    CommitCheck m_commitCheck;
+    // The copy in progress (beginCopy), else null.
+    sqlite3* m_copyTarget = nullptr;
+    sqlite3_backup* m_copy = nullptr;
 };
 
 // All or nothing: statements run between construction and commit() are undone
@@ -138,6 +181,9 @@ public:
 
     bool active() const { return m_active; }
     bool commit();
+    // How this operation's work is found should the answer to its commit be
+    // lost (see TDataModule5::commitTransaction).
+    void confirmBy(const QString& sql, const QVariantList& params, const QString& whereToLook);
 
 private:
     TDataModule5& m_db;

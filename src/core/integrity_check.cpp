@@ -1,6 +1,12 @@
 #include "core/integrity_check.h"
 
+#include <QDir>
+#include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
+#include <QtDebug>
+
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -12,6 +18,9 @@ namespace {
 // engine's findings are worth showing.
 constexpr int kBusyMilliseconds = 10000;
 constexpr int kShownProblems = 5;
+// Pages copied in one step of the check's copy: 512 KB of 4 KB pages, a few
+// milliseconds of the file's read lock even when they come from the disk.
+constexpr int kPagesPerStep = 128;
 
 }  // namespace
 
@@ -41,13 +50,20 @@ QString QuickCheckFile(const QString& path) {
     return problems.join(QLatin1Char('\n'));
 }
 
+IntegrityCheck::IntegrityCheck(QObject* parent) : QObject(parent), m_steps(new QTimer(this)) {
+    m_steps->setInterval(0);
+    connect(m_steps, &QTimer::timeout, this, &IntegrityCheck::copyStep);
+}
+
 IntegrityCheck::~IntegrityCheck() {
+    if (m_copying) m_copying->endCopy();
     // The check only reads; a window that closes waits for it rather than
     // leaving a thread behind with the file open.
     if (m_thread) {
         m_thread->wait();
         delete m_thread;
     }
+    delete m_copy;
 }
 
 namespace {
@@ -66,13 +82,49 @@ private:
 
 }  // namespace
 
-void IntegrityCheck::start(const TDataModule5& db) {
-    if (!db.isServer()) {
-        start(db.databasePath());
-    } else if (!m_thread) {
+void IntegrityCheck::start(TDataModule5& db) {
+    if (running()) return;
+    if (db.isServer()) {
         // As a check would: the answer arrives after start() has returned.
         QMetaObject::invokeMethod(this, [this] { emit finished(QString()); }, Qt::QueuedConnection);
+        return;
     }
+    // Readable by its owner only, as the database itself; removed with it.
+    m_copy = new QTemporaryFile(QDir::temp().filePath(QStringLiteral("xinglan-check-XXXXXX.dat")));
+    QString error = m_copy->open() ? db.beginCopy(m_copy->fileName()) : m_copy->errorString();
+    if (!error.isNull()) {
+        // Nothing was read: no finding either way, only the reason in the log.
+        qWarning().noquote() << "The database check could not copy the file:" << error;
+        delete std::exchange(m_copy, nullptr);
+        QMetaObject::invokeMethod(this, [this] { emit finished(QString()); }, Qt::QueuedConnection);
+        return;
+    }
+    m_copying = &db;
+    m_steps->start();
+}
+
+void IntegrityCheck::copyStep() {
+    // A step inside an operation's transaction would copy its unfinished writes.
+    if (m_copying->transactionDepth() > 0) return;
+    QString error;
+    const TDataModule5::CopyStep step = m_copying->stepCopy(kPagesPerStep, &error);
+    if (step == TDataModule5::CopyStep::More) return;
+    m_steps->stop();
+    m_copying = nullptr;
+    if (step == TDataModule5::CopyStep::Done) {
+        start(m_copy->fileName());
+        return;
+    }
+    delete std::exchange(m_copy, nullptr);
+    // Pages of the file that cannot be read are what the check looks for;
+    // anything else (the copy abandoned by a restore, a full temporary
+    // folder) says nothing about the file.
+    if (error.contains(QLatin1String("malformed")) || error.contains(QLatin1String("not a database"))) {
+        emit finished(error);
+        return;
+    }
+    if (!error.isEmpty()) qWarning().noquote() << "The database check could not copy the file:" << error;
+    emit finished(QString());
 }
 
 void IntegrityCheck::start(const QString& path) {
@@ -86,6 +138,7 @@ void IntegrityCheck::start(const QString& path) {
         const QString problem = thread->problem;
         delete thread;
         m_thread = nullptr;
+        delete std::exchange(m_copy, nullptr);
         emit finished(problem);
     });
     thread->start();

@@ -1,7 +1,9 @@
 #include "core/server_connection.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QThread>
 
 #include <libpq-fe.h>
 
@@ -29,6 +31,9 @@ constexpr Oid kNumeric = 1700;
 // warnings (a table dropped "if exists" that was not there) are not the
 // till's business; its errors come back with each statement.
 constexpr const char* kSessionSettings = "set lock_timeout = '10s'; set client_min_messages = error";
+
+// Between two attempts to reach a server that is starting again.
+constexpr int kReconnectPauseMs = 250;
 
 // A program runs a few hundred distinct statements; the bound keeps a caller
 // that builds texts on the fly from filling the server's memory.
@@ -246,52 +251,77 @@ QString ServerConnection::connectionError(const char* what) const {
     return QString::fromUtf8(what) + reason;
 }
 
+QString RestoringText() { return QStringLiteral("数据库正在恢复，请稍候再试"); }
+
 bool ServerConnection::connect(const QString& url, QString* error) {
+    m_url = url;
+    return connectAnew("无法连接数据库服务器：", error);
+}
+
+bool ServerConnection::connectAnew(const char* failure, QString* error) {
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
     }
     m_prepared.clear();
-    const QByteArray target = url.toUtf8();
+    const QByteArray target = m_url.toUtf8();
     // Given before the url, so that the url's own values win; the encoding
     // after it, because every text the program sends and reads is UTF-8.
     const char* keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding", nullptr};
     const char* values[] = {"10", "xinglan", target.constData(), "UTF8", nullptr};
     m_conn = PQconnectdbParams(keywords, values, 1);
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
-        *error = connectionError("无法连接数据库服务器：");
+        *error = connectionError(failure);
         if (m_conn) PQfinish(m_conn);
         m_conn = nullptr;
         return false;
     }
+    return admit(error);
+}
+
+bool ServerConnection::admit(QString* error) {
     Result set(PQexec(m_conn, kSessionSettings));
+    Result mark(PQexec(m_conn, QByteArray("select pg_try_advisory_xact_lock_shared(") +
+                                   QByteArray::number(kRestoreMarkKey) + ")"));
+    QString refusal;
     if (PQresultStatus(set.get()) != PGRES_COMMAND_OK) {
-        *error = resultError(set.get());
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        return false;
+        refusal = resultError(set.get());
+    } else if (PQresultStatus(mark.get()) != PGRES_TUPLES_OK) {
+        refusal = resultError(mark.get());
+    } else if (qstrcmp(PQgetvalue(mark.get(), 0, 0), "t") != 0) {
+        refusal = RestoringText();
     }
-    return true;
+    if (refusal.isNull()) return true;
+    *error = refusal;
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    return false;
+}
+
+bool ServerConnection::isBroken() const { return !m_conn || PQstatus(m_conn) != CONNECTION_OK; }
+
+bool ServerConnection::reconnect(int waitMs, QString* error) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (connectAnew("与数据库服务器的连接已断开：", error)) return true;
+        if (waited.elapsed() >= waitMs || *error == RestoringText()) return false;
+        QThread::msleep(kReconnectPauseMs);
+    }
 }
 
 bool ServerConnection::ensureConnected(bool inTransaction, QString* error) {
-    if (!m_conn) {
+    if (!m_conn && m_url.isEmpty()) {
         *error = QStringLiteral("数据库未打开");
         return false;
     }
-    if (PQstatus(m_conn) == CONNECTION_OK) return true;
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return true;
     if (inTransaction) {
         *error = connectionError("与数据库服务器的连接已断开，本次操作未完成：");
         return false;
     }
-    PQreset(m_conn);
-    m_prepared.clear();
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        *error = connectionError("与数据库服务器的连接已断开：");
-        return false;
-    }
-    Result set(PQexec(m_conn, kSessionSettings));
-    return true;
+    // A connection that broke, or one a restore turned away: made anew.
+    return connectAnew("与数据库服务器的连接已断开：", error);
 }
 
 bool ServerConnection::execute(const QString& sql, const QVariantList& params, bool inTransaction,
@@ -311,7 +341,10 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, b
     // idle cut) shows only now. A read outside a transaction is asked again on
     // a new connection; a write is not, as it may have been done before the
     // line broke: its operation fails, and the next one connects again.
-    if (inTransaction || PQstatus(m_conn) == CONNECTION_OK || firstWord(sql) != QLatin1String("select"))
+    // The start of a transaction is asked again too: nothing was done yet.
+    const QString kind = firstWord(sql);
+    if (inTransaction || PQstatus(m_conn) == CONNECTION_OK ||
+        (kind != QLatin1String("select") && kind != QLatin1String("begin")))
         return false;
     if (!ensureConnected(false, error)) return false;
     if (rows) rows->clear();

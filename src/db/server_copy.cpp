@@ -394,11 +394,23 @@ bool DropServerIndexes(TDataModule5& db, const QStringList& tables, QStringList*
     return true;
 }
 
+namespace {
+
+// A database with member tables is never copied into: the next attempt needs a new one.
+const QString kStartAfresh = QStringLiteral("请删除并重新创建这个数据库（dropdb、createdb）后再复制。");
+
+}  // namespace
+
 Outcome CopyToServer(const QString& dataDir, const QString& url, const CopyProgress& progress) {
     TDataModule5 source(dataDir);
     if (!source.open()) return Outcome::invalid(source.lastError());
     if (const Outcome current = UpgradeSchema(source); !current) return current;
-    if (const Outcome made = InitServerDatabase(url); !made) return made;
+    if (const Outcome made = InitServerDatabase(url); !made) {
+        // Most often the tables an earlier, interrupted copy left behind.
+        if (made.kind() == Outcome::Kind::Invalid && made.message() == QStringLiteral("数据库中已有会员数据表"))
+            return Outcome::invalid(made.message() + QLatin1Char('\n') + kStartAfresh);
+        return made;
+    }
     TDataModule5 target(dataDir);
     target.setServer(url);
     const Outcome copied = target.open() ? CopyDatabase(source, target, progress) : Outcome::dbError(target.lastError());
@@ -406,6 +418,6 @@ Outcome CopyToServer(const QString& dataDir, const QString& url, const CopyProgr
     // The tables just built stay, empty: a database with member tables is
     // never copied into, so the next attempt needs a new database.
     return Outcome::invalid(copied.displayText() +
-                            QStringLiteral("\n服务器数据库中已建好数据表（只有新数据库的初始内容），没有复制任何数据。"
-                                           "请删除并重新创建这个数据库（dropdb、createdb）后再复制。"));
+                            QStringLiteral("\n服务器数据库中已建好数据表（只有新数据库的初始内容），没有复制任何数据。") +
+                            kStartAfresh);
 }

@@ -162,10 +162,17 @@ void TFrmDataBackUp::okClicked() {
         fillFiles();
         m_ctx.prompter.information(QStringLiteral("数据恢复成功\n请重新运行程序!"), QStringLiteral("提示"));
         accept();
+    } else if (!m_ctx.db.isOpen()) {
+        // Without its database the program cannot go on: the reason says
+        // whether Member.dat is already the restored copy.
+        m_ctx.prompter.information(m_reason, QStringLiteral("错误"));
+        accept();
     } else {
         m_ctx.prompter.information(withReason(QStringLiteral("数据恢复失败!"), m_reason), QStringLiteral("错误"));
     }
 }
+
+bool TFrmDataBackUp::mustEnd() const { return m_restored || !m_ctx.db.isOpen(); }
 
 bool TFrmDataBackUp::SaveDatabaseAsDateTime(const QString& folder) {
     const QString name = BackupFileName(now());

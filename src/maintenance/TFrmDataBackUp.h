@@ -40,6 +40,8 @@ public:
     // Restores the database from the file selected in the list.
     bool BackDatabaseByDateTime();
     bool restored() const { return m_restored; }
+    // The database is not open after the window: the program must end.
+    bool mustEnd() const;
 
     // Compacts the open database and says how it went; needs no window.
     static void CompactDatabase(AppContext& ctx);

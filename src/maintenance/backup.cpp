@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "core/data_module.h"
+#include "core/file_use.h"
 #include "db/schema.h"
 #include "maintenance/server_backup.h"
 
@@ -24,10 +25,11 @@
 
 namespace {
 
-// 8 MB of 4 KB pages between two reports of progress; the source is read
-// under one lock for each step only, so a long copy does not hold up the till.
+// 8 MB of 4 KB pages between two reports of progress.
 constexpr int kPagesPerStep = 2048;
-constexpr int kBusyTimeoutMs = 5000;
+// A till that is committing holds the file for a few milliseconds; a long
+// transaction of another program is waited for this long.
+constexpr int kBusyTimeoutMs = 10000;
 
 // Tables every member database has had since its first layout.
 const char* const kMemberTables = "'hyxx','hyczk','hyzkk','gly','qx','rz','xfxx','xfsp'";
@@ -89,6 +91,7 @@ private:
 // A database file and whatever journal of it the engine may have left.
 void removeDatabaseFiles(const QString& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    QFile::remove(FileUseLock::lockPath(path));
 }
 
 // A rename is durable once the folder holding it is written out.
@@ -100,10 +103,18 @@ void syncFolder(const QString& folder) {
 }
 
 // Copies every page of the database at source into the database open in
-// target, as one consistent snapshot of what was committed. Null on success.
+// target, as one consistent snapshot of what was committed when it began.
+// The source is read inside one read transaction from the first page to the
+// last: the engine's online backup restarts whenever another program commits
+// between two of its steps, which on a busy till meant it never finished.
+// Writers wait for the copy (not for the check of it, which runs afterwards
+// on the copy alone). Null on success.
 QString copyDatabase(const QString& source, const EngineFile& target, const CopyProgress& progress) {
     EngineFile from;
     if (QString error = from.open(source, true); !error.isNull()) return error;
+    if (QString error = from.run("begin"); !error.isNull()) return error;
+    // The first read takes the shared lock, held until the end.
+    if (QString error = from.run("select count(*) from sqlite_master"); !error.isNull()) return error;
     sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", from.handle(), "main");
     if (!backup) return target.errorText();
     int rc;
@@ -115,6 +126,7 @@ QString copyDatabase(const QString& source, const EngineFile& target, const Copy
         }
     } while (rc == SQLITE_OK);
     const int finished = sqlite3_backup_finish(backup);
+    from.run("commit");
     if (rc != SQLITE_DONE) return QString::fromUtf8(sqlite3_errstr(rc));
     if (finished != SQLITE_OK) return target.errorText();
     return {};
@@ -122,9 +134,8 @@ QString copyDatabase(const QString& source, const EngineFile& target, const Copy
 
 // Null when the engine finds the whole file sound, else its first complaint.
 QString integrityProblem(const EngineFile& file) {
-    // The check reads every page several times over: through a mapping of
-    // the file, not a system call for each read. Nothing else has the copy open.
-    file.run("pragma mmap_size=2147418112");
+    // Read through the engine's page cache of a few megabytes: mapping the
+    // whole copy would count its hundreds of megabytes against the till.
     QString error;
     const QStringList found = file.column("pragma integrity_check", &error);
     if (!error.isNull()) return error;
@@ -180,6 +191,7 @@ Outcome prepareRestore(const QString& file, const QString& side, const CopyProgr
     if (!older.open()) return Outcome::invalid(QStringLiteral("所选文件不能作为数据库读取：") + older.lastError());
     const Outcome upgraded = UpgradeSchema(older);
     older.close();
+    QFile::remove(FileUseLock::lockPath(side));
     if (!upgraded) return Outcome::invalid(QStringLiteral("所选文件不能升级：") + upgraded.displayText());
     return Outcome::ok();
 }
@@ -215,16 +227,17 @@ QString keepClosedFile(const QString& live, const QString& kept) {
 }
 
 // With the connection closed, Member.dat alone holds everything committed,
-// unless another program still has it open and its journal beside it holds
-// pages. (An empty WAL file may be left by a connection that only read.)
+// unless a program that does not mark its use (an older one) still has it
+// open and its journal beside it holds pages. (An empty WAL file may be left
+// by a connection that only read.)
 bool heldByAnother(const QString& path) {
     return QFileInfo(path + QStringLiteral("-wal")).size() > 0 || QFileInfo(path + QStringLiteral("-journal")).size() > 0;
 }
 
-// The steps of a restore from the moment the connection is closed. Null when
-// the restored file is in place.
+// The steps of a restore from the moment the connection is closed and the
+// file is held alone. Null when the restored file is in place.
 QString swapInRestored(const QString& live, const QString& side, const QString& kept) {
-    if (heldByAnother(live)) return QStringLiteral("数据库正被其他程序使用，请先关闭其他程序");
+    if (heldByAnother(live)) return FileInUseText({});
     if (QString error = keepClosedFile(live, kept); !error.isNull()) {
         QFile::remove(kept);
         return QStringLiteral("无法保留当前数据的副本：") + error;
@@ -303,6 +316,11 @@ Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& 
         return Outcome::invalid(QStringLiteral("所选文件就是正在使用的数据库"));
     }
     if (db.transactionDepth() > 0) return Outcome::invalid(QStringLiteral("有未完成的数据库操作，现在不能恢复"));
+    // Asked again, by the lock, at the moment of the swap; here it spares the
+    // operator the wait for a copy that could not be used.
+    if (const QStringList others = OtherFileUsers(live); !others.isEmpty()) {
+        return Outcome::invalid(FileInUseText(others));
+    }
 
     const QString side = live + QStringLiteral(".restoring");
     if (const Outcome checked = prepareRestore(file, side, progress); !checked) {
@@ -311,10 +329,23 @@ Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& 
     }
     const QString kept = KeptBeforeRestore(live, now);
     db.close();
-    const QString error = swapInRestored(live, side, kept);
+    QString error;
+    {
+        FileUseLock sole;
+        error = sole.exclusive(live);
+        if (error.isNull()) error = swapInRestored(live, side, kept);
+    }
     if (!error.isNull()) removeDatabaseFiles(side);
-    // Open again in any case: on the restored file, or on the untouched old one.
-    if (!db.open()) return Outcome::dbError(db.lastError());
+    // Open again in any case: on the restored file, or on the untouched old
+    // one. A program left without its database must say which it has.
+    if (!db.open()) {
+        return Outcome::invalid(
+            (error.isNull() ? QStringLiteral("数据已恢复为所选备份（原来的数据保留在 %1），但重新打开数据库时出错：%2")
+                                  .arg(native(kept), db.lastError())
+                            : QStringLiteral("数据库没有被替换（%1），但重新打开数据库时出错：%2")
+                                  .arg(error, db.lastError())) +
+            QStringLiteral("\n请重新运行程序!"));
+    }
     return error.isNull() ? Outcome::ok() : Outcome::invalid(error);
 }
 

@@ -35,7 +35,10 @@ Outcome BackupDatabase(const QString& source, const QString& target, const CopyP
 // sound member database of this program's layout or an older one (it is
 // upgraded); the data as it was is kept beside Member.dat as
 // "Member.dat.before-restore-<date and time>". The connection is open again
-// afterwards, on the restored data. A refused file changes nothing.
+// afterwards, on the restored data. A refused file changes nothing. The
+// restore is refused while another program has the file open. When the
+// connection cannot be opened again afterwards it stays closed, and the
+// refusal says whether the file was replaced: the program must end.
 Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& now,
                         const CopyProgress& progress = {});
 

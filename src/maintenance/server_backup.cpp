@@ -7,12 +7,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThread>
 
 #include <libpq-fe.h>
 
 #include <algorithm>
 
 #include "core/data_module.h"
+#include "core/server_connection.h"
 #include "db/schema.h"
 
 namespace {
@@ -117,17 +119,58 @@ QString refusalOfDump(const QString& file, const CopyProgress& progress) {
     return {};
 }
 
-// Ends the other connections to the open database that this user may end,
-// so that none of them keeps a lock the restore would wait for. A till whose
-// connection ended makes a new one at its next statement.
-bool interruptOtherConnections(TDataModule5& db) {
-    return db
-        .OpenSQL(QStringLiteral(
-            "select count(pg_terminate_backend(pid)) as n from pg_stat_activity "
-            "where datname = current_database() and pid <> pg_backend_pid() "
-            "and backend_type = 'client backend' and pg_has_role(usesysid, 'member')"))
-        .ok();
+// How long the restore waits for the other tills: for a sale being saved to
+// finish, and for the connections it ended to be gone.
+constexpr int kKeepOutWaitMs = 10000;
+
+QString otherConnectionsSql(const char* what) {
+    return QStringLiteral("select %1 as n from pg_stat_activity where datname = current_database() "
+                          "and pid <> pg_backend_pid() and backend_type = 'client backend'")
+        .arg(QLatin1String(what));
 }
+
+// From the start of a restore to its end no other till writes, reads or is
+// told that anything was saved. The restoring connection holds the restore
+// mark alone (taking it waits for a write transaction under way to commit);
+// the other tills' connections are ended, and a till that connects again or
+// starts a write meanwhile is turned away with "数据库正在恢复，请稍候再试".
+// (The server's own ALLOW_CONNECTIONS false would also keep out pg_dump and
+// pg_restore, which the restore itself runs on connections of their own.)
+// The destructor lets the tills in again, whatever happened.
+class TillsKeptOut final {
+public:
+    explicit TillsKeptOut(TDataModule5& db) : m_db(db) {}
+    ~TillsKeptOut() {
+        if (m_marked) m_db.RunSQL(QStringLiteral("select pg_advisory_unlock(%1)").arg(kRestoreMarkKey));
+    }
+    TillsKeptOut(const TillsKeptOut&) = delete;
+    TillsKeptOut& operator=(const TillsKeptOut&) = delete;
+
+    // Null when every other till is out, else why not.
+    QString keepOut() {
+        if (!m_db.RunSQL(QStringLiteral("select pg_advisory_lock(%1)").arg(kRestoreMarkKey))) {
+            return QStringLiteral("无法让其他收银台停止写入：") + m_db.lastError();
+        }
+        m_marked = true;
+        // Ends the other connections that this user may end; a till whose
+        // connection ended is turned away when it connects again.
+        if (!m_db.OpenSQL(otherConnectionsSql("count(pg_terminate_backend(pid))")).ok()) return m_db.lastError();
+        for (int waited = 0;; waited += kPollMilliseconds) {
+            const SqlRows left = m_db.OpenSQL(otherConnectionsSql("count(*)"));
+            if (!left.ok()) return m_db.lastError();
+            if (left.scalar().toInt() == 0) return {};
+            if (waited >= kKeepOutWaitMs) {
+                return QStringLiteral("还有 %1 个其他连接无法断开（可能属于其他数据库用户），请先关闭它们")
+                    .arg(left.scalar().toInt());
+            }
+            QThread::msleep(kPollMilliseconds);
+        }
+    }
+
+private:
+    TDataModule5& m_db;
+    bool m_marked = false;
+};
 
 }  // namespace
 
@@ -203,11 +246,14 @@ Outcome RestoreServerDatabase(TDataModule5& db, const QString& file, const QDate
     }
     if (const QString refusal = refusalOfDump(file, progress); !refusal.isNull()) return Outcome::invalid(refusal);
 
+    TillsKeptOut tills(db);
+    if (const QString refusal = tills.keepOut(); !refusal.isNull()) return Outcome::invalid(refusal);
+    // Every sale a till was told was saved is in this copy: none is saved
+    // after it until the restore has ended.
     const QString kept = KeptBeforeRestore(QDir(db.appDir()).filePath(TDataModule5::databaseFileName()), now);
     if (const Outcome saved = DumpServerDatabase(db.serverUrl(), kept, progress); !saved) {
         return Outcome::invalid(QStringLiteral("无法保留当前数据的副本：") + saved.message());
     }
-    if (!interruptOtherConnections(db)) return Outcome::dbError(db.lastError());
     // --clean drops what the dump holds before making it anew; in one
     // transaction a failure half-way leaves the database as it was. Objects
     // become the restoring user's, whoever owned them where the dump was made.
@@ -215,13 +261,13 @@ Outcome RestoreServerDatabase(TDataModule5& db, const QString& file, const QDate
                                      {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                                       QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"), file},
                                      &connection, progress);
-    // The tables the connection knew are gone: start afresh on the new ones.
-    db.close();
-    if (!db.open()) return Outcome::dbError(db.lastError());
     if (!restored.ok) {
         QFile::remove(kept);  // nothing was replaced
         return Outcome::invalid(restored.error);
     }
+    // The tables the connection's statements were prepared on are gone; the
+    // connection itself stays, holding the tills out until the layout is current.
+    db.forgetStatements();
     if (const Outcome upgraded = UpgradeSchema(db); !upgraded) {
         return Outcome::invalid(QStringLiteral("恢复的数据不能升级：") + upgraded.displayText());
     }

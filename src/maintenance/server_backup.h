@@ -36,9 +36,11 @@ int OtherServerConnections(TDataModule5& db);
 // file, in one transaction of the server: it is all restored or nothing is.
 // The file must be a dump of a member database of this program's layout or
 // an older one (upgraded afterwards). The data as it was is dumped first to
-// "Member.dat.before-restore-<date and time>" in AppDir. Other connections to
-// the database are ended, so that none of them holds up the restore; the
-// program's own connection is made again afterwards.
+// "Member.dat.before-restore-<date and time>" in AppDir, after the other
+// tills were kept out: their connections are ended and, until the restore
+// has ended (also when it failed), a till that connects or starts a write is
+// told "数据库正在恢复，请稍候再试"; it works again afterwards by itself. So
+// every sale a till was told was saved is in the kept dump.
 Outcome RestoreServerDatabase(TDataModule5& db, const QString& file, const QDateTime& now,
                               const CopyProgress& progress = {});
 

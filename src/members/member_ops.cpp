@@ -108,6 +108,8 @@ Outcome DeleteMember(TDataModule5& db, const QString& hykh) {
     // The member row goes last, after everything that refers to it.
     static const char* const tables[] = {"hyzkk", "hyczk", "hyjf", "xfsp", "xfxx", "tx", "hyxx"};
     Transaction tx(db);
+    tx.confirmBy(QStringLiteral("select 1 as gone where not exists (select 1 from hyxx where hykh=?)"), {hykh},
+                 QStringLiteral("会员卡号为 %1 的会员是否还在").arg(hykh));
     for (const char* table : tables) {
         if (!db.RunSQL(QStringLiteral("delete from %1 where hykh=?").arg(QLatin1String(table)), {hykh})) {
             return Outcome::dbError(db.lastError());

@@ -123,6 +123,10 @@ Outcome SaveRecharge(TDataModule5& db, const RechargeCard& card, const RechargeR
     const PaymentSplit split = SplitPayment(payment, plan.paid);
 
     Transaction tx(db);
+    // The payment row is the recharge's own: its card, moment and operator.
+    tx.confirmBy(QStringLiteral("select 1 as saved from hyjf where hykh=? and fdid=? and czy=?"),
+                 {card.cardNo, FdidText(now), operatorName},
+                 QStringLiteral("会员卡号 %1 的充值记录（%2）").arg(card.cardNo, DateTimeText(now)));
     if (!tx.active() ||
         !db.RunSQL(
             QStringLiteral("update hyxx set knje=normalize_money(coalesce(knje,0)+?),"

@@ -61,6 +61,7 @@ CountCardResult RecordCountCardUse(TDataModule5& db, const CountCardUse& use, co
     QString saleId;
     result.outcome = TakeSaleId(db, now.date(), &saleId);
     if (!result.outcome) return result;
+    ConfirmSaleBy(tx, saleId, now);
     const QString cardNo = use.cardNo.trimmed();
     const double uses = double(use.uses);
     const bool written =

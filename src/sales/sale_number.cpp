@@ -1,6 +1,9 @@
 #include "sales/sale_number.h"
 
+#include <QDateTime>
+
 #include "core/data_module.h"
+#include "core/formatting.h"
 
 namespace {
 
@@ -47,4 +50,9 @@ Outcome TakeSaleId(TDataModule5& db, const QDate& day, QString* id) {
     if (!id->isEmpty()) return Outcome::ok();
     return db.lastError().isEmpty() ? Outcome::invalid(QStringLiteral("今天的流水单号已用完，不能再增加消费！"))
                                     : Outcome::readError(db.lastError());
+}
+
+void ConfirmSaleBy(Transaction& tx, const QString& saleId, const QDateTime& now) {
+    tx.confirmBy(QStringLiteral("select 1 as saved from xfxx where id=? and fdid=?"), {saleId, FdidText(now)},
+                 QStringLiteral("会员消费记录中的流水单号 %1").arg(saleId));
 }

@@ -17,3 +17,10 @@ QString NextSaleId(TDataModule5& db, const QDate& day);
 // refused when the day's numbers are used up, a failed read when they cannot
 // be read.
 Outcome TakeSaleId(TDataModule5& db, const QDate& day, QString* id);
+
+class Transaction;
+class QDateTime;
+
+// The sale numbered saleId and saved at now is how the sale's transaction is
+// found saved should the answer to its commit be lost.
+void ConfirmSaleBy(Transaction& tx, const QString& saleId, const QDateTime& now);

@@ -425,6 +425,7 @@ SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEn
     QString saleId;
     result.outcome = TakeSaleId(db, now.date(), &saleId);
     if (!result.outcome) return result;
+    ConfirmSaleBy(tx, saleId, now);
     const LineFigures lf = lineFigures(f, entry);
     const NewFigures n = newFigures(f, lf, split.czk);
     double total = 0;
@@ -507,6 +508,8 @@ Outcome DeleteSale(TDataModule5& db, const QString& saleId) {
     if (card.first().text(QStringLiteral("kzt")).trimmed() == QStringLiteral("不可用"))
         return Outcome::invalid(QStringLiteral("该卡会员不可用，不能删除消费！"));
 
+    tx.confirmBy(QStringLiteral("select 1 as gone where not exists (select 1 from xfxx where id=?)"), {id},
+                 QStringLiteral("会员消费记录中的流水单号 %1").arg(id));
     if (const Outcome restored = restoreStock(db, id); !restored) return restored;
     const bool done = db.RunSQL(QStringLiteral("delete from xfsp where xfid=?"), {id}) &&
                       db.RunSQL(QStringLiteral("delete from ygtc where xsid=?"), {id}) &&

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -168,4 +169,49 @@ TEST(Durability, TheBackgroundCheckFindsOverwrittenPages) {
     EXPECT_FALSE(check.running());
     EXPECT_TRUE(IntegrityCheck::failureMessage(problem).contains(QStringLiteral("数据恢复")));
     EXPECT_FALSE(QuickCheckFile(QStringLiteral("/nonexistent/Member.dat")).isEmpty());
+}
+
+// The check after login reads a copy made on the program's own connection a
+// few pages at a time: between two steps no lock of it is held, so another
+// till's commit, which may not wait at all here, goes through every time.
+// The check still finds damage in the file.
+TEST(Durability, TheBackgroundCheckLetsOtherTillsCommitAndStillFindsDamage) {
+    if (onServer()) GTEST_SKIP() << "checks the SQLite file";
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into rz (rznr,sj) with recursive n(i) as (select 1 union all select i+1 from n "
+                          "where i<100000) select hex(randomblob(60)),'2011-01-01 00:00:00' from n"));
+    sqlite3* till = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(t.path()).constData(), &till, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    IntegrityCheck check;
+    QSignalSpy finished(&check, &IntegrityCheck::finished);
+    check.start(t.db());
+    int committed = 0;
+    for (int sale = 0; sale < 5; ++sale) {
+        ASSERT_TRUE(check.running());
+        EXPECT_EQ(sqlite3_exec(till, "insert into rz (rznr,sj) values ('till','2011-01-02 00:00:00')", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(till);
+        committed += sqlite3_changes(till);
+        QCoreApplication::processEvents();
+        t.exec(QStringLiteral("insert into rz (rznr,sj) values ('this till','2011-01-02 00:00:00')"));
+    }
+    sqlite3_close(till);
+    EXPECT_EQ(committed, 5);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(finished.first().first().toString(), QString());
+
+    // Pages overwritten in the file reach the copy as they are.
+    {
+        QFile file(t.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() / 2));
+        file.write(QByteArray(3 * 4096, '\xA5'));
+    }
+    t.db().close();
+    ASSERT_TRUE(t.db().open());
+    finished.clear();
+    check.start(t.db());
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_FALSE(finished.first().first().toString().isEmpty());
 }

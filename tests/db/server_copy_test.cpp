@@ -114,11 +114,12 @@ TEST_F(CopyToServer, EveryRowArrivesAndCountersContinue) {
         QStringLiteral("insert into xfsp (xfid, hykh, spid, sl, hjje) values ('T1', 'NEW-1', 'NEW-GOODS', 1, 5)")));
     EXPECT_EQ(number(m_target, QStringLiteral("select count(*) as n from xfrhz where spid='NEW-GOODS'")), 1);
 
-    // A second copy into the same database is refused and changes nothing.
+    // A second copy into the same database (an interrupted one tried again
+    // looks the same) is refused, says how to start afresh, and changes nothing.
     const qint64 members = number(m_target, QStringLiteral("select count(*) as n from hyxx"));
     const Outcome again = copy();
     ASSERT_FALSE(again);
-    EXPECT_TRUE(again.message().contains(QStringLiteral("已有会员数据表"))) << again.message().toStdString();
+    EXPECT_EQ(again.message(), QStringLiteral("数据库中已有会员数据表\n请删除并重新创建这个数据库（dropdb、createdb）后再复制。"));
     EXPECT_EQ(number(m_target, QStringLiteral("select count(*) as n from hyxx")), members);
 }
 

@@ -257,7 +257,7 @@ TEST(Restore, IsRefusedWhileAnotherProgramIsWritingToTheDatabase) {
     addLog(till, QStringLiteral("being written by the till"));
 
     const Outcome refused = RestoreDatabase(t.db(), backup, kAt);
-    EXPECT_EQ(refused.message(), QStringLiteral("数据库正被其他程序使用，请先关闭其他程序"));
+    EXPECT_EQ(refused.message(), QStringLiteral("另一个程序正在使用数据库，请先关闭它"));
     ASSERT_TRUE(t.db().isOpen());
     EXPECT_EQ(logLines(t.db(), QStringLiteral("committed by the till")), 1);
     EXPECT_TRUE(filesIn(t.dir(), QStringLiteral("Member.dat.*")).isEmpty());

@@ -6,6 +6,7 @@
 
 #include "core/data_module.h"
 #include "maintenance/TFrmDataBackUp.h"
+#include "core/file_use.h"
 #include "maintenance/backup.h"
 #include "support/window_driver.h"
 
@@ -92,6 +93,31 @@ TEST(BackupWindow, RestoreAsksForAFileThenRestoresTheChosenBackupAndEnds) {
     EXPECT_EQ(w.dialog->result(), QDialog::Accepted);
     EXPECT_EQ(w.lines(w.t.db(), "in the backup"), 1);
     EXPECT_EQ(w.lines(w.t.db(), "after the backup"), 0);
+}
+
+// The file cannot be opened again after the restore (here its lock file
+// beside it has become a folder): the program, left without its database,
+// says what happened to Member.dat and ends instead of running on.
+TEST(BackupWindow, ARestoreThatLeavesTheProgramWithoutItsDatabaseSaysSoAndEnds) {
+    if (onServer()) GTEST_SKIP() << "the SQLite file's restore";
+    BackupWindow w;
+    w.addLine("current");
+    ASSERT_TRUE(BackupDatabase(w.t.path(), QDir(BackupFolder(w.t.dir())).filePath(BackupFileName(kAt))));
+    const QString lock = FileUseLock::lockPath(w.t.path());
+    ASSERT_TRUE(QFile::remove(lock) && QDir().mkdir(lock));
+    w.open("1");
+    ASSERT_TRUE(w.dialog->selectFile(BackupFileName(kAt)));
+    w.click("okButton");
+
+    ASSERT_EQ(w.t.prompter().shown().size(), 1);
+    EXPECT_TRUE(w.t.prompter().lastText().startsWith(QStringLiteral("数据库没有被替换（无法打开文件 ")))
+        << w.t.prompter().lastText().toStdString();
+    EXPECT_TRUE(w.t.prompter().lastText().endsWith(QStringLiteral("\n请重新运行程序!")));
+    EXPECT_EQ(w.t.prompter().lastCaption(), QStringLiteral("错误"));
+    EXPECT_FALSE(w.t.db().isOpen());
+    EXPECT_TRUE(w.dialog->mustEnd());
+    EXPECT_EQ(w.dialog->result(), QDialog::Accepted);
+    QDir().rmdir(lock);
 }
 
 TEST(BackupWindow, CompactionSaysHowBigTheDatabaseWasAndIs) {

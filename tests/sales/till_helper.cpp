@@ -3,10 +3,14 @@
 // and prints each sale's number. Any refusal or failure is printed to stderr
 // and ends it with status 1: a till never shows an error to its operator.
 //
-//   xinglan_till_helper APPDIR TILL SALES CARD DAY [SERVER-URL]
+//   xinglan_till_helper [--pause=MS] [--keep-going] APPDIR TILL SALES CARD DAY [SERVER-URL]
 //
 // It waits for a line on stdin before the first sale, so that the test can
-// start both tills' sales at the same moment.
+// start both tills' sales at the same moment. --pause is the operator's
+// moment between two sales (1 ms unless given). With --keep-going a sale that
+// fails is printed as "! " and its message, and the till goes on with the
+// next one, as an operator would after a message; SALES 0 sells until the
+// till is stopped. Every line is written out as soon as the sale is done.
 
 #include <QCoreApplication>
 #include <QDate>
@@ -40,7 +44,18 @@ bool addLine(TDataModule5& db, SaleEntry& entry, const QString& spid, qint64 qua
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    int pauseMs = 1;
+    bool keepGoing = false;
+    for (int i = args.size() - 1; i > 0; --i) {
+        if (args.at(i).startsWith(QLatin1String("--pause="))) {
+            pauseMs = args.at(i).mid(8).toInt();
+            args.removeAt(i);
+        } else if (args.at(i) == QLatin1String("--keep-going")) {
+            keepGoing = true;
+            args.removeAt(i);
+        }
+    }
     if (args.size() < 6) return fail(QStringLiteral("usage: APPDIR TILL SALES CARD DAY [SERVER-URL]"));
     const QString till = args.at(2);
     const int sales = args.at(3).toInt();
@@ -57,18 +72,27 @@ int main(int argc, char** argv) {
     char go[8];
     if (!std::fgets(go, sizeof go, stdin)) return fail(QStringLiteral("no start signal"));
     QTextStream out(stdout);
-    for (int i = 0; i < sales; ++i) {
+    for (int i = 0; sales == 0 || i < sales; ++i) {
         const SaleRequest request{card, QString::number(entry.lineTotal()), QStringLiteral("10"), till};
         const SalePlan plan = PlanSale(db, request, entry);
-        if (!plan.outcome) return fail(QStringLiteral("plan: ") + plan.outcome.displayText());
-        const SaleResult sold =
-            SettleSale(db, request, entry, plan, std::nullopt, till, QDateTime(day, QTime(10, 0).addSecs(i)));
-        if (!sold.outcome) return fail(QStringLiteral("settle: ") + sold.outcome.displayText());
-        out << sold.saleId << '\n';
+        SaleResult sold;
+        sold.outcome = plan.outcome;
+        if (plan.outcome) {
+            sold = SettleSale(db, request, entry, plan, std::nullopt, till,
+                              QDateTime(day, QTime(10, 0)).addSecs(i));
+        }
+        if (sold.outcome) {
+            out << sold.saleId << Qt::endl;
+        } else if (keepGoing) {
+            out << "! " << sold.outcome.displayText().simplified() << Qt::endl;
+        } else {
+            return fail((plan.outcome ? QStringLiteral("settle: ") : QStringLiteral("plan: ")) +
+                        sold.outcome.displayText());
+        }
         // An operator takes a moment between two sales; without it one till's
         // loop could hold the file's lock back to back while the other sleeps
         // in its wait, and the two would merely take turns at the whole run.
-        QThread::msleep(1);
+        QThread::msleep(pauseMs);
     }
     return 0;
 }
