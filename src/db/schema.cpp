@@ -583,6 +583,19 @@ bool addReportCoveringIndexes(TDataModule5& db) {
            db.RunSQL(QStringLiteral("drop index if exists xfxx_hykh_xfrq"));
 }
 
+// Automatic backups: their settings (one row; on for every shop, at the
+// first login of a day and at closing, keeping 7 daily, 4 weekly and 12
+// monthly copies) and the record of each attempt, which 数据备份 lists.
+bool addAutoBackup(TDataModule5& db) {
+    return runTableSql(db, QStringLiteral("create table zdbf (qy integer, ml text, dl integer, tc integer,"
+                                          " rb integer, zb integer, yb integer, zj text, syrq text, qrq text)")) &&
+           db.RunSQL(QStringLiteral("insert into zdbf (qy,ml,dl,tc,rb,zb,yb,zj,syrq,qrq)"
+                                    " values (1,'',1,1,7,4,12,'','','')")) &&
+           runTableSql(db, QStringLiteral("create table zdbfjl (id integer primary key autoincrement, sj text,"
+                                          " yy text, wj text, dx real, zt integer, cw text)")) &&
+           db.RunSQL(QStringLiteral("create index if not exists zdbfjl_sj on zdbfjl (sj)"));
+}
+
 }  // namespace
 
 QStringList DaySumsFillSql() {
@@ -642,6 +655,7 @@ Outcome UpgradeSchema(TDataModule5& db) {
     if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
     if (version < 8 && !(addSaleDaySums(db) && addReportCoveringIndexes(db))) return Outcome::dbError(db.lastError());
     if (version < 9 && !(addMemberSaleDaySums(db) && addBirthDateIndex(db))) return Outcome::dbError(db.lastError());
+    if (version < 10 && !addAutoBackup(db)) return Outcome::dbError(db.lastError());
     if (!storeVersion(db, kSchemaVersion) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }
