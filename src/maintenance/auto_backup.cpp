@@ -214,7 +214,8 @@ BackupHealth CheckBackupHealth(TDataModule5& db, const QDate& previousUse, const
         const QDateTime failedAt =
             QDateTime::fromString(last.first().text(QStringLiteral("sj")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!newest.isValid() || failedAt > newest)
-            return {true, QStringLiteral("最近一次自动备份失败：%1；%2").arg(last.first().text(QStringLiteral("cw")), lastGood)};
+            return {true, QStringLiteral("最近一次自动备份失败：%1；%2")
+                              .arg(last.first().text(QStringLiteral("cw")).section(QLatin1Char('\n'), 0, 0), lastGood)};
     }
     if (!newest.isValid()) return {true, lastGood};
     if (previousUse.isValid() && newest.date() < previousUse) return {true, QStringLiteral("自动备份已中断，") + lastGood};
