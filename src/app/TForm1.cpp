@@ -6,12 +6,12 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QEventLoop>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -75,6 +75,7 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ct
     m_autoBackup = new AutoBackupSchedule(ctx.db, ThisTillName(), this);
     connect(m_autoBackup, &AutoBackupSchedule::healthChanged, this, [this](const BackupHealth& health) {
         m_backupLabel->setText(health.text);
+        m_backupLabel->setToolTip(health.text);
         m_backupLabel->setStyleSheet(health.warn ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
     });
 

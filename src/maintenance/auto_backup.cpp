@@ -19,8 +19,8 @@
 
 namespace {
 
-// A half-written copy (".part") left by a program that was ended while it
-// backed up. One that is still written to is younger than this.
+// A half-written copy (".part", or an automatic one not yet renamed) left by
+// a program that was ended while it backed up. One still written to is younger.
 constexpr qint64 kLeftoverSeconds = 3600;
 
 const QString kTimeFormat = QStringLiteral("yyyyMMddHHmm");
@@ -33,12 +33,13 @@ QString momentWord(BackupMoment moment) {
 
 QString shownTime(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
-void removeLeftovers(const QString& folder, const QDateTime& now) {
-    static const QRegularExpression part(QStringLiteral("^\\d{12}_%1\\.part$")
-                                             .arg(QRegularExpression::escape(TDataModule5::databaseFileName())));
+void removeLeftovers(const QString& folder) {
+    const QDateTime now = QDateTime::currentDateTime();
+    static const QRegularExpression leftover(QStringLiteral("^(\\d{12}_%1\\.part|\\.\\d{12}_%1\\.auto(\\.part)?)$")
+                                                 .arg(QRegularExpression::escape(TDataModule5::databaseFileName())));
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
     for (const QFileInfo& file : files) {
-        if (part.match(file.fileName()).hasMatch() && file.lastModified().secsTo(now) > kLeftoverSeconds)
+        if (leftover.match(file.fileName()).hasMatch() && file.lastModified().secsTo(now) > kLeftoverSeconds)
             QFile::remove(file.absoluteFilePath());
     }
 }
@@ -114,12 +115,21 @@ AutoBackupResult MakeAutoBackup(const AutoBackupJob& job) {
     result.file = BackupFileName(job.now);
     result.error = folderProblem(job);
     if (!result.error.isNull()) return result;
-    removeLeftovers(job.folder, job.now);
+    removeLeftovers(job.folder);
 
     const QString target = QDir(job.folder).filePath(result.file);
-    const Outcome made = job.server ? DumpServerDatabase(job.source, target) : BackupDatabase(job.source, target);
+    // A name of its own until the copy is checked: 数据备份 in the same
+    // minute writes beside the same backup name, and neither may take the
+    // other's half-written file for its own.
+    const QString own = QDir(job.folder).filePath(QStringLiteral(".%1.auto").arg(result.file));
+    const Outcome made = job.server ? DumpServerDatabase(job.source, own) : BackupDatabase(job.source, own);
     if (!made) {
         result.error = made.displayText();
+        return result;
+    }
+    if (const QString error = MoveIntoPlace(own, target); !error.isNull()) {
+        QFile::remove(own);
+        result.error = QStringLiteral("备份文件 %1 未能写成：%2").arg(native(target), error);
         return result;
     }
     result.size = QFileInfo(target).size();

@@ -310,12 +310,13 @@ TEST(AutoBackup, OnAServerOneTillMakesTheBackups) {
 TEST(AutoBackupSchedule, RunsOffTheWindowThreadAndFinishesItsCopyBeforeItGoes) {
     TestDatabase t;
     const QString folder = BackupFolder(t.dir());
-    // A half copy from a program that was ended during a backup, a day ago.
-    placeCopy(folder, QStringLiteral("202603092000_Member.dat.part"));
-    QFile part(QDir(folder).filePath(QStringLiteral("202603092000_Member.dat.part")));
-    ASSERT_TRUE(part.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(part.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
-    part.close();
+    // Half copies from a program that was ended during a backup, a day ago.
+    for (const char* name : {"202603092000_Member.dat.part", ".202603092000_Member.dat.auto.part"}) {
+        placeCopy(folder, QString::fromLatin1(name));
+        QFile part(QDir(folder).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(part.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(part.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
     placeCopy(folder, QStringLiteral("其他文件.part"));
 
     QString first;
