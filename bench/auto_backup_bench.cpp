@@ -53,14 +53,15 @@ void BM_AutoBackup_CommitDuringBackup(benchmark::State& state) {
         state.SkipWithError(qPrintable(db.lastError()));
         return;
     }
-    // A till at a pace far beyond a shop's: a sale every 20 ms.
-    constexpr auto kPace = std::chrono::milliseconds(20);
+    // A till at a pace far beyond a shop's: a sale every state.range(0) ms.
+    const auto pace = std::chrono::milliseconds(state.range(0));
+    int failed = 0;
     std::vector<double> idle, during;
     double backupSeconds = 0;
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
             idle.push_back(commitMs(db));
-            std::this_thread::sleep_for(kPace);
+            std::this_thread::sleep_for(pace);
         }
         AutoBackupJob job;
         job.now = QDateTime::currentDateTime();
@@ -77,18 +78,23 @@ void BM_AutoBackup_CommitDuringBackup(benchmark::State& state) {
         });
         while (!done) {
             during.push_back(commitMs(db));
-            std::this_thread::sleep_for(kPace);
+            std::this_thread::sleep_for(pace);
         }
         worker.join();
         backupSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        if (!result.ok()) state.SkipWithError(qPrintable(result.error));
+        // A copy that gave up is reported, not hidden: the commits beside it were still measured.
+        if (!result.ok()) {
+            ++failed;
+            state.SetLabel(result.error.toStdString());
+        }
     }
     db.RunSQL(QStringLiteral("delete from rz where rznr=?"), {kLine});
     report(state, idle, "idle_");
     report(state, during, "");
     state.counters["backup_s"] = backupSeconds / double(state.iterations());
+    state.counters["failed"] = failed;
 }
 
 }  // namespace
 
-BENCHMARK(BM_AutoBackup_CommitDuringBackup)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_AutoBackup_CommitDuringBackup)->Arg(20)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
