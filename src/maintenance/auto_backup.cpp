@@ -68,18 +68,14 @@ QDateTime BackupNameTime(const QString& fileName) {
 
 QStringList BackupsIn(const QString& folder) {
     QStringList names;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
         if (BackupNameTime(name).isValid()) names << name;
     // The names start with their time: newest first.
     std::sort(names.begin(), names.end(), std::greater<>());
     return names;
 }
 
-QStringList BackupsToRemove(const QStringList& names, const KeepPolicy& keep) {
-    QStringList newestFirst;
-    for (const QString& name : names)
-        if (BackupNameTime(name).isValid()) newestFirst << name;
-    std::sort(newestFirst.begin(), newestFirst.end(), std::greater<>());
+QStringList BackupsToRemove(const QStringList& newestFirst, const KeepPolicy& keep) {
     if (newestFirst.isEmpty()) return {};
 
     QSet<QString> kept{newestFirst.first()};

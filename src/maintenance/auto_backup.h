@@ -39,8 +39,9 @@ struct KeepPolicy {
 QDateTime BackupNameTime(const QString& fileName);
 // The backups of this program in folder, newest first (names only).
 QStringList BackupsIn(const QString& folder);
-// Of the backups named, those the policy no longer keeps. The newest always stays.
-QStringList BackupsToRemove(const QStringList& names, const KeepPolicy& keep);
+// Of backups as BackupsIn lists them, those the policy no longer keeps. The
+// newest always stays.
+QStringList BackupsToRemove(const QStringList& newestFirst, const KeepPolicy& keep);
 
 // Everything one automatic backup needs, without the program's connection:
 // it runs on a thread of its own.
