@@ -322,6 +322,7 @@ TEST(AutoBackupSchedule, RunsOffTheWindowThreadAndFinishesItsCopyBeforeItGoes) {
     QString first;
     {
         AutoBackupSchedule schedule(t.db(), kHere);
+        schedule.now = [] { return at("2026-03-10 09:00"); };
         QSignalSpy finished(&schedule, &AutoBackupSchedule::finished);
         schedule.atLogin();
         EXPECT_TRUE(schedule.running());
@@ -331,7 +332,7 @@ TEST(AutoBackupSchedule, RunsOffTheWindowThreadAndFinishesItsCopyBeforeItGoes) {
         EXPECT_FALSE(schedule.health().warn) << schedule.health().text.toStdString();
 
         // Closing starts the next copy; the schedule goes before it has ended.
-        schedule.now = [] { return QDateTime::currentDateTime().addSecs(120); };
+        schedule.now = [] { return at("2026-03-10 09:02"); };
         EXPECT_TRUE(schedule.atClosing());
         EXPECT_TRUE(schedule.running());
     }
