@@ -6,9 +6,11 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -32,6 +34,7 @@
 #include "maintenance/TFrmCKRZ.h"
 #include "maintenance/TFrmDataBackUp.h"
 #include "maintenance/TFrmXGMM.h"
+#include "maintenance/auto_backup.h"
 #include "members/TFormTJHY.h"
 #include "members/TFrmHYGL.h"
 #include "points/TFrmDHSP.h"
@@ -68,6 +71,19 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ct
     m_pageStatus = new QLabel(this);
     m_pageStatus->setObjectName(QStringLiteral("pageStatus"));
     statusBar()->addWidget(m_pageStatus, 3);
+
+    m_backupLabel = new QLabel(this);
+    m_backupLabel->setObjectName(QStringLiteral("backupStatus"));
+    statusBar()->addPermanentWidget(m_backupLabel);
+
+    // A backup nobody makes is noticed only when it is needed: the status bar
+    // says in red when the automatic ones stopped.
+    m_autoBackup = new AutoBackupSchedule(ctx.db, ThisTillName(), this);
+    connect(m_autoBackup, &AutoBackupSchedule::healthChanged, this, [this](const BackupHealth& health) {
+        m_backupLabel->setText(health.text);
+        m_backupLabel->setToolTip(health.text);
+        m_backupLabel->setStyleSheet(health.warn ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
+    });
 
     // A damaged file can open and show lists for a long time before a read
     // trips over the damage; the check reads it all, beside the operator's work.
@@ -275,6 +291,7 @@ bool TForm1::startSession() {
     m_ticks = 0;
     m_timer->start();
     m_integrity->start(m_ctx.db);
+    m_autoBackup->atLogin();
     updateStatus();
     return true;
 }
@@ -286,6 +303,8 @@ void TForm1::startHandOver() {
         terminate();
         return;
     }
+    // A till that runs through the night has its first login of a day here.
+    m_autoBackup->atLogin();
     updateStatus();
 }
 
@@ -337,8 +356,28 @@ void TForm1::closeEvent(QCloseEvent* event) {
         m_ctx.session.Permissions.clear();
         m_timer->stop();
         m_pageHost->clear();
+        finishClosingBackup();
     }
     event->accept();
+}
+
+void TForm1::finishClosingBackup() {
+    if (!m_autoBackup->atClosing()) return;
+    // The copy finishes before the program ends, so no half-made copy is left;
+    // the operator sees why the window stays a moment longer.
+    QProgressDialog notice(QStringLiteral("正在自动备份数据，请稍候……"), QString(), 0, 0, this);
+    notice.setObjectName(QStringLiteral("closingBackupNotice"));
+    notice.setWindowTitle(QStringLiteral("自动备份"));
+    notice.setAccessibleName(QStringLiteral("正在自动备份数据"));
+    notice.setCancelButton(nullptr);
+    notice.setWindowModality(Qt::ApplicationModal);
+    notice.setMinimumDuration(0);
+    notice.show();
+    QEventLoop wait;
+    connect(m_autoBackup, &AutoBackupSchedule::finished, &wait, [this, &wait] {
+        if (!m_autoBackup->running()) wait.quit();
+    });
+    if (m_autoBackup->running()) wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TForm1::openBackupWindow(const QString& mode) {

@@ -15,6 +15,7 @@ struct AppContext;
 // The main window: menus, tool bar, the page host and the status bar. It
 // logs the operator in when first shown, runs the start-up sequence on a
 // 500 ms timer, hands the shift over and writes the logout line on closing.
+class AutoBackupSchedule;
 class IntegrityCheck;
 
 class TForm1 final : public QMainWindow {
@@ -43,6 +44,10 @@ public:
     QString statusText() const;
     // The check of the whole file that starts after the login.
     IntegrityCheck* integrityCheck() const { return m_integrity; }
+    // The backups made at the first login of a day and at closing.
+    AutoBackupSchedule* autoBackup() const { return m_autoBackup; }
+    // What the status bar says about them (red when they stopped).
+    QLabel* backupStatus() const { return m_backupLabel; }
 
     // Seams for tests: how the login dialog runs (true when someone logged
     // in), and what ends the program.
@@ -66,6 +71,8 @@ private:
     bool pageAvailable(Page page) const;
     Tmain* createPage(Page page);
     bool defaultRunLogin();
+    // Lets the backup at closing finish, with a notice, before the program ends.
+    void finishClosingBackup();
 
     AppContext& m_ctx;
     PageHost* m_pageHost;
@@ -73,6 +80,8 @@ private:
     QLabel* m_pageStatus;  // what the pages report (a sale stored), or a notice after login
     QTimer* m_timer;
     IntegrityCheck* m_integrity;
+    AutoBackupSchedule* m_autoBackup;
+    QLabel* m_backupLabel;
     int m_ticks = 0;
     bool m_firstShow = true;
     bool m_closing = false;

@@ -1,5 +1,6 @@
 #include "core/shop_settings.h"
 
+#include <QDir>
 #include <QUrl>
 
 #include <cmath>
@@ -250,4 +251,57 @@ Outcome SaveSmsAccount(TDataModule5& db, const SmsAccount& a) {
                                      {a.user.trimmed(), a.password.trimmed(), a.businessCode.trimmed(), gateway});
     if (!done || !tx.commit()) return Outcome::dbError(db.lastError());
     return Outcome::ok();
+}
+
+AutoBackupSettings LoadAutoBackupSettings(TDataModule5& db, Outcome* read) {
+    AutoBackupSettings s;
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select qy,ml,dl,tc,rb,zb,yb,zj from zdbf"));
+    noteRead(rows, read);
+    if (rows.isEmpty()) return s;
+    const SqlRow row = rows.first();
+    s.enabled = row.flag(QStringLiteral("qy"));
+    s.folder = row.text(QStringLiteral("ml")).trimmed();
+    s.atFirstLogin = row.flag(QStringLiteral("dl"));
+    s.atClosing = row.flag(QStringLiteral("tc"));
+    s.keepDaily = int(row.integer(QStringLiteral("rb")));
+    s.keepWeekly = int(row.integer(QStringLiteral("zb")));
+    s.keepMonthly = int(row.integer(QStringLiteral("yb")));
+    s.till = row.text(QStringLiteral("zj")).trimmed();
+    return s;
+}
+
+Outcome SaveAutoBackupSettings(TDataModule5& db, const AutoBackupSettings& s) {
+    if (s.keepDaily < 1 || s.keepWeekly < 0 || s.keepMonthly < 0)
+        return Outcome::invalid(QStringLiteral("至少要保留1份每日备份"));
+    if (s.enabled && !s.atFirstLogin && !s.atClosing)
+        return Outcome::invalid(QStringLiteral("请选择什么时候自动备份"));
+    // A folder relative to wherever the program was started from would move with it.
+    if (!s.folder.trimmed().isEmpty() && QDir::isRelativePath(s.folder.trimmed()))
+        return Outcome::invalid(QStringLiteral("请填写备份文件夹的完整路径"));
+    Transaction tx(db);
+    const bool done = writeSingleRow(db, QStringLiteral("zdbf"), QStringLiteral("qy,ml,dl,tc,rb,zb,yb"),
+                                     {s.enabled ? 1 : 0, s.folder.trimmed(), s.atFirstLogin ? 1 : 0,
+                                      s.atClosing ? 1 : 0, s.keepDaily, s.keepWeekly, s.keepMonthly});
+    if (!done || !tx.commit()) return Outcome::dbError(db.lastError());
+    return Outcome::ok();
+}
+
+bool ClaimAutoBackupTill(TDataModule5& db, const QString& host, bool force) {
+    // One statement: two tills starting together cannot both take it.
+    const bool done = force ? db.RunSQL(QStringLiteral("update zdbf set zj=?"), {host})
+                            : db.RunSQL(QStringLiteral("update zdbf set zj=? where coalesce(zj,'')=''"), {host});
+    return done && LoadAutoBackupSettings(db).till == host;
+}
+
+QDate NoteProgramUse(TDataModule5& db, const QDate& today) {
+    // syrq is the latest day of use, qrq the one before it.
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select syrq,qrq from zdbf"));
+    if (rows.isEmpty()) return {};
+    const auto day = [&rows](const char* column) {
+        return QDate::fromString(rows.first().text(QLatin1String(column)).trimmed(), Qt::ISODate);
+    };
+    const QDate latest = day("syrq");
+    if (latest.isValid() && latest >= today) return day("qrq");
+    db.RunSQL(QStringLiteral("update zdbf set syrq=?,qrq=?"), {DateText(today), latest.isValid() ? DateText(latest) : QString()});
+    return latest;
 }

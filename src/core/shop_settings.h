@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -85,3 +86,27 @@ SmsAccount LoadSmsAccount(TDataModule5& db, Outcome* read = nullptr);
 Outcome SaveSmsAccount(TDataModule5& db, const SmsAccount& account);
 // The message for an unusable gateway address, or nullopt.
 std::optional<QString> CheckGatewayAddress(const QString& address);
+
+// Automatic backups (zdbf). A new or upgraded database has them on, at the
+// first login of a day and at closing.
+struct AutoBackupSettings {
+    bool enabled = true;
+    QString folder;  // empty: the folder BACKUP beside Member.dat
+    bool atFirstLogin = true;
+    bool atClosing = true;
+    int keepDaily = 7;
+    int keepWeekly = 4;
+    int keepMonthly = 12;
+    QString till;  // on a server: the till (host name) that makes them; empty until one does
+};
+AutoBackupSettings LoadAutoBackupSettings(TDataModule5& db, Outcome* read = nullptr);
+// Refuses keeping fewer than one daily copy, or no moment to back up at
+// while the backups are on. The till is left as it is.
+Outcome SaveAutoBackupSettings(TDataModule5& db, const AutoBackupSettings& settings);
+// On a server: makes host the till that backs up (the first till to ask
+// when none is named yet, or any till when force is set). True when host is
+// that till afterwards.
+bool ClaimAutoBackupTill(TDataModule5& db, const QString& host, bool force = false);
+// Notes that the program is used on today's date and returns the date it
+// was used before (null the first time): a day of use should have a backup.
+QDate NoteProgramUse(TDataModule5& db, const QDate& today);

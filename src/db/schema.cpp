@@ -629,6 +629,26 @@ bool addReportCoveringIndexes(TDataModule5& db) {
            db.RunSQL(QStringLiteral("drop index if exists xfxx_hykh_xfrq"));
 }
 
+// Automatic backups: their settings (one row; on for every shop, at the
+// first login of a day and at closing, keeping 7 daily, 4 weekly and 12
+// monthly copies) and the record of each attempt, which 数据备份 lists.
+bool addAutoBackup(TDataModule5& db) {
+    // A file set back to an older version may have the tables already.
+    const auto table = [&db](const QString& name, const QString& sql) {
+        return db.tableExists(name) || runTableSql(db, sql);
+    };
+    if (!table(QStringLiteral("zdbf"), QStringLiteral("create table zdbf (qy integer, ml text, dl integer, tc integer,"
+                                                      " rb integer, zb integer, yb integer, zj text, syrq text, qrq text)")) ||
+        !table(QStringLiteral("zdbfjl"), QStringLiteral("create table zdbfjl (id integer primary key autoincrement,"
+                                                        " sj text, yy text, wj text, dx real, zt integer, cw text)")))
+        return false;
+    const SqlRows any = db.OpenSQL(QStringLiteral("select 1 from zdbf limit 1"));
+    return any.ok() &&
+           (!any.isEmpty() || db.RunSQL(QStringLiteral("insert into zdbf (qy,ml,dl,tc,rb,zb,yb,zj,syrq,qrq)"
+                                                        " values (1,'',1,1,7,4,12,'','','')"))) &&
+           db.RunSQL(QStringLiteral("create index if not exists zdbfjl_sj on zdbfjl (sj)"));
+}
+
 }  // namespace
 
 QStringList DaySumsFillSql() {
@@ -690,6 +710,7 @@ QList<UpgradeStep> upgradeSteps() {
         {9, "会员消费日汇总", [](TDataModule5& db) { return addMemberSaleDaySums(db) && addBirthDateIndex(db); }},
         {10, "收款日汇总", addTakingsDaySums},
         {11, "钱箱权限", addCashDrawerPermission},
+        {12, "自动备份", addAutoBackup},
     };
 }
 

@@ -22,6 +22,7 @@
 #include "core/prompter.h"
 #include "core/session.h"
 #include "maintenance/backup.h"
+#include "maintenance/backup_history_view.h"
 #include "maintenance/server_backup.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/field_keys.h"
@@ -41,7 +42,7 @@ TFrmDataBackUp::TFrmDataBackUp(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("TFrmDataBackUp"));
     setWindowTitle(m_backupMode ? QStringLiteral("数据库备份") : QStringLiteral("数据库恢复"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(640, 440);
+    resize(720, 560);
 
     auto* prompt = new QLabel(m_backupMode ? QStringLiteral("请选择数据备份的目录")
                                            : QStringLiteral("请选择要进行数据恢复的目录及文件"),
@@ -96,6 +97,9 @@ TFrmDataBackUp::TFrmDataBackUp(AppContext& ctx, QWidget* parent)
     grid->addLayout(folderRow, 2, 0, 1, 2);
     grid->addWidget(m_lastBackup, 3, 0, 1, 2);
     grid->addWidget(m_progress, 4, 0, 1, 2);
+    grid->addWidget(new BackupHistoryView(ctx, this), 5, 0, 1, 2);
+    grid->setRowStretch(1, 3);
+    grid->setRowStretch(5, 2);
 
     m_ok = MakeButton(QStringLiteral("确定"), QStringLiteral("okButton"), this);
     m_cancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cancelButton"), this);

@@ -19,7 +19,9 @@
 #include "widgets/permission_check.h"
 #include "core/prompter.h"
 #include "core/session.h"
+#include "maintenance/auto_backup.h"
 #include "settings/TFrmGLYSZ.h"
+#include "settings/auto_backup_box.h"
 #include "settings/operators.h"
 #include "core/shop_settings.h"
 #include "settings/other_settings.h"
@@ -60,6 +62,7 @@ TFrmQTSZ::TFrmQTSZ(AppContext& ctx, QWidget* parent) : Tmain(ctx, parent) {
     tabs->addTab(buildSaleOptionsTab(), QStringLiteral("会员消费设置"));
     tabs->addTab(buildSmsTab(), QStringLiteral("短信账户设置"));
     tabs->addTab(buildClearTab(), QStringLiteral("清除数据库设置"));
+    tabs->addTab(new AutoBackupBox(ctx, ThisTillName()), QStringLiteral("自动备份"));
 
     auto* left = new QVBoxLayout;
     left->addWidget(tabs);

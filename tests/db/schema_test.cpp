@@ -57,6 +57,8 @@ QMap<QString, QStringList> expectedTables() {
     t[QStringLiteral("tempxf")] = split("id spid hykh spmc dj sl dzl zhje hjje");
     t[QStringLiteral("tempsp")] = split("id spid hykh spmc dj sl dzl zhje hjje");
     t[QStringLiteral("tempygtc")] = split("yg rq xsid hykh spid sl xfje tclb tcje tempspid tempxfid");
+    t[QStringLiteral("zdbf")] = split("qy ml dl tc rb zb yb zj syrq qrq");
+    t[QStringLiteral("zdbfjl")] = split("id sj yy wj dx zt cw");
     return t;
 }
 
