@@ -218,10 +218,12 @@ TEST(Recharge, AmountsOutOfRangeAreRefusedAndNothingIsStored) {
         const char* credited;
         const char* message;
     } cases[] = {
-        {"1e308", "1e308", "充值金额必须是0到100000000之间的数字！"},
+        {"100000000.5", "100000000.5", "充值金额必须是0到100000000之间的数字！"},
         {"100000001", "100000001", "充值金额必须是0到100000000之间的数字！"},
-        {"100", "-1000", "实际充值必须是0到100000000之间的数字！"},
-        {"100", "1e300", "实际充值必须是0到100000000之间的数字！"},
+        {"100", "100000001", "实际充值必须是0到100000000之间的数字！"},
+        // A sign or an exponent is no amount at all, as in every money field.
+        {"100", "-1000", "实际充值不是有效的数字！"},
+        {"1e308", "1e308", "请输入充值金额！"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = recharge(t, card, QString::fromLatin1(c.paid), QString::fromLatin1(c.credited));
