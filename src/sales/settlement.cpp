@@ -1,7 +1,6 @@
 #include "sales/settlement.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -511,7 +510,12 @@ struct Reversal {
     LevelChange level;
     double points = 0;   // the member's points now
     double balance = 0;  // the card's balance now
-    QString question;    // asked when the points would fall below zero
+    // When the points would fall below zero: "该消费所得的10分已被使用，删除后
+    // 会员积分将由3分变为-7分", asked as a question, or named in the refusal.
+    QString spentPoints;
+    QString question() const {
+        return spentPoints.isEmpty() ? QString() : spentPoints + QStringLiteral("。是否仍然删除？");
+    }
 };
 
 Reversal refused(Outcome outcome) {
@@ -595,8 +599,8 @@ Reversal readReversal(TDataModule5& db, const QString& saleId) {
                 .arg(FormatNumber(r.balance), FormatNumber(balanceAfter))));
     const double pointsAfter = NormalizeMoney(r.points - r.hyjf);
     if (r.hyjf > 0 && pointsAfter < 0)
-        r.question = QStringLiteral("该消费所得的%1分已被使用，删除后会员积分将由%2分变为%3分。是否仍然删除？")
-                         .arg(FormatNumber(r.hyjf), FormatNumber(r.points), FormatNumber(pointsAfter));
+        r.spentPoints = QStringLiteral("该消费所得的%1分已被使用，删除后会员积分将由%2分变为%3分")
+                            .arg(FormatNumber(r.hyjf), FormatNumber(r.points), FormatNumber(pointsAfter));
     return r;
 }
 
@@ -633,7 +637,7 @@ bool writeReversal(TDataModule5& db, const Reversal& r) {
 
 SaleDeletionPlan PlanSaleDeletion(TDataModule5& db, const QString& saleId) {
     const Reversal r = readReversal(db, saleId.trimmed());
-    return {r.outcome, r.question};
+    return {r.outcome, r.question()};
 }
 
 Outcome DeleteSale(TDataModule5& db, const QString& saleId, const QString& agreedQuestion) {
@@ -644,9 +648,8 @@ Outcome DeleteSale(TDataModule5& db, const QString& saleId, const QString& agree
     if (!r.outcome) return r.outcome;
     // The operator agreed to these figures, or to none; points spent at
     // another till since make a different question.
-    if (!r.question.isEmpty() && r.question != agreedQuestion)
-        return Outcome::invalid(r.question.left(r.question.indexOf(QStringLiteral("。"))) +
-                                QStringLiteral("，请确认后再删除！"));
+    if (r.question() != agreedQuestion && !r.spentPoints.isEmpty())
+        return Outcome::invalid(r.spentPoints + QStringLiteral("，请确认后再删除！"));
     // A count card's use never took goods from the stock.
     if (r.kind != QLatin1String("2"))
         if (const Outcome restored = restoreStock(db, id); !restored) return restored;
