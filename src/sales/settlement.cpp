@@ -604,24 +604,25 @@ Reversal readReversal(TDataModule5& db, const QString& saleId) {
     return r;
 }
 
+// Each figure gets the opposite of the sale's change added.
 bool writeReversal(TDataModule5& db, const Reversal& r) {
     const QString card = r.cardNo;
-    bool done = db.RunSQL(QStringLiteral("update hyxx set hyjf=normalize_money(coalesce(hyjf,0)-?),"
-                                         "hyje=normalize_money(coalesce(hyje,0)-?),"
-                                         "syje=normalize_money(coalesce(syje,0)-?) where hykh=?"),
-                          {r.hyjf, r.hyje, r.syje, card});
+    bool done = db.RunSQL(QStringLiteral("update hyxx set hyjf=normalize_money(coalesce(hyjf,0)+?),"
+                                         "hyje=normalize_money(coalesce(hyje,0)+?),"
+                                         "syje=normalize_money(coalesce(syje,0)+?) where hykh=?"),
+                          {-r.hyjf, -r.hyje, -r.syje, card});
     if (r.kind == QLatin1String("0")) {
-        done = done && db.RunSQL(QStringLiteral("update hyzkk set jf=normalize_money(coalesce(jf,0)-?),"
-                                                "ljje=normalize_money(coalesce(ljje,0)-?) where hykh=?"),
-                                 {r.hyjf, r.hyje, card});
+        done = done && db.RunSQL(QStringLiteral("update hyzkk set jf=normalize_money(coalesce(jf,0)+?),"
+                                                "ljje=normalize_money(coalesce(ljje,0)+?) where hykh=?"),
+                                 {-r.hyjf, -r.hyje, card});
     } else {
         done = done &&
-               db.RunSQL(QStringLiteral("update hyxx set knje=normalize_money(coalesce(knje,0)-?) where hykh=?"),
-                         {r.knje, card}) &&
-               db.RunSQL(QStringLiteral("update hyczk set dqje=normalize_money(coalesce(dqje,0)-?),"
-                                        "ljje=normalize_money(coalesce(ljje,0)-?),"
-                                        "zhlj=normalize_money(coalesce(zhlj,0)-?) where hykh=?"),
-                         {r.knje, r.hyje, r.zhlj, card});
+               db.RunSQL(QStringLiteral("update hyxx set knje=normalize_money(coalesce(knje,0)+?) where hykh=?"),
+                         {-r.knje, card}) &&
+               db.RunSQL(QStringLiteral("update hyczk set dqje=normalize_money(coalesce(dqje,0)+?),"
+                                        "ljje=normalize_money(coalesce(ljje,0)+?),"
+                                        "zhlj=normalize_money(coalesce(zhlj,0)+?) where hykh=?"),
+                         {-r.knje, -r.hyje, -r.zhlj, card});
     }
     // The level goes back only where nothing moved it since.
     if (!r.level.newKmc.isEmpty())

@@ -539,9 +539,8 @@ TEST_F(Settlement, DeletingASaleWhoseEarningsWereSpent) {
     // Paid in cash, the sale still earned a bonus of 10 on the card; the card spent it since.
     t.exec(QStringLiteral("insert into czk (id,kmc,yhzlid,ljxf,zhje) values ('S2','消费转现金',2,100,10)"));
     addStoredMember(QStringLiteral("8002"), 0, QStringLiteral("S2"));
-    Payment cash;
-    cash.method = PaymentMethods::Cash;
-    const SaleResult bonus = settle(entry, QStringLiteral("8002"), QStringLiteral("102"), QStringLiteral("10"), cash);
+    const SaleResult bonus = settle(entry, QStringLiteral("8002"), QStringLiteral("102"), QStringLiteral("10"),
+                                    paidBy(PaymentMethods::Cash));
     ASSERT_TRUE(bonus.outcome);
     t.exec(QStringLiteral("update hyxx set knje=4 where hykh='8002'"));
     const QString refusal =
@@ -587,15 +586,8 @@ TEST_F(Settlement, DeletedSalesKeepTheirNumbers) {
 TEST_F(Settlement, PaymentMustPayTheAmountFromWhatTheCardHolds) {
     addDiscountMember(kCard);
     addStoredMember(QStringLiteral("8002"), 100);
-    auto combined = [](double cash, double card) {
-        Payment p;
-        p.method = PaymentMethods::Combined;
-        p.cash = cash;
-        p.card = card;
-        return p;
-    };
-    Payment byCard;
-    byCard.method = PaymentMethods::StoredValue;
+    const auto combined = [](double cash, double card) { return paidBy(PaymentMethods::Combined, cash, card); };
+    const Payment byCard = paidBy(PaymentMethods::StoredValue);
     const struct {
         QString card;
         QString amount;
