@@ -4,7 +4,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
-#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -20,6 +19,7 @@
 #include "app/TForm1.h"
 #include "app/database_setting.h"
 #include "app/first_start.h"
+#include "app/upgrade_window.h"
 #include "core/app_context.h"
 #include "core/data_location.h"
 #include "core/data_module.h"
@@ -168,22 +168,9 @@ int RunApplication(int argc, char** argv) {
     TDataModule5 db(dir);
     if (!url.isEmpty()) db.setServer(url);
     const bool opened = db.open();
-    // Bringing an older layout up to date sums years of sales once, several
-    // seconds on a large shop: the operator sees why nothing opens yet.
-    std::unique_ptr<QLabel> upgrading;
-    if (opened && SchemaUpgradeDue(db)) {
-        upgrading = std::make_unique<QLabel>(QStringLiteral("正在升级数据库，请稍候……"));
-        upgrading->setObjectName(QStringLiteral("upgradingNotice"));
-        upgrading->setWindowFlags(Qt::SplashScreen);
-        upgrading->setMargin(24);
-        upgrading->adjustSize();
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            upgrading->move(screen->availableGeometry().center() - upgrading->rect().center());
-        upgrading->show();
-        QApplication::processEvents();
-    }
-    Outcome ready = opened ? UpgradeSchema(db) : Outcome::dbError(db.lastError());
-    upgrading.reset();
+    Outcome ready = !opened                  ? Outcome::dbError(db.lastError())
+                    : SchemaUpgradeDue(db) ? UpgradeShowingProgress(db)
+                                           : UpgradeSchema(db);
     if (!ready) {
         const QString reason = ready.message().isEmpty() ? db.lastError() : ready.message();
         std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())), qPrintable(reason));

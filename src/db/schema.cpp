@@ -472,6 +472,42 @@ QList<DaySumsSource> memberSaleDaySumsSources() {
              }}};
 }
 
+// The takings by payment kind per day and operator: every sale, whether or
+// not the member of its card exists (the shift and overall summaries sum the
+// sales table alone).
+DaySums saleTakingsDaySums() {
+    return {QStringLiteral("xfskrhz"),
+            {QStringLiteral("rq"), QStringLiteral("czy")},
+            {QStringLiteral("xj"), QStringLiteral("czk"), QStringLiteral("xyk"), QStringLiteral("djq")},
+            QStringLiteral("select %1 as rq, czy, xj, czk, xyk, djq from xfxx").arg(saleMoment(QStringLiteral("xfrq")))};
+}
+
+QList<DaySumsSource> saleTakingsDaySumsSources() {
+    return {{"xfxx", "xfrq,czy,xj,czk,xyk,djq", [](const QString& r) {
+                 return QStringLiteral(
+                            "select %1 as rq, %2.czy as czy, %2.xj as xj, %2.czk as czk, %2.xyk as xyk,"
+                            " %2.djq as djq")
+                     .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
+             }}};
+}
+
+// Recharges per day and operator, whether or not the member still exists.
+DaySums rechargeTakingsDaySums() {
+    return {QStringLiteral("jfskrhz"),
+            {QStringLiteral("rq"), QStringLiteral("czy")},
+            {QStringLiteral("xj"), QStringLiteral("jfje"), QStringLiteral("xyk"), QStringLiteral("djq")},
+            QStringLiteral("select %1 as rq, czy, xj, jfje, xyk, djq from hyjf").arg(saleMoment(QStringLiteral("jfrq")))};
+}
+
+QList<DaySumsSource> rechargeTakingsDaySumsSources() {
+    return {{"hyjf", "jfrq,czy,xj,jfje,xyk,djq", [](const QString& r) {
+                 return QStringLiteral(
+                            "select %1 as rq, %2.czy as czy, %2.xj as xj, %2.jfje as jfje, %2.xyk as xyk,"
+                            " %2.djq as djq")
+                     .arg(saleMoment(r + QStringLiteral(".jfrq")), r);
+             }}};
+}
+
 QString triggerName(const DaySumsSource& source, const DaySums& s) {
     return QLatin1String(source.table) + QLatin1Char('_') + s.table;
 }
@@ -565,6 +601,11 @@ bool addMemberSaleDaySums(TDataModule5& db) {
            addDaySums(db, memberLineDaySums(), memberLineDaySumsSources());
 }
 
+bool addTakingsDaySums(TDataModule5& db) {
+    return addDaySums(db, saleTakingsDaySums(), saleTakingsDaySumsSources()) &&
+           addDaySums(db, rechargeTakingsDaySums(), rechargeTakingsDaySumsSources());
+}
+
 // The member chart by birth date counts the members of each date: the index
 // hands them over in date order instead of a sort of every member.
 bool addBirthDateIndex(TDataModule5& db) {
@@ -602,7 +643,8 @@ bool addSaleRecords(TDataModule5& db) {
 
 QStringList DaySumsFillSql() {
     QStringList statements;
-    for (const DaySums& s : {goodsDaySums(), memberSaleDaySums(), memberLineDaySums()})
+    for (const DaySums& s : {goodsDaySums(), memberSaleDaySums(), memberLineDaySums(), saleTakingsDaySums(),
+                             rechargeTakingsDaySums()})
         statements << QStringLiteral("delete from %1").arg(s.table) << daySumsFillSql(s);
     return statements;
 }
@@ -624,6 +666,30 @@ bool storeVersion(TDataModule5& db, int version) {
            db.RunSQL(QStringLiteral("insert into xl_version (version) values (?)"), {version});
 }
 
+// The steps from one layout to the next, oldest first: the version each one
+// brings the database to, what the operator is told meanwhile, the work.
+struct UpgradeStep {
+    int version;
+    const char* what;
+    bool (*run)(TDataModule5&);
+};
+
+QList<UpgradeStep> upgradeSteps() {
+    return {
+        {1, "建立数据表", [](TDataModule5& db) { return createVersion1(db) && insertMissingStartingRows(db); }},
+        {2, "员工编号", numberEmployeesOnce},
+        {3, "短信网关地址", addGatewayAddress},
+        {4, "报表索引", addReportIndexes},
+        {5, "消费流水号", makeSaleIdsUnique},
+        {6, "会员卡号索引", addMemberCardIndex},
+        {7, "提成日期索引", addCommissionDateIndex},
+        {8, "商品消费日汇总", [](TDataModule5& db) { return addSaleDaySums(db) && addReportCoveringIndexes(db); }},
+        {9, "会员消费日汇总", [](TDataModule5& db) { return addMemberSaleDaySums(db) && addBirthDateIndex(db); }},
+        {10, "收款日汇总", addTakingsDaySums},
+        {11, "消费变动记录", addSaleRecords},
+    };
+}
+
 }  // namespace
 
 bool SchemaUpgradeDue(TDataModule5& db) {
@@ -631,7 +697,7 @@ bool SchemaUpgradeDue(TDataModule5& db) {
     return stored.ok() && stored.scalar().toInt() < kSchemaVersion;
 }
 
-Outcome UpgradeSchema(TDataModule5& db) {
+Outcome UpgradeSchema(TDataModule5& db, const UpgradeProgress& progress) {
     const SqlRows stored = readVersion(db);
     if (!stored.ok()) return Outcome::readError(stored.error());
     const int version = stored.scalar().toInt();
@@ -645,19 +711,18 @@ Outcome UpgradeSchema(TDataModule5& db) {
     }
     if (version == kSchemaVersion) return Outcome::ok();
     Transaction tx(db);
-    // Each step brings the file from one version to the next.
-    if (version < 1 && !(createVersion1(db) && insertMissingStartingRows(db))) {
-        return Outcome::dbError(db.lastError());
+    // Each step brings the database from one version to the next.
+    const QList<UpgradeStep> steps = upgradeSteps();
+    int due = 0;
+    for (const UpgradeStep& step : steps) due += version < step.version ? 1 : 0;
+    int done = 0;
+    for (const UpgradeStep& step : steps) {
+        if (version >= step.version) continue;
+        if (progress) progress(done, due, QString::fromUtf8(step.what));
+        if (!step.run(db)) return Outcome::dbError(db.lastError());
+        ++done;
     }
-    if (version < 2 && !numberEmployeesOnce(db)) return Outcome::dbError(db.lastError());
-    if (version < 3 && !addGatewayAddress(db)) return Outcome::dbError(db.lastError());
-    if (version < 4 && !addReportIndexes(db)) return Outcome::dbError(db.lastError());
-    if (version < 5 && !makeSaleIdsUnique(db)) return Outcome::dbError(db.lastError());
-    if (version < 6 && !addMemberCardIndex(db)) return Outcome::dbError(db.lastError());
-    if (version < 7 && !addCommissionDateIndex(db)) return Outcome::dbError(db.lastError());
-    if (version < 8 && !(addSaleDaySums(db) && addReportCoveringIndexes(db))) return Outcome::dbError(db.lastError());
-    if (version < 9 && !(addMemberSaleDaySums(db) && addBirthDateIndex(db))) return Outcome::dbError(db.lastError());
-    if (version < 10 && !addSaleRecords(db)) return Outcome::dbError(db.lastError());
+    if (progress) progress(due, due, QString());
     if (!storeVersion(db, kSchemaVersion) || !tx.commit()) {
         return Outcome::dbError(db.lastError());
     }

@@ -4,13 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "core/outcome.h"
 
 class TDataModule5;
 
 // The current layout of the shop's database, kept in the file's PRAGMA
 // user_version or, on a server, in the one-row table xl_version.
-constexpr int kSchemaVersion = 10;
+constexpr int kSchemaVersion = 11;
 
 // Creates a new Member.dat at path with every table, index and the rows an
 // empty shop starts with. Refuses when the file already exists.
@@ -21,8 +23,8 @@ Outcome CreateDatabase(const QString& path);
 // when it already holds member tables or is not UTF-8.
 Outcome InitServerDatabase(const QString& url);
 
-// The statements that make the per-day sums of sales and lines (xfrhz,
-// hyxfrhz, hyxfmxrhz) afresh from the rows. A bulk load that sets the
+// The statements that make the per-day sums of sales, lines and recharges
+// (xfrhz, hyxfrhz, hyxfmxrhz, xfskrhz, jfskrhz) afresh from the rows. A bulk load that sets the
 // triggers aside runs them once the rows are in.
 QStringList DaySumsFillSql();
 
@@ -30,8 +32,12 @@ QStringList DaySumsFillSql();
 // UpgradeSchema would bring up to date (false when that cannot be read).
 bool SchemaUpgradeDue(TDataModule5& db);
 
+// How far an upgrade has come: `done` of `steps` steps, and what the next one
+// does (empty once all are done).
+using UpgradeProgress = std::function<void(int done, int steps, const QString& what)>;
+
 // Brings an open database up to kSchemaVersion, in one transaction. A file of
 // version 0 that holds member tables (data brought over from elsewhere) is
 // adopted: missing tables, columns, indexes and starting rows are added, its
 // rows kept. A file of a newer version is refused and left untouched.
-Outcome UpgradeSchema(TDataModule5& db);
+Outcome UpgradeSchema(TDataModule5& db, const UpgradeProgress& progress = {});

@@ -1,6 +1,7 @@
 #include "reports/recharge_report.h"
 
 #include "reports/member_sales_report.h"
+#include "reports/report_pages.h"
 
 ReportRun RechargeReport(const ReportFilters& f) {
     ReportConditions c;
@@ -10,10 +11,10 @@ ReportRun RechargeReport(const ReportFilters& f) {
     c.addPeriod(QStringLiteral("hyjf.jfrq"), f.start, f.end);
 
     const QString from = QStringLiteral("hyjf INNER JOIN hyxx ON hyjf.hykh = hyxx.hykh");
-    ReportRun run = ListingRun(
+    ReportRun run = PagedListingRun(
         QStringLiteral("hyxx.hykh, hyxx.hyxm, hyxx.kmc, hyxx.klxmc, hyjf.jfrq, hyjf.jfje, hyjf.sjjf,"
                        " hyjf.czy, hyjf.qtbz"),
-        from, c);
+        from, c, RechargeKey());
     ReportPrint& p = run.print;
     p.ReportTitle = QStringLiteral("会员充值统计表");
     p.ReportSubtitle = CardTypePeriodSubtitle(QStringLiteral("会员卡类型："), f.cardType,

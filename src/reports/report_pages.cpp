@@ -10,6 +10,8 @@ QString keyName(int i) { return QStringLiteral("xl_key%1").arg(i); }
 
 QStringList SaleKey() { return {QStringLiteral("xfxx.xfrq"), QStringLiteral("xfxx.id")}; }
 
+QStringList RechargeKey() { return {QStringLiteral("hyjf.jfrq"), QStringLiteral("hyjf.hykh")}; }
+
 ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
                           const QStringList& key) {
     ReportRun run = ListingRun(columns, from, conditions);

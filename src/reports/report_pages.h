@@ -16,6 +16,9 @@ inline constexpr int kReportPageRows = 500;
 
 // The key of listings of sales and of their lines: the sale's time, then its number.
 QStringList SaleKey();
+// The key of listings of recharges: the time, then the card (a card's
+// recharges of one second come in one page).
+QStringList RechargeKey();
 
 // A listing as ListingRun makes it, also read in pages by the key.
 ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,

@@ -23,14 +23,53 @@ std::optional<double> sumOf(const SqlRow& row, const QString& column) {
     return NormalizeMoney(row.number(column));
 }
 
-ReportRun sumsOf(const QString& sums, const QString& table, const QString& dateColumn,
-                 const TakingsPeriod& period, const QString& operatorName) {
-    ReportConditions c;
-    c.addChoice(QStringLiteral("czy"), operatorName, kAllOperators);
-    c.add(QStringLiteral("%1>=? and %1<=?").arg(dateColumn), {period.from, period.to});
+// The midnights that bound the whole days inside a period: the first at or
+// after its start and the last at or before its end. Between them the per-day
+// sums hold the same rows as the table (a time compares with a midnight
+// exactly as its day's sums row does); outside them the rows are read.
+// Absent when the period holds no whole day or a bound is not a date/time text.
+std::optional<std::pair<QString, QString>> wholeDaysWithin(const TakingsPeriod& period) {
+    const QDate fromDay = QDate::fromString(period.from.left(10), Qt::ISODate);
+    const QDate toDay = QDate::fromString(period.to.left(10), Qt::ISODate);
+    if (!fromDay.isValid() || !toDay.isValid() || period.to.size() < 19) return std::nullopt;
+    const QString midnight = QStringLiteral(" 00:00:00");
+    // A bare date starts its day: only rows holding that very text lie
+    // between it and the day's midnight, and their sums row keeps that text.
+    const bool startsAtMidnight = period.from.size() == 10 || period.from == DateText(fromDay) + midnight;
+    QString first = startsAtMidnight ? period.from : DateText(fromDay.addDays(1)) + midnight;
+    QString last = DateText(toDay) + midnight;
+    if (first > last) return std::nullopt;
+    return std::make_pair(first, last);
+}
+
+// The sums of one kind of takings over the period: the per-day sums of the
+// whole days, and the table's own rows before and after them.
+ReportRun sumsOf(const QStringList& columns, const QString& table, const QString& sumsTable,
+                 const QString& dateColumn, const TakingsPeriod& period, const QString& operatorName) {
+    const QString picked = columns.join(QStringLiteral(", "));
     ReportRun run;
-    run.sql = QStringLiteral("select %1 from %2 where %3").arg(sums, table, c.text());
-    run.params = c.params();
+    QStringList parts;
+    auto add = [&](const QString& from, const QString& column, const QString& bounds, const QVariantList& values) {
+        ReportConditions c;
+        c.addChoice(QStringLiteral("czy"), operatorName, kAllOperators);
+        c.add(bounds.arg(column), values);
+        parts << QStringLiteral("select %1 from %2 where %3").arg(picked, from, c.text());
+        run.params += c.params();
+    };
+    const auto days = wholeDaysWithin(period);
+    if (!days) {
+        add(table, dateColumn, QStringLiteral("%1>=? and %1<=?"), {period.from, period.to});
+    } else {
+        if (period.from < days->first)
+            add(table, dateColumn, QStringLiteral("%1>=? and %1<?"), {period.from, days->first});
+        add(sumsTable, QStringLiteral("rq"), QStringLiteral("%1>=? and %1<=?"), {days->first, days->second});
+        if (period.to > days->second)
+            add(table, dateColumn, QStringLiteral("%1>? and %1<=?"), {days->second, period.to});
+    }
+    QStringList sums;
+    for (const QString& column : columns) sums << QStringLiteral("sum(%1) as %1").arg(column);
+    run.sql = QStringLiteral("select %1 from (%2) s")
+                  .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" union all ")));
     return run;
 }
 
@@ -55,10 +94,10 @@ double Takings::turnover() const {
 double Takings::cashReceived() const { return NormalizeMoney(amount(salesCash) + amount(rechargeCash)); }
 
 QList<ReportRun> TakingsQueries(const TakingsPeriod& period, const QString& operatorName) {
-    return {sumsOf(QStringLiteral("sum(xj) as xj, sum(czk) as czk, sum(xyk) as xyk, sum(djq) as djq"),
-                   QStringLiteral("xfxx"), QStringLiteral("xfrq"), period, operatorName),
-            sumsOf(QStringLiteral("sum(xj) as xj, sum(jfje) as jfje, sum(xyk) as xyk, sum(djq) as djq"),
-                   QStringLiteral("hyjf"), QStringLiteral("jfrq"), period, operatorName)};
+    return {sumsOf({QStringLiteral("xj"), QStringLiteral("czk"), QStringLiteral("xyk"), QStringLiteral("djq")},
+                   QStringLiteral("xfxx"), QStringLiteral("xfskrhz"), QStringLiteral("xfrq"), period, operatorName),
+            sumsOf({QStringLiteral("xj"), QStringLiteral("jfje"), QStringLiteral("xyk"), QStringLiteral("djq")},
+                   QStringLiteral("hyjf"), QStringLiteral("jfskrhz"), QStringLiteral("jfrq"), period, operatorName)};
 }
 
 Outcome ReadTakings(TDataModule5& db, const TakingsPeriod& period, const QString& operatorName, Takings* takings) {
@@ -127,9 +166,9 @@ ReportRun ShiftSales(const TakingsPeriod& period) {
 }
 
 ReportRun ShiftRecharges(const TakingsPeriod& period) {
-    ReportRun run = ListingRun(QStringLiteral("hyjf.hykh, hyxx.hyxm, hyjf.jfrq, hyjf.jfje, hyjf.yhje, hyjf.czy"),
-                               QStringLiteral("hyjf LEFT JOIN hyxx ON hyjf.hykh = hyxx.hykh"),
-                               momentConditions(QStringLiteral("hyjf.jfrq"), period));
+    ReportRun run = PagedListingRun(QStringLiteral("hyjf.hykh, hyxx.hyxm, hyjf.jfrq, hyjf.jfje, hyjf.yhje, hyjf.czy"),
+                                    QStringLiteral("hyjf LEFT JOIN hyxx ON hyjf.hykh = hyxx.hykh"),
+                                    momentConditions(QStringLiteral("hyjf.jfrq"), period), RechargeKey());
     run.print.ReportTitle = QStringLiteral("会 员 充 值 记 录");
     return run;
 }

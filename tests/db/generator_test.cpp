@@ -136,8 +136,12 @@ TEST_F(GeneratedShop, DaySumsHoldEverySaleLine) {
     EXPECT_EQ(number(QStringLiteral("select sum(hs) from hyxfrhz")), s_counts.sales);
     EXPECT_EQ(number(QStringLiteral("select sum(hs) from hyxfmxrhz")), s_counts.saleLines);
     EXPECT_EQ(number(QStringLiteral("select abs((select total(xfje) from hyxfrhz) - (select total(xfje) from xfxx)) < 0.01")), 1);
-    // Goods sums: 2 tables × 3; members' sales: 2 × 3; members' lines: 3 × 3.
-    EXPECT_EQ(number(QStringLiteral("select count(*) from sqlite_master where type='trigger' and name like '%rhz%'")), 21);
+    // Takings by payment kind: every sale and recharge.
+    EXPECT_EQ(number(QStringLiteral("select sum(hs) from xfskrhz")), s_counts.sales);
+    EXPECT_EQ(number(QStringLiteral("select sum(hs) from jfskrhz")), s_counts.payments);
+    // Goods sums: 2 tables × 3; members' sales: 2 × 3; members' lines: 3 × 3;
+    // takings of sales and of recharges: 1 × 3 each.
+    EXPECT_EQ(number(QStringLiteral("select count(*) from sqlite_master where type='trigger' and name like '%rhz%'")), 27);
 }
 
 TEST_F(GeneratedShop, SaleIdsFollowTheDaysNumbering) {

@@ -43,6 +43,8 @@ QMap<QString, QStringList> expectedTables() {
     t[QStringLiteral("xfrhz")] = split("rq spid sl hjje hs");
     t[QStringLiteral("hyxfrhz")] = split("rq klxmc czy xfje sdjf xj czk xyk djq hs");
     t[QStringLiteral("hyxfmxrhz")] = split("rq klxmc czy spid dj sl zhje hjje hs");
+    t[QStringLiteral("xfskrhz")] = split("rq czy xj czk xyk djq hs");
+    t[QStringLiteral("jfskrhz")] = split("rq czy xj jfje xyk djq hs");
     t[QStringLiteral("dhsp")] = split("id spmc dhjf sl jm");
     t[QStringLiteral("dhspjl")] = split("id hykh spbh dhrq sl dhjf gly");
     t[QStringLiteral("tssp")] = split("spid spmc jm lbid dj jf");

@@ -64,6 +64,78 @@ TEST(Takings, SumEachPaymentKindOfThePeriod) {
     }
 }
 
+// The whole days of a period are read from the per-day sums, its edges from
+// the rows: after sales and recharges are added, re-dated, moved to another
+// operator and deleted, every period and operator gives exactly what the rows
+// themselves add up to.
+TEST(Takings, PerDaySumsAgreeWithTheRowsAfterEveryKindOfWrite) {
+    TestDatabase t;
+    FillTakingsFixture(t);
+    const char* const writes[] = {
+        "insert into xfxx (id,hykh,xfrq,xfje,xj,czk,xyk,djq,czy) values"
+        " ('2026110310001','0001','2026-11-03 00:00:00',7,1,2,3,1,'admin'),"    // at midnight
+        " ('2026110310002','0009','2026-11-03 23:59:59',4,4,0,0,0,'张三'),"      // a card nobody holds
+        " ('2026110410001','0001','2026-11-04',2,2,0,0,0,null),"                // a bare date, no operator
+        " ('2026110410002','0002','2026-11-04 9:00',1.5,0,1.5,0,0,'admin')",    // a time in another form
+        "insert into hyjf (hykh,jfrq,jfje,xj,xyk,djq,czy) values"
+        " ('0001','2026-11-03 00:00:00',30,20,10,0,'admin'),"
+        " ('0009','2026-11-04 12:00:00',40,40,0,0,'张三')",
+        "update xfxx set xfrq='2026-11-06 18:00:00' where id='2026110310002'",
+        "update xfxx set czy='张三', xj=xj+5 where id='2026110410002'",
+        "update hyjf set jfrq='2026-11-08 00:00:00' where hykh='0009'",
+        "delete from xfxx where id='2026110310001'",
+    };
+    for (const char* sql : writes) t.exec(QString::fromUtf8(sql));
+    t.exec(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje,xj,czy) values"
+                          " ('2026110310003','0001','2026-11-03 00:00:00',9,9,'admin')"));
+
+    const auto direct = [&](const char* columns, const char* table, const char* date, const TakingsPeriod& p,
+                            const QString& op) {
+        QString sql = QStringLiteral("select %1 from %2 where %3>=? and %3<=?")
+                          .arg(QString::fromLatin1(columns), QString::fromLatin1(table), QString::fromLatin1(date));
+        QVariantList params{p.from, p.to};
+        if (op != kAllOperators) {
+            sql += QStringLiteral(" and czy=?");
+            params << op;
+        }
+        const SqlRows rows = t.db().OpenSQL(sql, params);
+        EXPECT_TRUE(rows.ok()) << rows.error().toStdString();
+        QStringList sums;
+        for (int i = 0; i < rows.columns().size(); ++i) sums << FormatNumber(NormalizeMoney(rows.first().number(rows.columns()[i])));
+        return sums.join(QLatin1Char('|'));
+    };
+    const QList<TakingsPeriod> periods = {
+        TakingsPeriod::wholeDays(kFixtureStart, kFixtureEnd),
+        TakingsPeriod::wholeDays({2026, 11, 3}, {2026, 11, 3}),
+        TakingsPeriod::wholeDays({2026, 11, 4}, {2026, 11, 4}),
+        TakingsPeriod::moments(at("2026-11-03T00:00:00"), at("2026-11-06T18:00:00")),
+        TakingsPeriod::moments(at("2026-11-03T00:00:01"), at("2026-11-06T17:59:59")),
+        TakingsPeriod::moments(at("2026-11-02T23:59:59"), at("2026-11-08T00:00:00")),
+        TakingsPeriod::moments(at("2026-11-04T08:00:00"), at("2026-11-04T10:00:00")),
+        TakingsPeriod::moments(at("2026-11-04T00:00:00"), at("2026-11-05T00:00:00")),
+        TakingsPeriod::moments(at("2026-11-01T12:00:00"), at("2026-11-20T09:15:00")),
+    };
+    for (const QString& op : {kAllOperators, QStringLiteral("admin"), QStringLiteral("张三")}) {
+        for (const TakingsPeriod& p : periods) {
+            const QString where = p.from + QStringLiteral(" … ") + p.to + QStringLiteral(" ") + op;
+            Takings k;
+            ASSERT_TRUE(ReadTakings(t.db(), p, op, &k).isOk()) << where.toStdString();
+            const auto shown = [](std::optional<double> v) { return FormatNumber(NormalizeMoney(v.value_or(0))); };
+            EXPECT_EQ(QStringList({shown(k.salesCash), shown(k.salesCard), shown(k.salesCredit), shown(k.salesVoucher)})
+                          .join(QLatin1Char('|')),
+                      direct("total(xj) as a, total(czk) as b, total(xyk) as c, total(djq) as d", "xfxx", "xfrq", p, op))
+                << where.toStdString();
+            EXPECT_EQ(QStringList({shown(k.rechargeCash), shown(k.rechargeTotal), shown(k.rechargeCredit),
+                                   shown(k.rechargeVoucher)})
+                          .join(QLatin1Char('|')),
+                      direct("total(xj) as a, total(jfje) as b, total(xyk) as c, total(djq) as d", "hyjf", "jfrq", p, op))
+                << where.toStdString();
+        }
+    }
+    // Nothing left behind for what was taken away.
+    EXPECT_EQ(t.db().OpenSQL(QStringLiteral("select count(*) from xfskrhz where hs<=0")).scalar().toInt(), 0);
+}
+
 TEST(Takings, ListsKeepToThePeriodAndTheOperator) {
     TestDatabase t;
     FillTakingsFixture(t);
