@@ -4,7 +4,7 @@
 set -euo pipefail
 XINGLAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$XINGLAN_ROOT/scripts/deps.sh"
-xinglan_install_deps
+xinglan_install_deps dpkg-dev
 dir="$XINGLAN_ROOT/build-package"
 cmake -S "$XINGLAN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DXINGLAN_BUILD_TESTS=OFF -DXINGLAN_BUILD_BENCH=OFF >/dev/null

@@ -5,7 +5,10 @@ set -euo pipefail
 XINGLAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$XINGLAN_ROOT/scripts/deps.sh"
 xinglan_install_deps
-xinglan_build "$XINGLAN_ROOT/build" xinglan >/dev/null
+# The program alone: the tests and benchmarks are test.sh's. The first build
+# takes some minutes; ninja shows how far it is.
+echo "Building 星澜会员管理系统 in build/ ..."
+xinglan_build "$XINGLAN_ROOT/build" -DXINGLAN_BUILD_TESTS=OFF -DXINGLAN_BUILD_BENCH=OFF xinglan
 
 program="$XINGLAN_ROOT/build/xinglan"
 # Create the database only on the first run, when the data folder does not

@@ -5,8 +5,9 @@ set -euo pipefail
 XINGLAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$XINGLAN_ROOT/scripts/deps.sh"
 source "$XINGLAN_ROOT/scripts/test_server.sh"
-xinglan_install_deps
-xinglan_build "$XINGLAN_ROOT/build"
+xinglan_install_deps "${XINGLAN_TEST_PACKAGES[@]}"
+xinglan_build "$XINGLAN_ROOT/build" -DXINGLAN_BUILD_TESTS=ON -DXINGLAN_BUILD_BENCH=ON
+xinglan_install_jet_readers "$XINGLAN_ROOT/build"
 export QT_QPA_PLATFORM=offscreen
 cd "$XINGLAN_ROOT/build"
 
@@ -26,7 +27,7 @@ status=0
 xinglan_start_test_server || status=$?
 if [ "$status" -eq 2 ]; then
   echo "PostgreSQL is not installed (initdb not found): the second run, on a server, is skipped." >&2
-  echo "  sudo apt-get install -y postgresql postgresql-client libpq-dev" >&2
+  echo "  su -c 'apt-get install -y postgresql'" >&2
 elif [ "$status" -ne 0 ]; then
   echo "The test PostgreSQL cluster did not start." >&2
   failed=1

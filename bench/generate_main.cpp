@@ -3,10 +3,14 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include "bench/generator.h"
+#include "bench/jet_shop.h"
 
 namespace {
 
@@ -36,9 +40,11 @@ int main(int argc, char** argv) {
          QStringLiteral("n")},
         {QStringLiteral("end-date"), QStringLiteral("Last day of business, yyyy-MM-dd (default today)."),
          QStringLiteral("date")},
-        {QStringLiteral("out"), QStringLiteral("Folder of the new Member.dat (required)."),
-         QStringLiteral("dir")},
-        {QStringLiteral("force"), QStringLiteral("Replace an existing Member.dat.")},
+        {QStringLiteral("out"), QStringLiteral("Folder of the new Member.dat."), QStringLiteral("dir")},
+        {QStringLiteral("jet"),
+         QStringLiteral("Also write the same shop as the old program's Jet 4 Member.dat, to this file."),
+         QStringLiteral("file")},
+        {QStringLiteral("force"), QStringLiteral("Replace an existing Member.dat or Jet file.")},
     });
     parser.process(app);
 
@@ -52,16 +58,33 @@ int main(int argc, char** argv) {
         options.lastDay = QDate::fromString(parser.value(QStringLiteral("end-date")), Qt::ISODate);
         ok = ok && options.lastDay.isValid();
     }
-    if (!ok || !parser.isSet(QStringLiteral("out"))) {
-        err << "xinglan-gen: bad or missing option\n\n" << parser.helpText();
+    const bool force = parser.isSet(QStringLiteral("force"));
+    const QString jetFile = parser.value(QStringLiteral("jet"));
+    if (!ok || (!parser.isSet(QStringLiteral("out")) && jetFile.isEmpty())) {
+        err << "xinglan-gen: bad or missing option (--out, --jet or both)\n\n" << parser.helpText();
         return 2;
     }
+    if (!jetFile.isEmpty() && QFileInfo::exists(jetFile) && !force) {
+        err << "xinglan-gen: " << jetFile << " exists (--force replaces it)\n";
+        return 1;
+    }
 
+    // The Jet file is copied from the generated database: with --jet alone
+    // that database is made in a scratch folder.
+    QTemporaryDir scratch;
+    const QString dir =
+        parser.isSet(QStringLiteral("out")) ? parser.value(QStringLiteral("out")) : scratch.path();
+    const QString memberDat = QDir(dir).absoluteFilePath(QStringLiteral("Member.dat"));
+    if (!jetFile.isEmpty() && QFileInfo(jetFile).absoluteFilePath() == memberDat) {
+        err << "xinglan-gen: --jet names the Member.dat that --out writes\n";
+        return 1;
+    }
     QElapsedTimer timer;
     timer.start();
     GeneratorCounts counts;
-    const Outcome outcome = GenerateDatabase(parser.value(QStringLiteral("out")), options,
-                                             parser.isSet(QStringLiteral("force")), &counts);
+    Outcome outcome = GenerateDatabase(dir, options, force, &counts);
+    const qint64 generated = timer.elapsed();
+    if (outcome && !jetFile.isEmpty()) outcome = WriteJetShop(memberDat, jetFile);
     if (!outcome) {
         err << "xinglan-gen: " << outcome.displayText() << '\n';
         return 1;
@@ -71,6 +94,11 @@ int main(int argc, char** argv) {
         << "sales " << counts.sales << ", lines " << counts.saleLines << ", commissions "
         << counts.commissions << "\npayments " << counts.payments << ", reminders " << counts.reminders
         << ", exchanges " << counts.exchanges << ", goods " << counts.goods << '\n'
-        << "written in " << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s\n";
+        << "written in " << QString::number(generated / 1000.0, 'f', 1) << " s\n";
+    if (!jetFile.isEmpty()) {
+        out << "Jet file " << jetFile << ": "
+            << QString::number(QFileInfo(jetFile).size() / 1048576.0, 'f', 1) << " MB, written in "
+            << QString::number((timer.elapsed() - generated) / 1000.0, 'f', 1) << " s\n";
+    }
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "reports/TDBGridEhToExcel.h"
 #include "reports/TFrmHYXFTJ.h"
 #include "reports/TFrmJBTJ.h"
+#include "reports/TFrmZHTJ.h"
 #include "reports/TFrmSPXFTJ.h"
 #include "reports/exchange_report.h"
 #include "reports/goods_sales_report.h"
@@ -99,8 +100,9 @@ void BM_Report_ShowYearOfGoodsLines(benchmark::State& state) {
 // and the footer figures of the whole listing (ReadReportRows), against the
 // same two statements through the raw engine (prepared per call), in turn in
 // every iteration, the order turning. Args: the listing, the days.
-// SalesLinesOneKind: 会员消费明细 of the stored-value cards and one operator.
-enum class Listing { SalesSummary, SalesLines, GoodsLines, ShiftSales, SalesLinesOneKind };
+// SalesLinesOneKind: 会员消费明细 of the stored-value cards and one operator;
+// Recharges and ShiftRecharges: the recharge lists of 综合统计 and 交班统计.
+enum class Listing { SalesSummary, SalesLines, GoodsLines, ShiftSales, SalesLinesOneKind, Recharges, ShiftRecharges };
 
 void BM_Report_FirstScreen(benchmark::State& state) {
     Session session;
@@ -109,6 +111,7 @@ void BM_Report_FirstScreen(benchmark::State& state) {
     TFrmHYXFTJ members(ctx);
     TFrmSPXFTJ goods(ctx);
     TFrmJBTJ shift(ctx);
+    TFrmZHTJ overall(ctx);
     ReportFilters f = LastDays(int(state.range(1)));
     ReportRun run;
     DataGrid* grid = nullptr;
@@ -124,6 +127,11 @@ void BM_Report_FirstScreen(benchmark::State& state) {
         case Listing::ShiftSales:
             run = ShiftSales(TakingsPeriod::moments(QDateTime(f.start, QTime(0, 0, 0)), QDateTime(f.end, QTime(23, 59, 59))));
             grid = shift.salesGrid();
+            break;
+        case Listing::Recharges: run = OverallRecharges(f), grid = overall.rechargeGrid(); break;
+        case Listing::ShiftRecharges:
+            run = ShiftRecharges(TakingsPeriod::moments(QDateTime(f.start, QTime(0, 0, 0)), QDateTime(f.end, QTime(23, 59, 59))));
+            grid = shift.rechargeGrid();
             break;
     }
     const auto [pageSql, pageParams] = ReportPager(ReportDb(), *run.pages).pageStatement();
@@ -202,7 +210,8 @@ BENCHMARK(BM_Report_StockMovements)->Arg(30)->Arg(365)->Unit(benchmark::kMillise
 BENCHMARK(BM_Report_Exchanges)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_FirstScreen)
     ->ArgsProduct({{int(Listing::SalesSummary), int(Listing::SalesLines), int(Listing::GoodsLines),
-                    int(Listing::ShiftSales), int(Listing::SalesLinesOneKind)},
+                    int(Listing::ShiftSales), int(Listing::SalesLinesOneKind), int(Listing::Recharges),
+                    int(Listing::ShiftRecharges)},
                    {30, 365}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_ShowYearOfGoodsLines)->Unit(benchmark::kMillisecond)->Iterations(2);

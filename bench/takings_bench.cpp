@@ -8,15 +8,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
 #include <QDate>
 #include <QDateTime>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+#include <memory>
 
 #include "bench/bench_support.h"
 #include "bench/report_bench_support.h"
+#include "core/app_context.h"
 #include "core/data_module.h"
+#include "core/session.h"
 #include "db/schema.h"
 #include "reports/commission_report.h"
+#include "reports/TFrmJBTJ.h"
+#include "reports/TFrmZHTJ.h"
 #include "reports/takings_report.h"
+#include "widgets/date_field.h"
 
 namespace {
 
@@ -56,8 +67,42 @@ void BM_Commission_Lines(benchmark::State& s) {
     MeasureReportRun(s, CommissionLines(1, QString(), f.start, f.end));
 }
 
+// One press of 统计 in the windows, a year: the first page of each list, the
+// figures by payment kind, the grids filled and painted (wall time).
+// Arg: 0 综合统计, 1 交班统计.
+void BM_Takings_WindowYear(benchmark::State& s) {
+    Session session;
+    SilentPrompter prompter;
+    AppContext ctx{ReportDb(), session, prompter};
+    const ReportFilters f = LastDays(365);
+    std::unique_ptr<TakingsWindow> window;
+    if (s.range(0) == 0) {
+        auto overall = std::make_unique<TFrmZHTJ>(ctx);
+        overall->range()->setChecked(true);
+        overall->startField()->setDate(f.start);
+        overall->endField()->setDate(f.end);
+        window = std::move(overall);
+    } else {
+        auto shift = std::make_unique<TFrmJBTJ>(ctx);
+        shift->show();
+        shift->startDate()->setDate(f.start);
+        shift->startTime()->setTime(QTime(0, 0, 0));
+        shift->endDate()->setDate(f.end);
+        shift->endTime()->setTime(QTime(23, 59, 59));
+        window = std::move(shift);
+    }
+    window->show();
+    QApplication::processEvents();
+    for (auto _ : s) {
+        if (!window->compute()) s.SkipWithError("统计 failed");
+        window->repaint();
+        QApplication::processEvents();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Takings_WindowYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Overall_SalesLines)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Overall_Recharges)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Overall_SalesSums)->Arg(1)->Arg(365)->Unit(benchmark::kMillisecond);

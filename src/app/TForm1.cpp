@@ -24,6 +24,7 @@
 #include "core/data_module.h"
 #include "core/integrity_check.h"
 #include "core/login.h"
+#include "core/permissions.h"
 #include "widgets/page_host.h"
 #include "widgets/permission_check.h"
 #include "core/prompter.h"
@@ -41,6 +42,7 @@
 #include "reports/TFrmJBTJ.h"
 #include "reports/TFrmTJBB.h"
 #include "sales/TFrmHYXF.h"
+#include "sales/receipt_print.h"
 #include "settings/TFrmPMCSZ_ADD.h"
 #include "settings/TFrmXTSZ.h"
 #include "core/shop_settings.h"
@@ -63,6 +65,9 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ct
     m_operatorLabel = new QLabel(this);
     m_operatorLabel->setObjectName(QStringLiteral("operatorStatus"));
     statusBar()->addWidget(m_operatorLabel, 1);
+    m_pageStatus = new QLabel(this);
+    m_pageStatus->setObjectName(QStringLiteral("pageStatus"));
+    statusBar()->addWidget(m_pageStatus, 3);
 
     // A damaged file can open and show lists for a long time before a read
     // trips over the damage; the check reads it all, beside the operator's work.
@@ -98,6 +103,7 @@ void TForm1::buildActions() {
     m_actSettings = make(QStringLiteral("系统设置"), "actSettings", QStyle::SP_FileDialogListView);
     m_actShiftReport = make(QStringLiteral("交班统计"), "actShiftReport", QStyle::SP_FileIcon);
     m_actHandOver = make(QStringLiteral("开始交班"), "actHandOver", QStyle::SP_BrowserReload);
+    m_actCashDrawer = make(QStringLiteral("钱箱"), "actCashDrawer", QStyle::SP_DialogOpenButton);
     m_actExit = make(QStringLiteral("退出系统"), "actExit", QStyle::SP_DialogCloseButton);
     m_actLog = make(QStringLiteral("查看日志"), "actLog", QStyle::SP_FileDialogInfoView);
     m_actPassword = make(QStringLiteral("修改密码"), "actPassword", QStyle::SP_DialogResetButton);
@@ -121,13 +127,19 @@ void TForm1::buildActions() {
         report.exec();
     });
     connect(m_actHandOver, &QAction::triggered, this, &TForm1::startHandOver);
+    connect(m_actCashDrawer, &QAction::triggered, this, [this] {
+        if (CheckPermission(m_ctx, CashDrawerPermission())) OpenCashDrawer(m_ctx);
+    });
     connect(m_actExit, &QAction::triggered, this, &QWidget::close);
     connect(m_actAbout, &QAction::triggered, this, &TForm1::showAbout);
     connect(m_actDailyReminder, &QAction::triggered, this, &TForm1::showDailyReminders);
     connect(m_actBackup, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("0")); });
     connect(m_actRestore, &QAction::triggered, this, [this] { openBackupWindow(QStringLiteral("1")); });
     connect(m_actCompact, &QAction::triggered, this, [this] { TFrmDataBackUp::CompactDatabase(m_ctx); });
-    connect(m_actPassword, &QAction::triggered, this, [this] { TFrmXGMM(m_ctx, this).exec(); });
+    connect(m_actPassword, &QAction::triggered, this, [this] {
+        TFrmXGMM(m_ctx, this).exec();
+        updateStatus();
+    });
     connect(m_actLog, &QAction::triggered, this, [this] { TFrmCKRZ(m_ctx, this).exec(); });
 
     m_actMembers->setEnabled(pageAvailable(Page::Members));
@@ -193,6 +205,7 @@ void TForm1::buildToolBar() {
     shiftMenu->addAction(m_actHandOver);
     shiftButton->setMenu(shiftMenu);
     bar->addWidget(shiftButton);
+    bar->addAction(m_actCashDrawer);
     bar->addAction(m_actExit);
 }
 
@@ -220,7 +233,9 @@ Tmain* TForm1::createPage(Page page) {
                                 parent);
                 dialog.exec();
             };
-            return new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
+            auto* page = new TFrmHYXF(m_ctx, m_pageHost, std::move(openers));
+            connect(page, &TFrmHYXF::statusMessage, m_pageStatus, &QLabel::setText);
+            return page;
         }
         case Page::Members:
             return new TFrmHYGL(m_ctx, m_pageHost);
@@ -274,7 +289,13 @@ void TForm1::startHandOver() {
     updateStatus();
 }
 
-void TForm1::updateStatus() { m_operatorLabel->setText(statusText()); }
+void TForm1::updateStatus() {
+    m_operatorLabel->setText(statusText());
+    // An empty password left by accident would let anyone at the till in.
+    m_pageStatus->setText(m_ctx.session.EmptyPassword
+                              ? QStringLiteral("当前操作员的密码为空，请在【系统维护】→修改密码中设置密码")
+                              : QString());
+}
 
 QString TForm1::statusText() const { return QStringLiteral("操作员：") + m_ctx.session.CurrentOperator; }
 

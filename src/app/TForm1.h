@@ -70,6 +70,7 @@ private:
     AppContext& m_ctx;
     PageHost* m_pageHost;
     QLabel* m_operatorLabel;
+    QLabel* m_pageStatus;  // what the pages report (a sale stored), or a notice after login
     QTimer* m_timer;
     IntegrityCheck* m_integrity;
     int m_ticks = 0;
@@ -83,6 +84,7 @@ private:
     QAction* m_actSettings;
     QAction* m_actShiftReport;
     QAction* m_actHandOver;
+    QAction* m_actCashDrawer;
     QAction* m_actExit;
     QAction* m_actLog;
     QAction* m_actPassword;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "app/TForm1.h"
+#include "app/TFrmSCQD.h"
 #include "app/database_setting.h"
 #include "app/first_start.h"
 #include "app/upgrade_window.h"
@@ -25,6 +27,7 @@
 #include "core/data_module.h"
 #include "widgets/message_prompter.h"
 #include "core/session.h"
+#include "db/jet_import.h"
 #include "db/schema.h"
 #include "db/server_copy.h"
 
@@ -39,6 +42,7 @@ struct Options {
     QString dataDir;
     QString database;  // a server's url; empty: xinglan.ini, else Member.dat
     QString copyTo;
+    QString importAccess;  // the old program's Member.dat
     bool initDb = false;
 };
 
@@ -63,12 +67,19 @@ Options parseOptions(const QCoreApplication& app) {
                                     QStringLiteral("把数据文件夹中的 Member.dat 复制到 PostgreSQL 服务器上的空数据库"
                                                    "后退出。"),
                                     QStringLiteral("URL"));
+    const QCommandLineOption importAccess(
+        QStringLiteral("import-access"),
+        QStringLiteral("把旧程序的 Member.dat（Access 数据库）导入数据文件夹中新建的数据库（或 --database 指定的"
+                       "空数据库）后退出。"),
+        QStringLiteral("OLD.dat"));
     parser.addOption(dataDir);
     parser.addOption(database);
     parser.addOption(initDb);
     parser.addOption(copyTo);
+    parser.addOption(importAccess);
     parser.process(app);
-    return {parser.value(dataDir), parser.value(database), parser.value(copyTo), parser.isSet(initDb)};
+    return {parser.value(dataDir), parser.value(database), parser.value(copyTo), parser.value(importAccess),
+            parser.isSet(initDb)};
 }
 
 QString dataDirFor(const Options& options) {
@@ -107,9 +118,38 @@ int copyToServer(const QString& dir, const QString& url) {
     return 1;
 }
 
+// The summary goes to standard output; the tables as they are done to
+// standard error, so the summary stays clean for whoever keeps it.
+int importAccess(const QString& oldFile, const QString& dir, const QString& url) {
+    QTextStream progress(stderr);
+    QElapsedTimer clock;
+    clock.start();
+    const ImportProgress shown = [&progress, &clock](const ImportStep& step) {
+        if (step.tableDone) {
+            progress << QStringLiteral("%1 秒  %2：%3 / %4 行")
+                            .arg(clock.elapsed() / 1000.0, 6, 'f', 1)
+                            .arg(step.table)
+                            .arg(step.done)
+                            .arg(step.total)
+                     << Qt::endl;
+        }
+        return true;
+    };
+    QString summary;
+    const Outcome imported = url.isEmpty() ? ImportAccessToFile(oldFile, dir, shown, &summary)
+                                           : ImportAccessToServer(oldFile, url, shown, &summary);
+    if (imported) {
+        QTextStream(stdout) << summary << Qt::endl;
+        return 0;
+    }
+    QTextStream(stderr) << QStringLiteral("导入 %1 失败：%2").arg(QDir::toNativeSeparators(oldFile), imported.displayText())
+                        << Qt::endl;
+    return 1;
+}
+
 bool wantsConsoleOnly(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        for (const char* flag : {"--init-db", "--copy-to", "--help", "-h", "--version", "-v", "--help-all"}) {
+        for (const char* flag : {"--init-db", "--copy-to", "--import-access", "--help", "-h", "--version", "-v", "--help-all"}) {
             const std::size_t length = std::strlen(flag);
             if (std::strncmp(argv[i], flag, length) == 0 && (argv[i][length] == '\0' || argv[i][length] == '='))
                 return true;
@@ -148,7 +188,8 @@ int RunApplication(int argc, char** argv) {
         if (!options.copyTo.isEmpty()) return copyToServer(dir, options.copyTo);
         QString url;
         const Outcome chosen = ChooseServer(options.database, dir, &url);
-        return chosen ? initDatabase(dir, url) : report(chosen, {});
+        if (!chosen) return report(chosen, {});
+        return options.importAccess.isEmpty() ? initDatabase(dir, url) : importAccess(options.importAccess, dir, url);
     }
 
     QApplication app(argc, argv);
@@ -163,7 +204,12 @@ int RunApplication(int argc, char** argv) {
         return 1;
     }
     // A till on a server keeps only its printer settings in the data folder.
-    if (url.isEmpty() ? !OfferNewDatabase(dir, prompter) : !QDir().mkpath(dir)) return 1;
+    if (url.isEmpty()) {
+        TFrmSCQD firstStart;
+        if (!OfferNewDatabase(dir, prompter, firstStart)) return 1;
+    } else if (!MakeDataFolder(dir)) {
+        return 1;
+    }
 
     TDataModule5 db(dir);
     if (!url.isEmpty()) db.setServer(url);
@@ -172,18 +218,9 @@ int RunApplication(int argc, char** argv) {
                     : SchemaUpgradeDue(db) ? UpgradeShowingProgress(db)
                                            : UpgradeSchema(db);
     if (!ready) {
-        const QString reason = ready.message().isEmpty() ? db.lastError() : ready.message();
-        std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())), qPrintable(reason));
-        // A refusal with its own reason (a file of a newer program) says it;
-        // everything else is the program's usual words, and names the server
-        // that did not answer.
-        QString text = QStringLiteral("无法链接到数据库");
-        if (ready.kind() == Outcome::Kind::Invalid) {
-            text = ready.message();
-        } else if (db.isServer()) {
-            text = QStringLiteral("无法链接到数据库服务器 %1\n%2").arg(ServerUrlForDisplay(url), reason);
-        }
-        QMessageBox::information(nullptr, QStringLiteral("错误"), text, QMessageBox::Ok);
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())),
+                     qPrintable(ready.message().isEmpty() ? db.lastError() : ready.message()));
+        DatabaseFailureBox(db, ready, ServerUrlForDisplay(url))->exec();
         return 1;
     }
 

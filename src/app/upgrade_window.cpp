@@ -66,7 +66,8 @@ Outcome UpgradeShowingProgress(TDataModule5& db, const UpgradeProgress& shown) {
                     if (!shownBar) return;
                     shownBar->setRange(0, steps);
                     shownBar->setValue(done);
-                    if (shownStep) shownStep->setText(what);
+                    if (shownStep && !what.isEmpty())
+                        shownStep->setText(QStringLiteral("第 %1 步，共 %2 步：%3").arg(done + 1).arg(steps).arg(what));
                     if (shown) shown(done, steps, what);
                 },
                 Qt::QueuedConnection);

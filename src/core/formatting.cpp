@@ -32,10 +32,24 @@ double NormalizeMoney(double value) {
 }
 
 QString FormatMoney(double value) {
-    // A rest that rounds to zero (a sum of refunds and sales that cancels out)
-    // shows as 0.00, never -0.00.
-    if (std::fabs(value) < 0.005) value = 0.0;
-    return QString::number(value, 'f', 2);
+    // Rounded half up as the decimal figure the operator reads (14130.445
+    // gives 14130.45), not as the binary value nearest to it, which lies a
+    // little below or above and would go either way.
+    const QString decimal = FormatNumber(NormalizeMoney(value));
+    if (decimal.contains(QLatin1Char('e'))) {
+        // Too small to show (a rest that cancels out: 0.00, never -0.00) or
+        // too large to have decimals.
+        return QString::number(std::fabs(value) < 0.005 ? 0.0 : value, 'f', 2);
+    }
+    const bool negative = decimal.startsWith(QLatin1Char('-'));
+    QString digits = negative ? decimal.mid(1) : decimal;
+    if (!digits.contains(QLatin1Char('.'))) digits += QLatin1Char('.');
+    digits += QStringLiteral("000");
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    qint64 cents = (digits.left(dot) + digits.mid(dot + 1, 2)).toLongLong();
+    if (digits.at(dot + 3) >= QLatin1Char('5')) ++cents;  // half up, away from zero
+    const QString text = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+    return negative && cents != 0 ? QLatin1Char('-') + text : text;
 }
 
 std::optional<double> ParseNumber(const QString& text) {

@@ -34,6 +34,7 @@ LoginResult Login(TDataModule5& db, const QString& name, const QString& password
     }
     result.operatorName = trimmed;
     result.operatorId = rows.first().text(QStringLiteral("id")).trimmed();
+    result.emptyPassword = password.isEmpty();
     if (!IsPasswordHash(stored)) {
         // An operator saved before passwords were hashed: store it hashed now.
         db.RunSQL(QStringLiteral("update gly set mm=? where id=? and mm=?"),
@@ -51,6 +52,7 @@ void ApplyLogin(Session& session, const LoginResult& result) {
     session.Permissions = result.permissions;
     session.PermissionKeys = PermissionKeyList();
     session.LoggedIn = true;
+    session.EmptyPassword = result.emptyPassword;
 }
 
 bool WriteLog(TDataModule5& db, const QString& text, const QDateTime& now) {

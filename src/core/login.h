@@ -18,6 +18,7 @@ struct LoginResult {
     QString operatorName;  // trimmed
     QString operatorId;
     QHash<QString, QString> permissions;
+    bool emptyPassword = false;  // logged in without a password
 };
 
 // Checks the name and password and, when they match, writes the login line

@@ -11,7 +11,12 @@ const QString& PermissionKeyText() {
     return text;
 }
 
-QStringList PermissionKeyList() { return PermissionKeyText().split(QLatin1Char(',')); }
+const QString& CashDrawerPermission() {
+    static const QString key = QStringLiteral("dkqx");
+    return key;
+}
+
+QStringList PermissionKeyList() { return PermissionKeyText().split(QLatin1Char(',')) << CashDrawerPermission(); }
 
 QStringList PermissionCaptions() {
     return {
@@ -27,6 +32,7 @@ QStringList PermissionCaptions() {
         QStringLiteral("兑换商品统计"), QStringLiteral("查看日志"),     QStringLiteral("修改会员积分"),
         QStringLiteral("商品库存统计"), QStringLiteral("商品进货统计"), QStringLiteral("消费商品统计"),
         QStringLiteral("会员消费跟踪"), QStringLiteral("员工设置"),     QStringLiteral("员工提成统计"),
+        QStringLiteral("打开钱箱"),
     };
 }
 

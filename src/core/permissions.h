@@ -7,9 +7,13 @@
 class Outcome;
 class TDataModule5;
 
-// The 36 permission keys in their fixed order, and the caption the operator
-// editor shows for each.
+// The 36 permission keys of the first database layout, in their fixed order.
 const QString& PermissionKeyText();
+// 打开钱箱: the 钱箱 button. Its qx column comes with a later layout (the
+// upgrade gives it to admin alone).
+const QString& CashDrawerPermission();
+// Every key an operator holds: the 36, then the cash drawer's; and the
+// caption the operator editor shows for each.
 QStringList PermissionKeyList();
 QStringList PermissionCaptions();
 

@@ -93,16 +93,23 @@ PrinterSettings LoadPrinterSettings(const QString& appDir) {
     s.printReceipt =
         ini.value(QStringLiteral("qydyj"), QStringLiteral("qydyj_YN")).trimmed() == QLatin1String("Y");
     bool ok = false;
-    const int method = ini.value(QStringLiteral("dyfs"), QStringLiteral("dyfs")).trimmed().toInt(&ok);
-    s.method = ok && (method == 0 || method == 1) ? method : 0;
+    const QString methodText = ini.value(QStringLiteral("dyfs"), QStringLiteral("dyfs")).trimmed();
+    const int method = methodText.toInt(&ok);
+    // A printer kind this program does not know prints no receipt at all.
+    if (!methodText.isEmpty()) s.method = ok && (method == 0 || method == 1) ? method : -1;
     s.title1 = ini.value(QStringLiteral("bt1"), QStringLiteral("bt1_name"));
     s.title2 = ini.value(QStringLiteral("bt2"), QStringLiteral("bt2_name"));
     s.footer1 = ini.value(QStringLiteral("jz1"), QStringLiteral("jz1_name"));
     s.footer2 = ini.value(QStringLiteral("jz2"), QStringLiteral("jz2_name"));
     const int copies = ini.value(QStringLiteral("sl"), QStringLiteral("sl")).trimmed().toInt(&ok);
-    s.copies = ok && copies >= 1 && copies <= 10000 ? copies : 1;
+    if (ok && copies < 0)
+        s.copies = 0;  // no copy at all
+    else
+        s.copies = ok && copies >= 1 && copies <= 10000 ? copies : 1;
     const QString device = ini.value(QStringLiteral("dyj"), QStringLiteral("dyj_device")).trimmed();
     if (!device.isEmpty()) s.device = device;
+    s.queue = ini.value(QStringLiteral("dyj"), QStringLiteral("dyj_queue")).trimmed();
+    s.openDrawer = ini.value(QStringLiteral("dkqx"), QStringLiteral("dkqx_YN")).trimmed() == QLatin1String("Y");
     return s;
 }
 
@@ -119,6 +126,9 @@ Outcome SavePrinterSettings(const QString& appDir, const PrinterSettings& s) {
     ini.setValue(QStringLiteral("jz2"), QStringLiteral("jz2_name"), s.footer2);
     ini.setValue(QStringLiteral("sl"), QStringLiteral("sl"), QString::number(s.copies));
     ini.setValue(QStringLiteral("dyj"), QStringLiteral("dyj_device"), s.device.trimmed());
+    ini.setValue(QStringLiteral("dyj"), QStringLiteral("dyj_queue"), s.queue.trimmed());
+    ini.setValue(QStringLiteral("dkqx"), QStringLiteral("dkqx_YN"),
+                 s.openDrawer ? QStringLiteral("Y") : QStringLiteral("N"));
     if (!ini.save(path))
         return Outcome::invalid(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path));
     return Outcome::ok();

@@ -11,4 +11,10 @@ public:
     virtual void information(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
     // A question with OK and Cancel; true only for OK.
     virtual bool question(const QString& text, const QString& caption = QStringLiteral("提示")) = 0;
+    // A question before a step that cannot be undone (replacing a file): Yes
+    // and No, with No the default, so a stray Enter changes nothing. True
+    // only for Yes.
+    virtual bool confirmRisk(const QString& text, const QString& caption = QStringLiteral("提示")) {
+        return question(text, caption);
+    }
 };

@@ -17,6 +17,9 @@ struct Session final {
     QHash<QString, QString> Permissions;  // key -> "1" or "0"
     QStringList PermissionKeys;
     bool LoggedIn = false;
+    // The operator logged in with an empty password (the main window says
+    // where to set one).
+    bool EmptyPassword = false;
 
     // A dialog sets Saved to 1 when it stored something.
     int Saved = 0;
@@ -27,6 +30,7 @@ struct Session final {
 
     // Consumption page.
     int ConsumptionSaved = 0;
+    QString LastSaleId;  // the sale the entry stored last, shown selected on the page
     QString CurrentCardKind;
     double CurrentMemberPoints = 0;
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "core/data_location.h"
 #include "core/data_module.h"
 #include "core/passwords.h"
 #include "core/permissions.h"
@@ -103,9 +104,13 @@ const char* const kIndexes[] = {
     "create index rz_sj on rz (sj)",
 };
 
+// The qx columns of the first layout; keys that came later are added by their
+// own upgrade step.
+QStringList firstPermissionKeys() { return PermissionKeyText().split(QLatin1Char(',')); }
+
 QString permissionColumns() {
     QStringList columns;
-    for (const QString& key : PermissionKeyList()) columns << key + QStringLiteral(" text default '0'");
+    for (const QString& key : firstPermissionKeys()) columns << key + QStringLiteral(" text default '0'");
     return columns.join(QStringLiteral(", "));
 }
 
@@ -202,7 +207,7 @@ bool createVersion1(TDataModule5& db) {
 // be added at once. Each goes only into a table that is empty: a new file
 // gets them all, an adopted one keeps its own operators and settings.
 bool insertMissingStartingRows(TDataModule5& db) {
-    const QStringList keys = PermissionKeyList();
+    const QStringList keys = firstPermissionKeys();
     QStringList marks;
     QVariantList permissions{QStringLiteral("0001")};
     for (int i = 0; i < keys.size(); ++i) {
@@ -666,6 +671,19 @@ bool storeVersion(TDataModule5& db, int version) {
            db.RunSQL(QStringLiteral("insert into xl_version (version) values (?)"), {version});
 }
 
+// The 钱箱 button has a key of its own, beside the 36 that stay as they are.
+// admin, who holds every right, gets it; any other operator is given it in
+// 管理员设置, since opening the drawer without a sale is not every cashier's.
+bool addCashDrawerPermission(TDataModule5& db) {
+    const QString key = CashDrawerPermission();
+    const SqlRows qx = db.OpenSQL(QStringLiteral("select * from qx limit 0"));
+    if (!qx.ok()) return false;
+    if (qx.columnIndex(key) >= 0) return true;  // a file whose version was set back
+    return runTableSql(db, QStringLiteral("alter table qx add column %1 text default '0'").arg(key)) &&
+           db.RunSQL(QStringLiteral("update qx set %1='1' where glyid in (select id from gly where trim(glymc)='admin')")
+                         .arg(key));
+}
+
 // The steps from one layout to the next, oldest first: the version each one
 // brings the database to, what the operator is told meanwhile, the work.
 struct UpgradeStep {
@@ -686,7 +704,8 @@ QList<UpgradeStep> upgradeSteps() {
         {8, "商品消费日汇总", [](TDataModule5& db) { return addSaleDaySums(db) && addReportCoveringIndexes(db); }},
         {9, "会员消费日汇总", [](TDataModule5& db) { return addMemberSaleDaySums(db) && addBirthDateIndex(db); }},
         {10, "收款日汇总", addTakingsDaySums},
-        {11, "消费变动记录", addSaleRecords},
+        {11, "钱箱权限", addCashDrawerPermission},
+        {12, "消费变动记录", addSaleRecords},
     };
 }
 
@@ -734,7 +753,7 @@ Outcome CreateDatabase(const QString& path) {
     if (file.exists()) {
         return Outcome::invalid(QStringLiteral("数据库文件已存在：%1").arg(file.absoluteFilePath()));
     }
-    if (!QDir().mkpath(file.absolutePath())) {
+    if (!MakeDataFolder(file.absolutePath())) {
         return Outcome::invalid(QStringLiteral("无法创建文件夹：%1").arg(file.absolutePath()));
     }
     // Build into a side file and move it into place, so a failure never

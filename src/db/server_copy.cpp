@@ -289,38 +289,9 @@ bool setTriggers(TDataModule5& target, const std::vector<Table>& tables, bool en
     return true;
 }
 
-struct Index {
-    QString name;
-    QString definition;
-};
-
-// The server's indexes of the copied tables (not those that back a primary
-// key or unique constraint) are dropped while the rows go in and built again
-// afterwards, in the same transaction: building an index once costs far less
-// than keeping it through millions of inserts.
-bool dropIndexes(TDataModule5& target, const std::vector<Table>& tables, QList<Index>* dropped) {
-    if (target.engine() != DatabaseEngine::PostgreSQL) return true;
-    const SqlRows indexes = target.OpenSQL(QStringLiteral(
-        "select i.relname as name, t.relname as tablename, pg_get_indexdef(i.oid) as definition"
-        " from pg_index x join pg_class i on i.oid = x.indexrelid join pg_class t on t.oid = x.indrelid"
-        " where t.relnamespace = (select oid from pg_namespace where nspname = current_schema())"
-        " and not exists (select 1 from pg_constraint c where c.conindid = x.indexrelid)"));
-    if (!indexes.ok()) return false;
-    for (const SqlRow index : indexes) {
-        const QString table = index.text(QStringLiteral("tablename"));
-        if (std::none_of(tables.begin(), tables.end(),
-                         [&](const Table& t) { return t.name.compare(table, Qt::CaseInsensitive) == 0; }))
-            continue;
-        const Index kept{index.text(QStringLiteral("name")), index.text(QStringLiteral("definition"))};
-        if (!target.RunSQL(QStringLiteral("drop index %1").arg(kept.name))) return false;
-        dropped->append(kept);
-    }
-    return true;
-}
-
-bool buildIndexes(TDataModule5& target, const QList<Index>& indexes, const CopyProgress& progress) {
-    for (const Index& index : indexes) {
-        if (!target.RunSQL(index.definition)) return false;
+bool buildIndexes(TDataModule5& target, const QStringList& indexes, const CopyProgress& progress) {
+    for (const QString& index : indexes) {
+        if (!target.RunSQL(index)) return false;
     }
     if (!indexes.isEmpty()) progress(QStringLiteral("已重建 %1 个索引").arg(indexes.size()));
     return true;
@@ -342,8 +313,11 @@ Outcome CopyDatabase(TDataModule5& source, TDataModule5& target, const CopyProgr
     Transaction reading(source);
     if (!reading.active()) return Outcome::dbError(source.lastError());
     Transaction tx(target);
-    QList<Index> indexes;
-    if (!tx.active() || !setTriggers(target, tables, false) || !dropIndexes(target, tables, &indexes))
+    QStringList names;
+    for (const Table& table : tables) names << table.name;
+    QStringList indexes;
+    if (!tx.active() || !setTriggers(target, tables, false) ||
+        (target.isServer() && !DropServerIndexes(target, names, &indexes)))
         return Outcome::dbError(target.lastError());
     for (const Table& table : tables) {
         if (!target.RunSQL(QStringLiteral("delete from %1").arg(table.name))) return failure(table.name, target.lastError());
@@ -403,6 +377,21 @@ Outcome CopyDatabase(TDataModule5& source, TDataModule5& target, const CopyProgr
                  .arg(copied)
                  .arg(clock.elapsed() / 1000.0, 0, 'f', 1));
     return Outcome::ok();
+}
+
+bool DropServerIndexes(TDataModule5& db, const QStringList& tables, QStringList* definitions) {
+    const SqlRows indexes = db.OpenSQL(QStringLiteral(
+        "select i.relname as name, t.relname as tablename, pg_get_indexdef(i.oid) as definition"
+        " from pg_index x join pg_class i on i.oid = x.indexrelid join pg_class t on t.oid = x.indrelid"
+        " where t.relnamespace = (select oid from pg_namespace where nspname = current_schema())"
+        " and not exists (select 1 from pg_constraint c where c.conindid = x.indexrelid)"));
+    if (!indexes.ok()) return false;
+    for (const SqlRow index : indexes) {
+        if (!tables.contains(index.text(QStringLiteral("tablename")), Qt::CaseInsensitive)) continue;
+        if (!db.RunSQL(QStringLiteral("drop index %1").arg(index.text(QStringLiteral("name"))))) return false;
+        definitions->append(index.text(QStringLiteral("definition")));
+    }
+    return true;
 }
 
 Outcome CopyToServer(const QString& dataDir, const QString& url, const CopyProgress& progress) {

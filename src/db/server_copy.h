@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,6 +19,12 @@ using CopyProgress = std::function<void(const QString& line)>;
 // compares the row count and a checksum of every table on both sides; any
 // difference fails the copy and leaves nothing of it in target.
 Outcome CopyDatabase(TDataModule5& source, TDataModule5& target, const CopyProgress& progress);
+
+// A bulk load into a server builds each index once from all rows instead of
+// keeping it through millions of inserts: drops the indexes of the tables
+// (not those that back a primary key or unique constraint) and gives their
+// definitions, to be run again in the same transaction.
+bool DropServerIndexes(TDataModule5& db, const QStringList& tables, QStringList* definitions);
 
 // `xinglan --copy-to URL`: Member.dat of dataDir into the server database
 // named by url, which must not hold member tables yet. The schema is built

@@ -19,6 +19,8 @@ namespace {
 QLineEdit* passwordEdit(const QString& objectName, QWidget* parent) {
     QLineEdit* edit = MakeEdit(objectName, parent);
     edit->setEchoMode(QLineEdit::Password);
+    // Masked with '*' whatever the style's own dot.
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     return edit;
 }
 
@@ -71,6 +73,7 @@ void TFrmXGMM::save() {
         retype->selectAll();
         return;
     }
+    m_ctx.session.EmptyPassword = m_newPassword->text().isEmpty();
     m_ctx.prompter.information(QStringLiteral("修改成功！"), QStringLiteral("正确"));
     accept();
 }

@@ -255,9 +255,10 @@ void TFrmJFSZ::save() {
 }
 
 void TFrmJFSZ::openRates() {
+    // The rates dialog keeps its own list: what the operator typed on this
+    // page and has not saved yet stays.
     TFrmXFJF dialog(m_ctx, this);
     dialog.exec();
-    load();
 }
 
 void TFrmJFSZ::searchGoods() {

@@ -4,7 +4,6 @@
 
 #include "core/data_module.h"
 #include "core/formatting.h"
-#include "core/short_code.h"
 #include "core/table_order.h"
 
 namespace {
@@ -39,13 +38,13 @@ SqlRows LoadSpecialGoods(TDataModule5& db) {
 
 Outcome AddSpecialGoods(TDataModule5& db, const QString& goodsId, const QString& pointsText) {
     if (auto message = CheckSpecialPoints(pointsText)) return Outcome::invalid(*message);
-    const SqlRows goods = db.OpenSQL(QStringLiteral("select id,spmc,lbid,dj from sp where id=?"), {goodsId});
+    const SqlRows goods = db.OpenSQL(QStringLiteral("select id,spmc,jm,lbid,dj from sp where id=?"), {goodsId});
     if (!goods.ok()) return Outcome::readError(goods.error());
     if (goods.isEmpty()) return Outcome::invalid(QStringLiteral("请选择商品"));
     const SqlRow row = goods.first();
     const QString name = row.text(QStringLiteral("spmc")).trimmed();
     if (!db.RunSQL(QStringLiteral("insert into tssp (spid,spmc,jm,lbid,dj,jf) values (?,?,?,?,?,?)"),
-                   {row.text(QStringLiteral("id")).trimmed(), name, MakeShortCode(name),
+                   {row.text(QStringLiteral("id")).trimmed(), name, row.text(QStringLiteral("jm")).trimmed(),
                     row.text(QStringLiteral("lbid")).trimmed(), row.value(QStringLiteral("dj")),
                     *ParseNumber(pointsText.trimmed())}))
         return Outcome::dbError(db.lastError());

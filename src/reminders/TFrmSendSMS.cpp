@@ -241,6 +241,14 @@ void TFrmSendSMS::reloadQueue() {
     });
 }
 
+// After a change or a send run the whole queue is shown, whatever the view
+// chosen: a message just added to a list filtered to the sent ones would
+// seem lost.
+void TFrmSendSMS::showWholeQueue() {
+    m_view->button(int(SmsQueueView::All))->setChecked(true);
+    reloadQueue();
+}
+
 void TFrmSendSMS::queryClicked() {
     reloadQueue();
 }
@@ -248,7 +256,7 @@ void TFrmSendSMS::queryClicked() {
 void TFrmSendSMS::addClicked() {
     if (!ReportOutcome(m_ctx, QueueSms(m_ctx.db, {m_phone->text(), m_text->toPlainText(), {}, {}}))) return;
     m_phone->clear();
-    reloadQueue();
+    showWholeQueue();
 }
 
 void TFrmSendSMS::addMemberClicked() {
@@ -262,7 +270,7 @@ void TFrmSendSMS::addMemberClicked() {
 void TFrmSendSMS::memberPicked(const SqlRow& member) {
     if (!ReportOutcome(m_ctx, QueueSmsForMember(m_ctx.db, member, m_text->toPlainText()))) return;
     m_phone->clear();
-    reloadQueue();
+    showWholeQueue();
 }
 
 void TFrmSendSMS::modifyClicked() {
@@ -275,7 +283,7 @@ void TFrmSendSMS::modifyClicked() {
     const auto row = m_queue->currentRecord();
     if (!row) return;
     if (ReportOutcome(m_ctx, ModifyQueuedSms(m_ctx.db, row->integer(QStringLiteral("id")), phone, text)))
-        reloadQueue();
+        showWholeQueue();
 }
 
 void TFrmSendSMS::deleteClicked() {
@@ -284,7 +292,7 @@ void TFrmSendSMS::deleteClicked() {
     const qint64 id = row->integer(QStringLiteral("id"));
     if (!m_ctx.prompter.question(QStringLiteral("您确认删除选中的信息吗？"), QStringLiteral("提示"))) return;
     if (!ReportOutcome(m_ctx, DeleteQueuedSms(m_ctx.db, id))) return;
-    reloadQueue();
+    showWholeQueue();
     m_ctx.prompter.information(QStringLiteral("删除成功！"), QStringLiteral("提示"));
 }
 
@@ -362,7 +370,7 @@ void TFrmSendSMS::finishRun() {
     m_ctx.prompter.information(QStringLiteral("发送完成！"), QStringLiteral("提示"));
     setBusy(false);
     m_progress->hide();
-    reloadQueue();
+    showWholeQueue();
 }
 
 void TFrmSendSMS::receiveClicked() {

@@ -60,6 +60,7 @@ private:
     QWidget* buildReceiveTab();
     QWidget* buildBalanceTab();
     void reloadQueue();
+    void showWholeQueue();
     SmsQueueView view() const;
     // Whether a request may go out now: a network and a gateway address.
     bool canReachGateway();

@@ -62,7 +62,7 @@ TFrmTJTXNR::TFrmTJTXNR(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
     contentRow->addWidget(BuddyLabel(QStringLiteral("提醒内容"), m_content, this));
     contentRow->addWidget(m_content, 1);
     fields->addLayout(contentRow);
-    AddSaveCloseButtons(this, fields, [this] { save(); });
+    AddReminderButtons(this, fields, [this] { save(); }, m_schedule->enterFields() + QList<QWidget*>{m_content});
     m_search->setFocus();
 }
 

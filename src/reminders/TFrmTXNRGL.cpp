@@ -7,6 +7,7 @@
 
 #include "core/app_context.h"
 #include "core/prompter.h"
+#include "reminders/reminder_widgets.h"
 #include "widgets/date_field.h"
 #include "widgets/entry_dialog.h"
 #include "widgets/permission_check.h"
@@ -33,7 +34,7 @@ TFrmTXNRGL::TFrmTXNRGL(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ct
     auto* fields = new QVBoxLayout;
     fields->addWidget(new QLabel(QStringLiteral("查询根据录入日期查询"), this));
     fields->addLayout(grid);
-    AddSaveCloseButtons(this, fields, [this] { save(); });
+    AddReminderButtons(this, fields, [this] { save(); }, {m_kind, m_state, m_from, m_to});
 }
 
 void TFrmTXNRGL::save() {

@@ -44,7 +44,7 @@ TFrmXGTXNR::TFrmXGTXNR(AppContext& ctx, const SqlRow& row, QWidget* parent)
     fields->addLayout(grid);
     fields->addWidget(m_schedule);
     fields->addLayout(lower);
-    AddSaveCloseButtons(this, fields, [this] { save(); });
+    AddReminderButtons(this, fields, [this] { save(); }, QList<QWidget*>{m_state} + m_schedule->enterFields() + QList<QWidget*>{m_content, m_result});
 }
 
 void TFrmXGTXNR::save() {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,21 @@ QGroupBox* group(const QString& title, const char* name) {
 }
 
 }  // namespace
+
+void AddReminderButtons(QDialog* dialog, QLayout* fields, std::function<void()> save,
+                        const QList<QWidget*>& enterOrder) {
+    AddSaveCloseButtons(dialog, fields, std::move(save));
+    if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("btnClose")))
+        close->setText(QStringLiteral("关闭（F4）"));
+    new EnterChain(enterOrder, dialog);
+}
+
+QList<QWidget*> ScheduleEditor::enterFields() const {
+    QList<QWidget*> fields{m_kind, m_date};
+    for (QCheckBox* day : m_weekdays) fields << day;
+    fields << m_monthDay << m_month << m_day;
+    return fields;
+}
 
 ScheduleEditor::ScheduleEditor(bool withBirthday, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scheduleEditor"));

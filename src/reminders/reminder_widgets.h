@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "core/sql_rows.h"
@@ -11,6 +12,8 @@
 #include "widgets/grid_column.h"
 
 class DataGrid;
+class QDialog;
+class QLayout;
 class QCheckBox;
 class QComboBox;
 class DateField;
@@ -18,6 +21,12 @@ class QLineEdit;
 class QSpinBox;
 class QStackedWidget;
 struct AppContext;
+
+// Ends the layout of a reminder dialog: 保存(F5) and 关闭（F4）, written with
+// full-width parentheses in these windows, below the fields; Enter moves
+// along enterOrder.
+void AddReminderButtons(QDialog* dialog, QLayout* fields, std::function<void()> save,
+                        const QList<QWidget*>& enterOrder);
 
 // 提醒方式 with the group of the chosen kind below it, as the add and modify
 // dialogs enter a reminder's schedule.
@@ -33,6 +42,9 @@ public:
     void setBirthDate(const QDate& date);
 
     QComboBox* kindBox() const { return m_kind; }
+    // The fields in the order Enter walks them; the groups not shown are
+    // passed over.
+    QList<QWidget*> enterFields() const;
 
 private:
     QWidget* onceGroup();

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -64,9 +66,10 @@ TDBGridEhToExcel::TDBGridEhToExcel(AppContext& ctx, QWidget* parent) : m_ctx(ctx
 }
 
 SpreadsheetTable TDBGridEhToExcel::TableOf(const DataGrid& grid, const QString& title) {
-    QList<int> order = grid.visibleColumns();
-    for (int c = 0; c < grid.columns().size(); ++c)
-        if (!order.contains(c)) order.append(c);
+    // Every column in the grid's order, the hidden ones in their places.
+    QList<int> order;
+    const QHeaderView* header = grid.tableView()->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) order.append(header->logicalIndex(v));
     SpreadsheetTable table;
     table.title = title;
     for (int c : order) table.headers.append(grid.columns()[c].title);
@@ -79,6 +82,8 @@ SpreadsheetTable TDBGridEhToExcel::TableOf(const DataGrid& grid, const QString& 
         // Figures go over as numbers; dates, codes ("0012") and the rest as the text shown.
         const bool plainFigure = declared.format == CellFormat::Text || declared.isNumeric();
         if (plainFigure && IsNumericValue(value)) return value;
+        // An empty figure is a figure all the same: sums over the column count it as 0.
+        if (declared.isNumeric() && (value.isNull() || value.toString().trimmed().isEmpty())) return 0.0;
         return grid.displayText(row, c);
     };
     if (grid.isFooterVisible()) {
@@ -122,7 +127,7 @@ void TDBGridEhToExcel::RunExport() {
             return;
     }
     if (QFile::exists(path)) {
-        if (!m_ctx.prompter.question(QStringLiteral("已存在文件（%1），是否覆盖？").arg(path), QStringLiteral("提示")))
+        if (!m_ctx.prompter.confirmRisk(QStringLiteral("已存在文件（%1），是否覆盖？").arg(path), QStringLiteral("提示")))
             return;
         if (!QFile::remove(path)) {
             m_ctx.prompter.information(QStringLiteral("无法覆盖文件：%1").arg(path), QStringLiteral("错误"));

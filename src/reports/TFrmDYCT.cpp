@@ -1,5 +1,7 @@
 #include "reports/TFrmDYCT.h"
 
+#include <algorithm>
+
 #include "core/app_context.h"
 #include "core/prompter.h"
 #include "reports/grid_printer.h"
@@ -137,6 +139,10 @@ GridPrinter TFrmDYCT::printer() const {
     printer.setTitle(m_print.ReportTitle);
     printer.setSubtitle(m_print.ReportSubtitle);
     printer.setFooter(m_print.ReportFooter);
+    QStringList totals;
+    for (const QString& caption : printedCaptions()) totals.append(m_print.totals.value(caption));
+    if (std::any_of(totals.cbegin(), totals.cend(), [](const QString& t) { return !t.isEmpty(); }))
+        printer.setFooterRow(totals);
     return printer;
 }
 

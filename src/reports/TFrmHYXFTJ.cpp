@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QGroupBox>
 #include <QSpinBox>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using Filter = ReportTab::Filter;
@@ -58,7 +59,10 @@ void TFrmHYXFTJ::buildSummary() {
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_goods);
     tab->body()->addWidget(group);
-    connect(tab->grid(), &DataGrid::currentRowChanged, this, &TFrmHYXFTJ::showSaleGoods);
+    // A click on a sale shows its goods; moving the cursor or running 查询
+    // again leaves the goods shown until the next click.
+    connect(tab->grid()->tableView(), &QAbstractItemView::clicked, this,
+            [this, tab] { showSaleGoods(tab->grid()->currentRow()); });
 }
 
 void TFrmHYXFTJ::showSaleGoods(int row) {

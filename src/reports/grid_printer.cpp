@@ -5,17 +5,49 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace {
 
-QFont sized(int points, bool bold = false) {
+// The body font, and the smallest a wide grid is shrunk to before a value is cut.
+constexpr qreal kBodyPoints = 10;
+constexpr qreal kSmallestPoints = 6;
+
+QFont sized(qreal points, bool bold = false) {
     QFont font;
-    font.setPointSize(points);
+    font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+int sum(const QList<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); }
+
+// Each column gets at least what its texts need; the rest of the page is
+// shared as the grid's widths share the screen. Needs wider than the page
+// (the smallest font did not do) are scaled to it, and the texts cut.
+QList<int> fitWidths(const QList<int>& needed, const QList<int>& grid, int page) {
+    QList<int> widths;
+    const int neededTotal = sum(needed);
+    if (neededTotal >= page) {
+        for (int w : needed) widths.append(int(qint64(w) * page / std::max(1, neededTotal)));
+    } else {
+        int gridTotal = 0;
+        for (int w : grid) gridTotal += std::max(1, w);
+        for (int c = 0; c < needed.size(); ++c)
+            widths.append(std::max(needed[c], int(qint64(page) * std::max(1, grid.value(c)) / std::max(1, gridTotal))));
+        // Take what is over the page back from the columns wider than they need.
+        const int over = sum(widths) - page;
+        const int slack = sum(widths) - neededTotal;
+        for (int c = 0; over > 0 && c < widths.size(); ++c)
+            widths[c] -= int(qint64(over) * (widths[c] - needed[c]) / slack);
+    }
+    if (!widths.isEmpty()) widths.last() += page - sum(widths);  // the rounding's rest
+    return widths;
 }
 
 }  // namespace
@@ -38,6 +70,7 @@ GridPrinter::GridPrinter(const DataGrid& grid, bool withFooterRow) {
 // Sizes in device pixels of one printer.
 struct GridPrinter::Metrics {
     QRect page;
+    qreal points = kBodyPoints;  // of the grid's texts
     int titleHeight = 0;
     int subtitleHeight = 0;
     int rowHeight = 0;
@@ -48,30 +81,52 @@ struct GridPrinter::Metrics {
     QList<int> columnWidths;
 };
 
+QList<int> GridPrinter::naturalWidths(QPrinter* printer, qreal points) const {
+    const QFontMetrics body(sized(points), printer);
+    const QFontMetrics bold(sized(points, true), printer);
+    // The cell's padding on both sides, and a little air.
+    const int pad = body.height() * 3 / 10 * 2 + body.averageCharWidth();
+    QList<int> widths;
+    for (const QString& title : m_titles) widths.append(bold.horizontalAdvance(title));
+    for (const QStringList& row : m_rows)
+        for (int c = 0; c < row.size() && c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], body.horizontalAdvance(row[c]));
+    for (int c = 0; c < m_footerRow.size() && c < widths.size(); ++c)
+        widths[c] = std::max(widths[c], bold.horizontalAdvance(m_footerRow[c]));
+    for (int& w : widths) w += pad;
+    return widths;
+}
+
+void GridPrinter::choosePageOrientation(QPrinter* printer) const {
+    if (printer->pageLayout().orientation() == QPageLayout::Landscape) return;
+    const int width = printer->pageLayout().paintRectPixels(printer->resolution()).width();
+    if (sum(naturalWidths(printer, kBodyPoints)) > width) printer->setPageOrientation(QPageLayout::Landscape);
+}
+
 GridPrinter::Metrics GridPrinter::measure(QPrinter* printer) const {
     Metrics m;
     m.page = printer->pageLayout().paintRectPixels(printer->resolution());
     m.page.moveTo(0, 0);
+    // The largest font, half a point at a time, at which every text fits.
+    QList<int> needed = naturalWidths(printer, m.points);
+    if (sum(needed) > m.page.width()) {
+        m.points = std::max(kSmallestPoints, std::floor(m.points * m.page.width() / sum(needed) * 2) / 2);
+        needed = naturalWidths(printer, m.points);
+        while (sum(needed) > m.page.width() && m.points > kSmallestPoints) {
+            m.points -= 0.5;
+            needed = naturalWidths(printer, m.points);
+        }
+    }
     const auto height = [printer](const QFont& font) { return QFontMetrics(font, printer).height(); };
     m.titleHeight = height(sized(16, true)) * 2;
     m.subtitleHeight = height(sized(10)) * 3 / 2;
-    m.rowHeight = height(sized(10)) * 3 / 2;
+    m.rowHeight = height(sized(m.points)) * 3 / 2;
     m.pageFootHeight = height(sized(9)) * 2;
     const int table = m.page.height() - m.titleHeight - m.subtitleHeight - m.pageFootHeight - m.rowHeight;
     m.rowsPerPage = std::max(1, table / m.rowHeight);
     m.lines = int(m_rows.size()) + (m_footerRow.isEmpty() ? 0 : 1) + (m_footer.isEmpty() ? 0 : 1);
     m.pages = std::max(1, (m.lines + m.rowsPerPage - 1) / m.rowsPerPage);
-
-    // The grid's widths, scaled to the page width.
-    int total = 0;
-    for (int w : m_widths) total += std::max(1, w);
-    int used = 0;
-    for (int i = 0; i < m_widths.size(); ++i) {
-        const int w = i + 1 == m_widths.size() ? m.page.width() - used
-                                                : m.page.width() * std::max(1, m_widths[i]) / std::max(1, total);
-        m.columnWidths.append(w);
-        used += w;
-    }
+    m.columnWidths = fitWidths(needed, m_widths, m.page.width());
     return m;
 }
 
@@ -86,7 +141,7 @@ void GridPrinter::print(QPrinter* printer) const {
 
     const auto drawCells = [&](int top, const QStringList& cells, bool header) {
         int x = 0;
-        p.setFont(sized(10, header));
+        p.setFont(sized(m.points, header));
         for (int c = 0; c < m.columnWidths.size(); ++c) {
             const QRect cell(x, top, m.columnWidths[c], m.rowHeight);
             p.drawRect(cell);
@@ -117,7 +172,7 @@ void GridPrinter::print(QPrinter* printer) const {
             } else if (line == m_rows.size() && !m_footerRow.isEmpty()) {
                 drawCells(top, m_footerRow, true);
             } else {
-                p.setFont(sized(10));
+                p.setFont(sized(m.points));
                 p.drawText(QRect(0, top, m.page.width(), m.rowHeight), Qt::AlignLeft | Qt::AlignVCenter, m_footer);
             }
         }
@@ -131,10 +186,13 @@ void GridPrinter::print(QPrinter* printer) const {
 void GridPrinter::preview(QWidget* parent) const {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    choosePageOrientation(&printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("printPreview"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this](QPrinter* target) { print(target); });
+    // A whole page in view is too small to read: open at the page's width.
+    if (auto* pages = dialog.findChild<QPrintPreviewWidget*>()) pages->setZoomMode(QPrintPreviewWidget::FitToWidth);
     dialog.exec();
 }
 
@@ -143,6 +201,7 @@ bool GridPrinter::printToPdf(const QString& path) const {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    choosePageOrientation(&printer);
     print(&printer);
     return QFileInfo(path).size() > 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/data_module.h"
 #include "core/formatting.h"
+#include "core/table_order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +133,8 @@ ReportRun MemberList(const ReportFilters& f, const QString& cardName) {
 }
 
 QStringList CardLevelNames(TDataModule5& db, bool* ok) {
-    const SqlRows rows = db.OpenSQL(QStringLiteral("select kmc from zkk order by id"));
+    // Levels as the settings list them (written order), never "10" before "2".
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select kmc from zkk order by %1").arg(TableOrderColumn(db)));
     if (ok) *ok = rows.ok();
     QStringList names;
     for (const SqlRow row : rows) names.append(row.text(QStringLiteral("kmc")).trimmed());

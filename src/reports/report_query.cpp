@@ -1,6 +1,7 @@
 #include "reports/report_query.h"
 
 #include "core/data_module.h"
+#include "core/table_order.h"
 #include "core/formatting.h"
 
 void ReportConditions::addText(const QString& column, const QString& text) {
@@ -109,12 +110,16 @@ QStringList trimmedNames(TDataModule5& db, const QString& sql, const QString& co
 
 }  // namespace
 
+// In the order the rows were written, as the settings lists show them: the
+// numbers are text, and "10" would come before "2".
 QStringList OperatorNames(TDataModule5& db, bool* ok) {
-    return trimmedNames(db, QStringLiteral("select glymc from gly order by id"), QStringLiteral("glymc"), ok);
+    return trimmedNames(db, QStringLiteral("select glymc from gly order by %1").arg(TableOrderColumn(db)),
+                        QStringLiteral("glymc"), ok);
 }
 
 QStringList CategoryNames(TDataModule5& db, bool* ok) {
-    return trimmedNames(db, QStringLiteral("select lbmc from lb order by id"), QStringLiteral("lbmc"), ok);
+    return trimmedNames(db, QStringLiteral("select lbmc from lb order by %1").arg(TableOrderColumn(db)),
+                        QStringLiteral("lbmc"), ok);
 }
 
 ReportRun ListingRun(const QString& columns, const QString& from, const ReportConditions& conditions) {

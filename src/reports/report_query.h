@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,9 @@ struct ReportPrint {
     QString ReportFooter;
     QList<ReportColumn> ReportColumns;  // every column the layout may print, in report order
     QStringList printed;                // captions printed at first; the others are offered
+    // What the report's grid shows under its columns (记录数, sums), by
+    // caption: the printout ends with the totals of its printed columns.
+    QHash<QString, QString> totals;
 
     QStringList available() const;
     QString expression(const QString& caption) const;

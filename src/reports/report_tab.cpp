@@ -241,7 +241,10 @@ void ReportTab::print() {
         directPrinter().preview(this);
         return;
     }
-    TFrmDYCT layout(m_ctx, m_run->print, this);
+    ReportPrint print = m_run->print;
+    const QList<GridColumn>& columns = m_grid->columns();
+    for (int c = 0; c < columns.size(); ++c) print.totals.insert(columns[c].title, m_grid->footerText(c));
+    TFrmDYCT layout(m_ctx, print, this);
     showModal(layout);
 }
 

@@ -238,7 +238,12 @@ void TFrmADDHYXF::settleClicked() {
     // A refused or failed sale wrote nothing: the entry stays open with its lines.
     if (!ReportOutcome(m_ctx, result.outcome)) return;
     m_ctx.session.ConsumptionSaved = 1;
-    if (m_print->isChecked()) printReceipt(result, payment.has_value());
+    m_ctx.session.LastSaleId = result.saleId;
+    if (m_print->isChecked()) {
+        printReceipt(result, payment.has_value());
+    } else {
+        OpenDrawerForCash(m_ctx, result.split.xj);
+    }
     accept();
 }
 
@@ -247,7 +252,15 @@ void TFrmADDHYXF::printReceipt(const SaleResult& result, bool paidThroughDialog)
     data.saleId = result.saleId;
     data.cardNo = m_member.hykh;
     data.name = m_member.hyxm;
-    data.firstFigure = m_member.firstFigure;
+    // The customer reads the card as the sale left it, never the figure
+    // shown before it. A member that cannot be read prints no figure.
+    const std::optional<ConsumptionMember> after = FindMemberByCard(m_ctx.db, m_member.hykh);
+    if (m_member.cardKind == QLatin1String("1")) {
+        data.figureCaption = QStringLiteral("卡内余额：");
+        if (after) data.memberFigure = after->knje;
+    } else if (after) {
+        data.memberFigure = after->hyjf + QStringLiteral("分");
+    }
     data.lines = m_entry.lines();
     const QString amount = m_amount->text().trimmed();
     data.amountText = amount.isEmpty() ? QStringLiteral("0") : amount;
@@ -259,7 +272,7 @@ void TFrmADDHYXF::printReceipt(const SaleResult& result, bool paidThroughDialog)
     }
     data.operatorName = m_ctx.session.CurrentOperator;
     data.printedAt = QDateTime::currentDateTime();
-    PrintSaleReceipt(m_ctx, data, this);
+    PrintSaleReceipt(m_ctx, data, this, result.split.xj);
 }
 
 void TFrmADDHYXF::closeClicked() { reject(); }

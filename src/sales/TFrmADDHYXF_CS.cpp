@@ -159,6 +159,7 @@ void TFrmADDHYXF_CS::confirmClicked() {
         RecordCountCardUse(m_ctx.db, use, m_ctx.session.CurrentOperator, QDateTime::currentDateTime());
     if (!showRefusal(result.outcome)) return;
     m_ctx.session.ConsumptionSaved = 1;
+    m_ctx.session.LastSaleId = result.saleId;
     TFrmYGTC commission(m_ctx, result.line, result.saleId, m_member.hykh, this);
     commission.exec();
     accept();

@@ -322,11 +322,15 @@ QWidget* TFrmHYXF::buildBrowsePanel() {
     m_browse->setAccessibleName(QStringLiteral("会员列表"));
     m_browse->setColumns(BrowseColumns());
     connect(m_browse, &DataGrid::activated, this, [this] { browseChosen(); });
+    m_choiceHint = new QLabel(panel);
+    m_choiceHint->setObjectName(QStringLiteral("choiceHint"));
+    m_choiceHint->hide();
     auto* ok = addButton(QStringLiteral("确定"), QStringLiteral("browseOkButton"), &TFrmHYXF::browseChosen);
     auto* close = MakeButton(QStringLiteral("关闭"), QStringLiteral("browseCloseButton"), panel);
     connect(close, &QPushButton::clicked, this, [this] { m_body->setCurrentIndex(0); });
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_choiceHint);
     layout->addWidget(m_browse, 1);
     layout->addLayout(ButtonRow({ok, close}));
     return panel;
@@ -390,18 +394,32 @@ bool TFrmHYXF::CxHuiyuanXinXi(const QString& card) {
         showBrowseList();
         return true;
     }
-    QString error;
-    std::optional<ConsumptionMember> found;
-    if (!card.trimmed().isEmpty()) {
-        found = FindMemberByCard(m_ctx.db, card, &error);
-    } else if (IsCardNumberText(text)) {
-        found = FindMemberByCard(m_ctx.db, text, &error);
-    } else {
-        found = FindMemberByName(m_ctx.db, text, &error);
+    const bool phone = LooksLikePhoneNumber(text);
+    if (!card.trimmed().isEmpty() || IsCardNumberText(text)) {
+        QString error;
+        const std::optional<ConsumptionMember> found =
+            FindMemberByCard(m_ctx.db, card.trimmed().isEmpty() ? text : card, &error);
+        if (!reportRead(error)) return false;
+        if (found) showMember(*found);
+        // A number that is no card number may still be a phone number; a card
+        // that finds nobody leaves the member shown before.
+        if (found || !card.trimmed().isEmpty() || !phone) return true;
     }
-    // A card or name that finds nobody leaves the member shown before.
-    if (!reportRead(error)) return false;
-    if (found) showMember(*found);
+    return showMatches(phone ? MembersWithPhone(m_ctx.db, text) : MembersNamed(m_ctx.db, text), text);
+}
+
+bool TFrmHYXF::showMatches(const SqlRows& matches, const QString& text) {
+    if (!reportRead(matches.ok() ? QString() : matches.error())) return false;
+    if (matches.size() == 1) return CxHuiyuanXinXi(matches.first().text(QStringLiteral("hykh")));
+    if (matches.size() > 1) {
+        // Never one of them silently: charging the wrong card is worse than a click.
+        m_browse->setRows(matches);
+        m_choiceHint->setText(
+            QStringLiteral("有%1位会员符合“%2”，请选择一位后按确定").arg(matches.size()).arg(text));
+        m_choiceHint->show();
+        m_body->setCurrentIndex(1);
+        m_browse->setFocus();
+    }
     return true;
 }
 
@@ -460,6 +478,7 @@ void TFrmHYXF::showNotice() {
 }
 
 void TFrmHYXF::showBrowseList() {
+    m_choiceHint->hide();
     m_browse->reload([this] { return BrowseMembers(m_ctx.db); });
     m_body->setCurrentIndex(1);
     m_browse->setFocus();
@@ -527,10 +546,19 @@ void TFrmHYXF::addSaleClicked() {
         m_ctx.prompter.information(QStringLiteral("该卡会员不可用，不能消费！"), QStringLiteral("提示"));
         return;
     }
+    s.LastSaleId.clear();
     if (openSaleEntry) openSaleEntry(SaleEntryMember::from(*m_member), this);
-    if (s.ConsumptionSaved == 1) CxHuiyuanXinXi(hykh);
+    if (s.ConsumptionSaved == 1 && CxHuiyuanXinXi(hykh)) showSavedSale(s.LastSaleId);
     m_search->setFocus();
     m_search->selectAll();
+}
+
+// The list runs oldest first: the sale just stored is selected and scrolled
+// to, with its lines beside it, instead of the one selected before.
+void TFrmHYXF::showSavedSale(const QString& saleId) {
+    if (saleId.isEmpty()) return;
+    if (m_sales->selectWhere(QStringLiteral("id"), saleId)) loadLines();
+    emit statusMessage(QStringLiteral("收费成功：流水单号 ") + saleId);
 }
 
 void TFrmHYXF::modifySaleClicked() {

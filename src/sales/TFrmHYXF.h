@@ -43,8 +43,10 @@ public:
     std::function<void(const SaleEntryMember&, QWidget*)> openSaleEntry;
 
     // The member lookup: the card given, or (when empty) the search box read
-    // as a card number or a name. An empty search box opens the browse list.
-    // False when the member could not be read (the failure is shown).
+    // as a card number, a phone number or a name. An empty search box opens
+    // the browse list; a name or phone number that several members share
+    // opens the browse list of those members to choose from. False when the
+    // member could not be read (the failure is shown).
     bool CxHuiyuanXinXi(const QString& card = {});
 
     void searchClicked();  // 查询
@@ -68,6 +70,11 @@ public:
     QMenu* salesMenu() const { return m_menu; }
     QFrame* notice() const { return m_notice; }
     QTimer* noticeTimer() const { return m_noticeTimer; }
+    QLabel* choiceHint() const { return m_choiceHint; }
+
+signals:
+    // A line for the main window's status bar ("收费成功：流水单号 …").
+    void statusMessage(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,6 +95,10 @@ private:
     void loadSales();
     void loadLines();
     void showBrowseList();
+    // Shows the member a name or phone number found, or the members to choose
+    // from when several share it.
+    bool showMatches(const SqlRows& matches, const QString& text);
+    void showSavedSale(const QString& saleId);
     void showConsumptionArea();
     void showNotice();
     bool reportRead(const QString& error);
@@ -124,6 +135,7 @@ private:
     DataGrid* m_lines;
     QPlainTextEdit* m_notes;
     DataGrid* m_browse;
+    QLabel* m_choiceHint;  // above the browse list when it lists members to choose from
     QMenu* m_menu;
     QAction* m_modifyAction;
 

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "core/data_module.h"
 #include "core/formatting.h"
 
@@ -19,6 +21,17 @@ const QString kMemberSelect = QStringLiteral(
     " (select zkl from zkk where kmc=h.kmc limit 1) as zkl,"
     " (select count(*) from xfxx where hykh=h.hykh) as salecount"
     " from hyxx h where ");
+
+// The members as the browse list shows them.
+const QString kBrowseSelect = QStringLiteral(
+    "select hykh,hyxm,klxmc,kmc,trim(coalesce(yddh,''))||'  '||trim(coalesce(gddh,'')) as yddh from hyxx");
+
+QString PhoneDigits(const QString& text) {
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char(' '));
+    digits.remove(QLatin1Char('-'));
+    return digits;
+}
 
 QString numberText(const SqlRow& row, const QString& column) {
     return row.isNull(column) ? QString() : FormatNumber(row.number(column));
@@ -103,15 +116,29 @@ std::optional<ConsumptionMember> FindMemberByCard(TDataModule5& db, const QStrin
     return findMember(db, QStringLiteral("h.hykh=?"), hykh.trimmed(), error);
 }
 
-std::optional<ConsumptionMember> FindMemberByName(TDataModule5& db, const QString& hyxm, QString* error) {
-    // Several members may share a name: the one registered first is shown.
-    return findMember(db, QStringLiteral("h.hyxm=? order by h.id limit 1"), hyxm.trimmed(), error);
+bool LooksLikePhoneNumber(const QString& text) {
+    static const QRegularExpression phone(QStringLiteral("^\\+?[0-9][0-9 -]*[0-9]$"));
+    const QString trimmed = text.trimmed();
+    if (!phone.match(trimmed).hasMatch()) return false;
+    const qsizetype digits = std::count_if(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isDigit(); });
+    return digits >= 7 && digits <= 15;
 }
 
-SqlRows BrowseMembers(TDataModule5& db) {
-    return db.OpenSQL(
-        QStringLiteral("select hykh,hyxm,klxmc,kmc,"
-                       "trim(coalesce(yddh,''))||'  '||trim(coalesce(gddh,'')) as yddh from hyxx order by hykh"));
+SqlRows BrowseMembers(TDataModule5& db) { return db.OpenSQL(kBrowseSelect + QStringLiteral(" order by hykh")); }
+
+SqlRows MembersNamed(TDataModule5& db, const QString& hyxm) {
+    return db.OpenSQL(kBrowseSelect + QStringLiteral(" where hyxm=? order by hykh"), {hyxm.trimmed()});
+}
+
+SqlRows MembersWithPhone(TDataModule5& db, const QString& phone) {
+    const auto withNumberIn = [&db, digits = PhoneDigits(phone)](const char* column) {
+        const QString stored =
+            QStringLiteral("replace(replace(coalesce(%1,''),' ',''),'-','')").arg(QLatin1String(column));
+        return db.OpenSQL(kBrowseSelect + QStringLiteral(" where %1=? order by hykh").arg(stored), {digits});
+    };
+    SqlRows mobile = withNumberIn("yddh");
+    if (!mobile.ok() || !mobile.isEmpty()) return mobile;
+    return withNumberIn("gddh");
 }
 
 SqlRows MemberSales(TDataModule5& db, const QString& hykh) {

@@ -65,13 +65,21 @@ bool IsCardNumberText(const QString& text);
 // The member with the card number, or nullopt when there is none. A failed
 // read gives nullopt and the reason in error.
 std::optional<ConsumptionMember> FindMemberByCard(TDataModule5& db, const QString& hykh, QString* error = nullptr);
-// The first member (in card order) with exactly this name.
-std::optional<ConsumptionMember> FindMemberByName(TDataModule5& db, const QString& hyxm,
-                                                  QString* error = nullptr);
+
+// A search text that is no card number may be a phone number: digits, with
+// blanks or '-' between them and a leading '+', 7 to 15 digits in all.
+bool LooksLikePhoneNumber(const QString& text);
 
 // Every member as the browse list shows them: hykh, hyxm, klxmc, kmc, yddh
 // (mobile and fixed-line number).
 SqlRows BrowseMembers(TDataModule5& db);
+// The browse list of the members with exactly this name (blanks around it
+// do not count). Several members may share a name: the cashier chooses.
+SqlRows MembersNamed(TDataModule5& db, const QString& hyxm);
+// The browse list of the members whose mobile number is this phone number,
+// or when none has it, whose fixed-line number is. Blanks and '-' count
+// neither in the stored numbers nor in the one typed.
+SqlRows MembersWithPhone(TDataModule5& db, const QString& phone);
 
 // The member's sales, oldest first: id, xfrq, xfje, sdjf, bz, czy and the
 // payment parts.

@@ -16,7 +16,10 @@ struct ReceiptData {
     QString saleId;
     QString cardNo;
     QString name;
-    QString firstFigure;  // points + "分" (discount card) or the balance before the sale
+    // After the name: the points after the sale (会员积分：), or for a
+    // stored-value card its balance after the sale (卡内余额：).
+    QString figureCaption = QStringLiteral("会员积分：");
+    QString memberFigure;
     QList<SaleLine> lines;
     QString amountText;   // the amount as settled
     double discount = 0;  // printed as its shortest decimal text
@@ -35,17 +38,3 @@ QStringList GridReceiptHeaderLines(const ReceiptData& data);
 // its lines, the totals, the operator and time, the footers and five blank
 // lines; every line ends CR LF, every text GB18030-encoded.
 QByteArray PosReceiptBytes(const ReceiptData& data, const PrinterSettings& settings);
-
-// Writes one copy to the receipt printer: a device file (/dev/usb/lp0,
-// /dev/lp0), a plain file, or "tcp://host:port" (a network receipt printer's
-// raw port). Refused with "打印出错，请确认是否正确安装打印机！" when the device
-// cannot be opened or written. A missing device file is an error, never
-// created as a plain file.
-Outcome WriteToReceiptPrinter(const QString& device, const QByteArray& bytes);
-
-// The message of a receipt printer that cannot be opened or written.
-QString ReceiptPrinterError();
-
-// The POS receipt, once per copy, each copy opening and closing the device.
-// A failed copy does not stop the next; returns how many copies failed.
-int PrintPosReceipt(const ReceiptData& data, const PrinterSettings& settings);

@@ -15,6 +15,7 @@
 #include "core/printer_settings.h"
 #include "core/prompter.h"
 #include "sales/receipt.h"
+#include "sales/receipt_device.h"
 #include "sales/sale_entry.h"
 
 namespace {
@@ -185,10 +186,16 @@ private:
     int m_row = 0;
 };
 
+// Every receipt is printed for a sale already stored: the cashier must not
+// take a printer error for a lost sale and charge the customer again.
+void showPrintFailure(AppContext& ctx, const QString& text) {
+    ctx.prompter.information(QStringLiteral("销售已保存，小票打印出错：") + text);
+}
+
 void printGridReceipt(AppContext& ctx, const ReceiptData& data, const PrinterSettings& settings, QWidget* parent) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
-        ctx.prompter.information(QStringLiteral("没有找到打印机，请先安装打印机！"));
+        showPrintFailure(ctx, QStringLiteral("没有找到打印机，请先安装打印机！"));
         return;
     }
     QPrinter printer(info.isNull() ? QPrinterInfo::availablePrinters().first() : info, QPrinter::HighResolution);
@@ -206,12 +213,31 @@ void RenderGridReceipt(QPagedPaintDevice& device, const ReceiptData& data, const
     GridReceiptPainter(device, data, settings).paint();
 }
 
-void PrintSaleReceipt(AppContext& ctx, const ReceiptData& data, QWidget* parent) {
+void PrintSaleReceipt(AppContext& ctx, const ReceiptData& data, QWidget* parent, double cashTaken) {
     const PrinterSettings settings = LoadPrinterSettings(ctx.db.appDir());
+    const bool openDrawer = DrawerOpensFor(settings, cashTaken);
+    // Another printer kind or no copies prints nothing; the drawer still
+    // opens for the cash taken.
+    if (settings.copies <= 0 || (settings.method != 0 && settings.method != 1)) {
+        if (openDrawer) OpenCashDrawer(ctx);
+        return;
+    }
     if (settings.method == 1) {
+        // The drawer hangs on the receipt printer even when receipts go to
+        // an office printer; it opens before the print preview waits.
+        if (openDrawer) OpenCashDrawer(ctx);
         printGridReceipt(ctx, data, settings, parent);
         return;
     }
-    const int failed = PrintPosReceipt(data, settings);
-    for (int i = 0; i < failed; ++i) ctx.prompter.information(ReceiptPrinterError());
+    const int failed = PrintPosReceipt(data, settings, openDrawer);
+    for (int i = 0; i < failed; ++i) showPrintFailure(ctx, ReceiptPrinterError());
+}
+
+void OpenDrawerForCash(AppContext& ctx, double cashTaken) {
+    if (DrawerOpensFor(LoadPrinterSettings(ctx.db.appDir()), cashTaken)) OpenCashDrawer(ctx);
+}
+
+void OpenCashDrawer(AppContext& ctx) {
+    const Outcome sent = SendToReceiptPrinter(LoadPrinterSettings(ctx.db.appDir()), CashDrawerPulse());
+    if (!sent) ctx.prompter.information(sent.message());
 }

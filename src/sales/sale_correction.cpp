@@ -29,7 +29,7 @@ SaleLine lineFrom(const SqlRow& row) {
 std::optional<RecordedSale> LoadRecordedSale(TDataModule5& db, const QString& saleId, Outcome* outcome) {
     const QString id = saleId.trimmed();
     const SqlRows sale =
-        db.OpenSQL(QStringLiteral("select x.hykh,x.xfje,x.xfrq,x.czy,x.bz,h.hyxm,h.hyjf from xfxx x"
+        db.OpenSQL(QStringLiteral("select x.hykh,x.xfje,x.xfrq,x.czy,x.bz,h.hyxm,h.hyjf,h.klx,h.knje from xfxx x"
                                   " left join hyxx h on h.hykh=x.hykh where x.id=?"),
                    {id});
     const SqlRows lines = sale.ok() ? SaleLines(db, id) : SqlRows();
@@ -46,6 +46,8 @@ std::optional<RecordedSale> LoadRecordedSale(TDataModule5& db, const QString& sa
     r.hykh = s.text(QStringLiteral("hykh")).trimmed();
     r.hyxm = s.text(QStringLiteral("hyxm")).trimmed();
     r.hyjf = FormatNumber(s.number(QStringLiteral("hyjf")));
+    r.klx = s.text(QStringLiteral("klx")).trimmed();
+    r.knje = FormatNumber(s.number(QStringLiteral("knje")));
     r.xfje = s.number(QStringLiteral("xfje"));
     r.xfrq = s.text(QStringLiteral("xfrq")).trimmed();
     r.czy = s.text(QStringLiteral("czy")).trimmed();
@@ -59,7 +61,12 @@ ReceiptData ReprintReceipt(const RecordedSale& sale) {
     data.saleId = sale.id;
     data.cardNo = sale.hykh;
     data.name = sale.hyxm;
-    data.firstFigure = sale.hyjf;
+    if (sale.klx == QLatin1String("1")) {
+        data.figureCaption = QStringLiteral("卡内余额：");
+        data.memberFigure = sale.knje;
+    } else {
+        data.memberFigure = sale.hyjf;
+    }
     data.lines = sale.lines;
     data.amountText = FormatNumber(sale.xfje);
     data.showsDiscount = false;

@@ -18,6 +18,8 @@ struct RecordedSale {
     QString hykh;
     QString hyxm;
     QString hyjf;  // the member's points now
+    QString klx;   // the member's card kind
+    QString knje;  // the card's balance now
     double xfje = 0;
     QString xfrq;  // the stored date and time
     QString czy;
@@ -30,9 +32,9 @@ struct RecordedSale {
 std::optional<RecordedSale> LoadRecordedSale(TDataModule5& db, const QString& saleId,
                                              Outcome* outcome = nullptr);
 
-// The receipt of a stored sale printed again: the member's points, the
-// sale's lines, amount, operator and date and time, no discount and no
-// payment lines.
+// The receipt of a stored sale printed again: the member's points (the
+// balance of a stored-value card) as they are now, the sale's lines, amount,
+// operator and date and time, no discount and no payment lines.
 ReceiptData ReprintReceipt(const RecordedSale& sale);
 
 // Corrects the note and the date of a stored sale of a discount or

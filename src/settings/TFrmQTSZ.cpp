@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/app_context.h"
 #include "core/data_module.h"
 #include "widgets/permission_check.h"
@@ -22,6 +24,7 @@
 #include "core/shop_settings.h"
 #include "settings/other_settings.h"
 #include "core/printer_settings.h"
+#include "sales/receipt_device.h"
 #include "widgets/data_grid.h"
 #include "widgets/date_field.h"
 #include "widgets/entry_dialog.h"
@@ -195,13 +198,23 @@ QWidget* TFrmQTSZ::buildPrinterGroup() {
     m_title2 = MakeEdit(QStringLiteral("edtTitle2"), group);
     m_footer1 = MakeEdit(QStringLiteral("edtFooter1"), group);
     m_footer2 = MakeEdit(QStringLiteral("edtFooter2"), group);
+    // The system's printer queues take the receipt as raw bytes; the first
+    // item sends it to the device or network address typed beside it.
+    m_queue = new QComboBox(group);
+    m_queue->setObjectName(QStringLiteral("cmbReceiptQueue"));
+    m_queue->addItem(QStringLiteral("设备或网络地址"), QString());
+    for (const QString& queue : ReceiptQueues()) m_queue->addItem(queue, queue);
+    m_queue->setToolTip(QStringLiteral("系统打印机（CUPS 打印队列）要设为原始(raw)队列"));
     m_device = MakeEdit(QStringLiteral("edtReceiptDevice"), group);
     m_device->setPlaceholderText(DefaultReceiptDevice());
     m_device->setToolTip(QStringLiteral("USB打印机 /dev/usb/lp0，并口打印机 /dev/lp0，网络打印机 tcp://地址:9100，"
                                         "也可以是一个文件"));
+    connect(m_queue, &QComboBox::currentIndexChanged, this, [this](int index) { m_device->setEnabled(index == 0); });
     m_copies = new QSpinBox(group);
     m_copies->setObjectName(QStringLiteral("spnCopies"));
     m_copies->setRange(1, 10000);
+    m_openDrawer = makeCheck(QStringLiteral("打开钱箱"), "chkOpenDrawer", group);
+    m_openDrawer->setToolTip(QStringLiteral("收取现金时随小票打开接在小票打印机上的钱箱"));
     auto* save = MakeButton(QStringLiteral("保存"), QStringLiteral("btnSavePrinter"), group);
     connect(save, &QPushButton::clicked, this, &TFrmQTSZ::savePrinter);
 
@@ -212,15 +225,18 @@ QWidget* TFrmQTSZ::buildPrinterGroup() {
     AddFieldRow(grid, 1, QStringLiteral("小票标题2"), m_title2, 2);
     AddFieldRow(grid, 2, QStringLiteral("小票脚注1"), m_footer1);
     AddFieldRow(grid, 2, QStringLiteral("小票脚注2"), m_footer2, 2);
-    AddFieldRow(grid, 3, QStringLiteral("小票打印机"), m_device);
+    AddFieldRow(grid, 3, QStringLiteral("小票打印机"), m_queue);
+    AddFieldRow(grid, 3, QStringLiteral("设备"), m_device, 2);
     auto* copiesRow = new QHBoxLayout;
     copiesRow->addWidget(BuddyLabel(QStringLiteral("小票同时打印"), m_copies, group));
     copiesRow->addWidget(m_copies);
     copiesRow->addWidget(new QLabel(QStringLiteral("份"), group));
+    copiesRow->addSpacing(24);
+    copiesRow->addWidget(m_openDrawer);
     copiesRow->addStretch();
     copiesRow->addWidget(save);
     grid->addLayout(copiesRow, 4, 0, 1, 4);
-    new EnterChain({m_title1, m_title2, m_footer1, m_footer2, m_device, m_copies, save}, group);
+    new EnterChain({m_title1, m_title2, m_footer1, m_footer2, m_queue, m_device, m_copies, save}, group);
     return group;
 }
 
@@ -281,7 +297,13 @@ void TFrmQTSZ::load() {
     m_footer1->setText(printer.footer1);
     m_footer2->setText(printer.footer2);
     m_device->setText(printer.device);
+    // A queue that is gone from the system (or a print service that is not
+    // running now) stays chosen, so saving the page does not drop it.
+    if (!printer.queue.isEmpty() && m_queue->findData(printer.queue) < 0) m_queue->addItem(printer.queue, printer.queue);
+    m_queue->setCurrentIndex(std::max(0, m_queue->findData(printer.queue)));
+    m_device->setEnabled(m_queue->currentIndex() == 0);
     m_copies->setValue(printer.copies);
+    m_openDrawer->setChecked(printer.openDrawer);
 }
 
 void TFrmQTSZ::saveReminders() {
@@ -314,6 +336,8 @@ void TFrmQTSZ::savePrinter() {
     s.footer2 = m_footer2->text();
     s.copies = m_copies->value();
     s.device = m_device->text().trimmed();
+    s.queue = m_queue->currentData().toString();
+    s.openDrawer = m_openDrawer->isChecked();
     if (ReportOutcome(m_ctx, SavePrinterSettings(m_ctx.db.appDir(), s))) showSaved(m_ctx);
 }
 

@@ -68,8 +68,10 @@ private:
     QLineEdit* m_title2;
     QLineEdit* m_footer1;
     QLineEdit* m_footer2;
+    QComboBox* m_queue;
     QLineEdit* m_device;
     QSpinBox* m_copies;
+    QCheckBox* m_openDrawer;
     // 管理员设置
     DataGrid* m_operators;
     // How the last load went, per group that is saved back.

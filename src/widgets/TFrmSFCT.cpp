@@ -35,7 +35,9 @@ TFrmSFCT::TFrmSFCT(AppContext& ctx, double amountDue, std::optional<double> card
     setWindowTitle(QStringLiteral("收费窗体"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    m_dueText = new QLabel(FormatMoney(amountDue), this);
+    // The amount as the caller has it ("80", never "80.00"): the cashier
+    // compares it with the amount typed in the sale.
+    m_dueText = new QLabel(FormatNumber(amountDue), this);
     m_dueText->setObjectName(QStringLiteral("amountDue"));
     m_dueText->setAccessibleName(QStringLiteral("应收金额"));
     QFont big = m_dueText->font();

@@ -21,6 +21,7 @@
 
 #include "app/TForm1.h"
 #include "app/TFormLogin.h"
+#include "app/TFrmSCQD.h"
 #include "maintenance/TFrmCKRZ.h"
 #include "maintenance/TFrmDataBackUp.h"
 #include "maintenance/TFrmXGMM.h"
@@ -249,7 +250,9 @@ TEST(Accessibility, CatchesUnnamedControlsAndUntitledMenuEntries) {
 }
 
 TEST(Accessibility, LoginAndMainWindowWithEachPage) {
-    std::vector<std::pair<const char*, Opener>> windows = {{"login", Make<TFormLogin>()}};
+    std::vector<std::pair<const char*, Opener>> windows = {
+        {"login", Make<TFormLogin>()},
+        {"first start", [](TestDatabase&) { return Opened{std::make_unique<TFrmSCQD>(), nullptr}; }}};
     const std::pair<const char*, TForm1::Page> pages[] = {{"main: consumption", TForm1::Page::Consumption},
                                                           {"main: members", TForm1::Page::Members},
                                                           {"main: reminders", TForm1::Page::Reminders},

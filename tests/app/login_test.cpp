@@ -56,7 +56,7 @@ TEST(Login, AdminWithEmptyPasswordGetsEveryPermissionAndALogLine) {
     const LoginResult r = Login(t.db(), QStringLiteral("admin"), QString(), kNow);
     ASSERT_TRUE(r.outcome);
     EXPECT_EQ(r.operatorName, QStringLiteral("admin"));
-    EXPECT_EQ(r.permissions.size(), 36);
+    EXPECT_EQ(r.permissions.size(), 37);  // the 36 of the first layout and 打开钱箱
     for (const QString& key : PermissionKeyList()) EXPECT_EQ(r.permissions.value(key), QStringLiteral("1")) << key;
     EXPECT_EQ(t.joined(QStringLiteral("select rznr,sj from rz"), QStringLiteral("|")),
               QStringLiteral("操作员：admin登录系统|2026-12-12 09:30:00"));
@@ -115,5 +115,5 @@ TEST(LoginDialog, ListsOperatorsAndEnterInPasswordLogsIn) {
     EXPECT_TRUE(dialog.LoggedIn());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(t.session().CurrentOperator, QStringLiteral("小李"));
-    EXPECT_EQ(t.session().PermissionKeys.size(), 36);
+    EXPECT_EQ(t.session().PermissionKeys.size(), 37);
 }

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -20,6 +22,10 @@
 #include "app/TForm1.h"
 #include "widgets/Tmain.h"
 #include "core/login.h"
+#include "core/permissions.h"
+#include "core/printer_settings.h"
+#include "sales/receipt_device.h"
+#include "core/passwords.h"
 #include "widgets/page_host.h"
 #include "reminders/modal_closer.h"
 #include "support/test_db.h"
@@ -50,6 +56,30 @@ TEST(MainWindow, LoginHostsTheConsumptionPageAndShowsTheOperator) {
     EXPECT_TRUE(window.pageHost()->hostedPage()->embedded());
     EXPECT_EQ(window.statusText(), QStringLiteral("操作员：admin"));
     EXPECT_TRUE(window.timerActive());
+}
+
+// An operator who logged in without a password is told so, and where to set
+// one, until a password is set; with a password nothing is said.
+TEST(MainWindow, AnEmptyPasswordIsPointedOutAfterLogin) {
+    for (const bool withPassword : {false, true}) {
+        TestDatabase t;
+        if (withPassword) {
+            t.exec(QStringLiteral("update gly set mm=? where glymc='admin'"), {HashPassword(QStringLiteral("8888"))});
+        }
+        TForm1 window(t.ctx());
+        window.runLogin = [&t, withPassword] {
+            const LoginResult r = Login(t.db(), QStringLiteral("admin"),
+                                        withPassword ? QStringLiteral("8888") : QString(), QDateTime::currentDateTime());
+            if (!r.outcome) return false;
+            ApplyLogin(t.session(), r);
+            return true;
+        };
+        ASSERT_TRUE(window.startSession()) << withPassword;
+        auto* status = window.findChild<QLabel*>(QStringLiteral("pageStatus"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text(), withPassword ? QString()
+                                               : QStringLiteral("当前操作员的密码为空，请在【系统维护】→修改密码中设置密码"));
+    }
 }
 
 TEST(MainWindow, ConsumptionPageOpensTheAddMemberDialogThroughTheShell) {
@@ -279,4 +309,37 @@ TEST(MainWindow, ShiftReportOpensWithTheOperatorInItsCaption) {
     });
     action->trigger();
     EXPECT_EQ(opened, QStringLiteral("TFrmJBTJ 交班统计(当前操作员admin)"));
+}
+
+// 钱箱 sends the drawer pulse alone to the receipt printer, for an operator
+// who holds the key.
+TEST(MainWindow, CashDrawerButtonNeedsItsPermission) {
+    TestDatabase t;
+    PrinterSettings printer;
+    printer.device = t.dir() + QStringLiteral("/receipt.bin");
+    ASSERT_TRUE(SavePrinterSettings(t.db().appDir(), printer));
+    TForm1 window(t.ctx());
+    scriptLogins(window, t, {QStringLiteral("admin")});
+    ASSERT_TRUE(window.startSession());
+    QAction* drawer = window.findChild<QAction*>(QStringLiteral("actCashDrawer"));
+    ASSERT_TRUE(drawer);
+    const auto printed = [&printer] {
+        QFile file(printer.device);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    drawer->trigger();
+    EXPECT_EQ(printed(), CashDrawerPulse());
+    EXPECT_TRUE(t.prompter().shown().isEmpty());
+
+    t.session().Permissions[CashDrawerPermission()] = QStringLiteral("0");
+    drawer->trigger();
+    EXPECT_EQ(t.prompter().texts(), QStringList{QStringLiteral("对不起，您没有该权限！")});
+    EXPECT_EQ(printed(), CashDrawerPulse());
+
+    t.session().Permissions[CashDrawerPermission()] = QStringLiteral("1");
+    printer.device = QStringLiteral("/dev/no_such_receipt_printer");
+    ASSERT_TRUE(SavePrinterSettings(t.db().appDir(), printer));
+    drawer->trigger();
+    EXPECT_EQ(t.prompter().lastText(), QStringLiteral("打印出错，请确认是否正确安装打印机！"));
 }

@@ -31,6 +31,14 @@ TEST(Formatting, MoneyAndParsing) {
     EXPECT_EQ(FormatMoney(-0.0), QStringLiteral("0.00"));
     EXPECT_EQ(FormatMoney(0.1 + 0.2 - 0.3 - 0.001), QStringLiteral("0.00"));
     EXPECT_EQ(FormatMoney(-0.006), QStringLiteral("-0.01"));
+    // Half up on the decimal figure, whichever side of it the binary value lies.
+    const struct {
+        double value;
+        const char* text;
+    } money[] = {{14130.445, "14130.45"}, {14126.365, "14126.37"}, {1.005, "1.01"},   {2.675, "2.68"},
+                 {-14130.445, "-14130.45"}, {0.125, "0.13"},         {0.124999, "0.12"}, {100, "100.00"},
+                 {99999999.995, "100000000.00"}, {1e16, "10000000000000000.00"}, {-1e-7, "0.00"}};
+    for (const auto& m : money) EXPECT_EQ(FormatMoney(m.value), QString::fromLatin1(m.text)) << m.text;
     EXPECT_EQ(ParseNumber(QStringLiteral(" 12.5 ")), 12.5);
     EXPECT_FALSE(ParseNumber(QString()).has_value());
     EXPECT_FALSE(ParseNumber(QStringLiteral("12a")).has_value());

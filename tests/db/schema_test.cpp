@@ -140,6 +140,33 @@ TEST(Schema, UpgradeOfACurrentDatabaseChangesNothing) {
     EXPECT_EQ(t.count(QStringLiteral("rz")), 1);
 }
 
+// The cash drawer's key comes with an upgrade: the 36 flags an operator held
+// stay as they were, admin gets the new key, everyone else is refused it.
+TEST(Schema, UpgradeAddsTheCashDrawerKeyForAdminAlone) {
+    TestDatabase t;
+    t.exec(QStringLiteral("alter table qx drop column ") + CashDrawerPermission());
+    t.exec(t.onServer() ? QStringLiteral("update xl_version set version=10") : QStringLiteral("pragma user_version=10"));
+    const QStringList first = PermissionKeyText().split(QLatin1Char(','));
+    ASSERT_EQ(first.size(), 36);
+    t.exec(QStringLiteral("insert into gly (id,glymc,mm) values ('0002','cashier','')"));
+    t.exec(QStringLiteral("insert into qx (glyid,zjxf,xgxf,ygtctj) values ('0002','1','0','1')"));
+
+    ASSERT_TRUE(UpgradeSchema(t.db()));
+    EXPECT_EQ(schemaVersion(t), kSchemaVersion);
+    EXPECT_EQ(ColumnNames(t.db(), QStringLiteral("qx")), QStringList{QStringLiteral("glyid")} + PermissionKeyList());
+    const SqlRows admin = t.db().OpenSQL(QStringLiteral("select * from qx where glyid='0001'"));
+    const SqlRows cashier = t.db().OpenSQL(QStringLiteral("select * from qx where glyid='0002'"));
+    ASSERT_EQ(admin.size(), 1);
+    ASSERT_EQ(cashier.size(), 1);
+    for (const QString& key : first) {
+        EXPECT_EQ(admin.first().text(key), QStringLiteral("1")) << key;
+        const bool held = key == QLatin1String("zjxf") || key == QLatin1String("ygtctj");
+        EXPECT_EQ(cashier.first().text(key), held ? QStringLiteral("1") : QStringLiteral("0")) << key;
+    }
+    EXPECT_EQ(admin.first().text(CashDrawerPermission()), QStringLiteral("1"));
+    EXPECT_EQ(cashier.first().text(CashDrawerPermission()), QStringLiteral("0"));
+}
+
 // Member data converted from elsewhere: part of the tables and columns, no version.
 TEST(Schema, AMemberFileWithoutAVersionIsAdoptedKeepingItsRows) {
     if (onServer()) GTEST_SKIP() << "adopts an SQLite file made elsewhere";

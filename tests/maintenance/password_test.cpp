@@ -79,7 +79,12 @@ TEST(OperatorPasswordWindow, ShowsTheOperatorAndClosesOnlyAfterASave) {
     EXPECT_EQ(w.dialog->windowTitle(), QStringLiteral("修改密码"));
     EXPECT_EQ(w.find<QLineEdit>("idEdit")->text(), QStringLiteral("0001"));
     EXPECT_EQ(w.find<QLineEdit>("nameEdit")->text(), QStringLiteral("admin"));
-    EXPECT_EQ(w.find<QLineEdit>("oldPasswordEdit")->echoMode(), QLineEdit::Password);
+    // Each of the three fields shows '*' for every character typed.
+    for (const char* field : {"oldPasswordEdit", "newPasswordEdit", "confirmPasswordEdit"}) {
+        QLineEdit* edit = w.find<QLineEdit>(field);
+        edit->setText(QStringLiteral("abc"));
+        EXPECT_EQ(edit->displayText(), QStringLiteral("***")) << field;
+    }
 
     w.type("oldPasswordEdit", QStringLiteral("wrong"));
     w.type("newPasswordEdit", QStringLiteral("abc"));
@@ -95,4 +100,5 @@ TEST(OperatorPasswordWindow, ShowsTheOperatorAndClosesOnlyAfterASave) {
     EXPECT_EQ(w.t.prompter().lastCaption(), QStringLiteral("正确"));
     EXPECT_EQ(w.dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(logsIn(w.t, QStringLiteral("abc")));
+    EXPECT_FALSE(w.t.session().EmptyPassword);
 }

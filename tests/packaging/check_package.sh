@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Packs the program from an existing build folder and checks the .deb as a
 # shop would get it: its control fields, that it installs only the program,
-# the menu entry and the icon, that the menu entry is valid and that the
-# installed program runs.
+# the menu entry, the icon, the manual page, the changelog and the copyright
+# file, that lintian finds no error in it, that the menu entry is valid and
+# that the installed program runs.
 # Usage: check_package.sh BUILD_DIR VERSION
 set -euo pipefail
 build="$1"
@@ -16,7 +17,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-for built in "$build/xinglan" "$build/packaging/icons/48x48/xinglan.png"; do
+for built in "$build/xinglan" "$build/packaging/icons/48x48/xinglan.png" "$build/packaging/xinglan.1.gz"; do
   [ -f "$built" ] || { echo "FAIL: $built is not built; build everything first" >&2; exit 1; }
 done
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
@@ -31,6 +32,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+grep -q 'postgresql-client' <<<"$(field Recommends)" || fail "Recommends: $(field Recommends)"
 [ -n "$(field Description)" ] || fail "no Description"
 
 # Depends as bare package names, one a line.
@@ -44,9 +46,12 @@ done
 # The files, and no directory beyond the ones they need.
 expected_files="./usr/bin/xinglan
 ./usr/share/applications/xinglan.desktop
+./usr/share/doc/xinglan/changelog.gz
+./usr/share/doc/xinglan/copyright
 ./usr/share/icons/hicolor/256x256/apps/xinglan.png
 ./usr/share/icons/hicolor/48x48/apps/xinglan.png
-./usr/share/icons/hicolor/scalable/apps/xinglan.svg"
+./usr/share/icons/hicolor/scalable/apps/xinglan.svg
+./usr/share/man/man1/xinglan.1.gz"
 listing="$(dpkg-deb -c "$deb")"
 files="$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort)"
 [ "$files" = "$expected_files" ] || fail "files in the package:"$'\n'"$files"
@@ -54,9 +59,30 @@ while read -r dir; do
   grep -q "^${dir%/}/" <<<"$expected_files" || fail "stray directory $dir"
 done < <(awk '$1 ~ /^d/ {print $6}' <<<"$listing")
 
+# What a Debian packager would be told. Errors fail the check, and so do the
+# package's paperwork; the hardening is looked at in the release build that
+# ./package.sh makes (a test build is not hardened).
+lintian_tags="bogus-mail-host|no-changelog|no-copyright-file|no-manual-page|copyright-.*|debian-changelog-.*|manpage-.*|groff-message"
+if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
+  lintian_tags="$lintian_tags|hardening-.*"
+fi
+lintian --pedantic --info --fail-on none "$deb" >"$work/lintian.log" 2>&1 || fail "lintian did not run: $(cat "$work/lintian.log")"
+if grep -E "^E: |^[EWIP]: xinglan: ($lintian_tags)( |\$)" "$work/lintian.log"; then
+  fail "lintian --pedantic"
+fi
+
 root="$work/root"
 dpkg -x "$deb" "$root"
 program="$root/usr/bin/xinglan"
+
+doc="$root/usr/share/doc/xinglan"
+head -n1 <(gzip -dc "$doc/changelog.gz") | grep -q "^xinglan ($version) " || fail "changelog does not start at $version"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+  fail "the copyright file is not machine-readable"
+manual="$(MANWIDTH=80 man -l "$root/usr/share/man/man1/xinglan.1.gz" 2>&1)" || fail "man xinglan: $manual"
+for section in SYNOPSIS OPTIONS "DATA FOLDER" "SEVERAL TILLS" FILES; do
+  grep -q "^$section" <<<"$manual" || fail "the manual page has no $section"
+done
 
 # Every library the program links comes from a package it depends on.
 libs="$(ldd "$program")"
@@ -91,6 +117,7 @@ grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/xinglan.svg" || fail
 "$program" --version | grep -qx "xinglan $version" || fail "xinglan --version: $("$program" --version)"
 "$program" --data-dir "$work/data" --init-db >/dev/null || fail "xinglan --init-db"
 [ -f "$work/data/Member.dat" ] || fail "--init-db made no Member.dat"
+[ "$(stat -c %a "$work/data")" = 700 ] || fail "--init-db made the data folder $(stat -c %a "$work/data"), not 700"
 [ -z "$(find "$root" -name 'Member.dat*')" ] || fail "a database under the install root"
 
 [ "$failures" -eq 0 ] || exit 1

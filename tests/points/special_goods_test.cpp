@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
-#include "core/short_code.h"
 #include "points/TFrmJFSZ.h"
 #include "points/special_goods.h"
 #include "support/test_db.h"
@@ -11,13 +14,14 @@
 namespace {
 
 void addGoods(TestDatabase& t) {
-    const char* goods[][4] = {{"1001", "可乐", "01", "3.5"},
-                              {"1002", "可口饼干", "01", "8"},
-                              {"2001", "洗车", "02", "30"},
-                              {"5%", "百分", "02", "1"}};
+    // Short codes as the shop keeps them, not always the name's initials.
+    const char* goods[][5] = {{"1001", "可乐", "01", "3.5", "KL"},
+                              {"1002", "可口饼干", "01", "8", "KKBG"},
+                              {"2001", "洗车", "02", "30", "XCFW"},
+                              {"5%", "百分", "02", "1", ""}};
     for (const auto& g : goods)
-        t.exec(QStringLiteral("insert into sp (id,spmc,jm,lbid,dj) values (?,?,'',?,?)"),
-               {QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[2]),
+        t.exec(QStringLiteral("insert into sp (id,spmc,jm,lbid,dj) values (?,?,?,?,?)"),
+               {QString::fromUtf8(g[0]), QString::fromUtf8(g[1]), QString::fromUtf8(g[4]), QString::fromUtf8(g[2]),
                 QString::fromUtf8(g[3])});
 }
 
@@ -50,7 +54,7 @@ TEST(SpecialGoods, AddCopiesTheGoodsWithWholePoints) {
     const SqlRow r = rows.first();
     EXPECT_EQ(r.text("spid"), QStringLiteral("2001"));
     EXPECT_EQ(r.text("spmc"), QStringLiteral("洗车"));
-    EXPECT_EQ(r.text("jm"), MakeShortCode(QStringLiteral("洗车")));
+    EXPECT_EQ(r.text("jm"), QStringLiteral("XCFW"));  // the goods' own code
     EXPECT_EQ(r.text("lbid"), QStringLiteral("02"));
     EXPECT_EQ(r.number("dj"), 30.0);
     EXPECT_EQ(r.number("jf"), 3.0);
@@ -108,4 +112,27 @@ TEST(SpecialGoods, PageAddsModifiesAndDeletes) {
     EXPECT_EQ(t.prompter().lastText(), QStringLiteral("你确信要删除吗？"));
     EXPECT_EQ(t.count(QStringLiteral("tssp")), 0);
     EXPECT_EQ(special->rowCount(), 0);
+}
+
+// The rates dialog behind 更多... is looked at in the middle of an edit:
+// closing it must not reload the page over what was typed and not saved.
+TEST(PointsPage, RatesDialogKeepsUnsavedEdits) {
+    TestDatabase t;
+    TFrmJFSZ page(t.ctx(), nullptr);
+    page.show();
+    auto* rate = page.findChild<QLineEdit*>(QStringLiteral("edtRate"));
+    auto* threshold = page.findChild<QLineEdit*>(QStringLiteral("edtThreshold"));
+    ASSERT_TRUE(rate && threshold);
+    rate->setText(QStringLiteral("25"));
+    threshold->setText(QStringLiteral("300"));
+    bool closed = false;
+    QTimer::singleShot(0, &page, [&closed] {
+        QWidget* rates = QApplication::activeModalWidget();
+        closed = rates && rates->objectName() == QStringLiteral("TFrmXFJF");
+        if (rates) rates->close();
+    });
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("btnMore")), Qt::LeftButton);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rate->text(), QStringLiteral("25"));
+    EXPECT_EQ(threshold->text(), QStringLiteral("300"));
 }

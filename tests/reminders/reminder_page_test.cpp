@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +15,8 @@
 #include "modal_closer.h"
 #include "reminder_fixture.h"
 #include "reminders/TFrmSJTX.h"
+#include "reminders/TFrmTJTXNR.h"
+#include "reminders/TFrmTXNRGL.h"
 #include "reminders/TFrmXGTXNR.h"
 #include "reminders/reminder_ops.h"
 #include "reminders/reminder_widgets.h"
@@ -257,4 +262,40 @@ TEST(ReminderPage, DeleteAsksFirst) {
     p.click("btnDelete");
     EXPECT_EQ(p.t.prompter().texts(), QStringList(2, QStringLiteral("是否删除提醒？")));
     EXPECT_EQ(p.listed(), QList<qint64>{p.notDue});
+}
+
+// The three reminder dialogs close with 关闭（F4） and Enter walks their fields.
+TEST(ReminderDialogs, CloseButtonAndEnterOrder) {
+    ReminderPage p;
+    const SqlRows rows = p.t.db().OpenSQL(QStringLiteral("select a.*,b.* from hyxx a,tx b where a.hykh=b.hykh"));
+    ASSERT_FALSE(rows.isEmpty());
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> open;
+        QStringList enterOrder;  // focus after each Enter, starting with the first field
+    } cases[] = {
+        {"TFrmTJTXNR", [&p] { return std::make_unique<TFrmTJTXNR>(p.t.ctx()); },
+         {QStringLiteral("cmbKind"), QStringLiteral("dateOnce"), QStringLiteral("edtContent")}},
+        {"TFrmXGTXNR", [&p, &rows] { return std::make_unique<TFrmXGTXNR>(p.t.ctx(), rows.first()); },
+         {QStringLiteral("cmbState"), QStringLiteral("cmbKind")}},
+        {"TFrmTXNRGL", [&p] { return std::make_unique<TFrmTXNRGL>(p.t.ctx()); },
+         {QStringLiteral("cmbKind"), QStringLiteral("cmbState"), QStringLiteral("dateFrom"),
+          QStringLiteral("dateTo")}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QDialog> d = c.open();
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get())) << c.name;
+        EXPECT_EQ(ReminderPage::in<QPushButton>(d.get(), "btnClose")->text(), QStringLiteral("关闭（F4）")) << c.name;
+        QWidget* field = d->findChild<QWidget*>(c.enterOrder.first());
+        ASSERT_NE(field, nullptr) << c.name;
+        field->setFocus();
+        for (const QString& next : c.enterOrder.mid(1)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_NE(QApplication::focusWidget(), nullptr) << c.name;
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), next) << c.name;
+        }
+        EXPECT_TRUE(d->isVisible()) << c.name << ": Enter saved or closed the dialog";
+    }
 }

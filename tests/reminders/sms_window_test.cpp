@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,4 +233,38 @@ TEST(SmsWindow, NothingGoesOutWithoutANetwork) {
     EXPECT_EQ(w.t.prompter().texts(), QStringList(3, QStringLiteral("请确认是否连上网络")));
     EXPECT_EQ(w.t.prompter().lastCaption(), QStringLiteral("错误"));
     EXPECT_TRUE(w.server.requests().isEmpty());
+}
+
+// A change made while the list shows only sent messages brings back the
+// whole queue, so the message just added or changed is in view.
+TEST(SmsWindow, ChangesShowTheWholeQueueWhateverTheView) {
+    SmsWindow w;
+    AddReminderMember(w.t, QStringLiteral("1001"), QStringLiteral("张三"), QStringLiteral("13900000001"));
+    w.t.exec(QStringLiteral("update sms_temp set strle=0 where id=?"), {w.queue(QStringLiteral("13700000000"), QStringLiteral("已发"))});
+    w.queue(QStringLiteral("13600000000"), QStringLiteral("待发"));
+    const struct {
+        const char* action;
+        std::function<void()> run;
+    } cases[] = {
+        {"添加", [&w] { w.type("edtPhone", QStringLiteral("13800000000")); w.click("btnAdd"); }},
+        {"添加会员",
+         [&w] {
+             w.click("btnAddMember");
+             w.dialog->pickPanel()->grid()->selectWhere(QStringLiteral("hykh"), QStringLiteral("1001"));
+             w.click("btnPickOk");
+         }},
+        {"修改", [&w] { w.type("edtPhone", QStringLiteral("13500000000")); w.click("btnModify"); }},
+        {"删除", [&w] { w.click("btnDelete"); }},
+    };
+    w.setText(QStringLiteral("店庆八折"));
+    for (const auto& c : cases) {
+        w.click("rbSent");
+        w.click("btnQuery");
+        ASSERT_EQ(w.dialog->queue()->rowCount(), 1) << c.action;
+        c.run();
+        EXPECT_TRUE(w.find<QRadioButton>("rbAll")->isChecked()) << c.action;
+        EXPECT_EQ(w.dialog->queue()->rowCount(), w.t.count(QStringLiteral("sms_temp"))) << c.action;
+    }
+    EXPECT_EQ(w.t.prompter().texts(),
+              (QStringList{QStringLiteral("您确认删除选中的信息吗？"), QStringLiteral("删除成功！")}));
 }

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "core/formatting.h"
 #include "report_fixture.h"
 #include "reports/TDBGridEhToExcel.h"
 #include "reports/TFrmDYCT.h"
@@ -188,6 +192,7 @@ TEST(GridExport, WritesTheGridAsShownAndAsksBeforeOverwriting) {
     r.t.prompter().answer({false});
     r.tab->exportGrid();
     EXPECT_EQ(r.t.prompter().lastText(), QStringLiteral("已存在文件（%1），是否覆盖？").arg(path));
+    EXPECT_TRUE(r.t.prompter().shown().last().defaultNo) << "a stray Enter must not replace the file";
     EXPECT_EQ(QFileInfo(path).size(), 10);
     canOpen = true;
     r.t.prompter().clear();
@@ -195,4 +200,80 @@ TEST(GridExport, WritesTheGridAsShownAndAsksBeforeOverwriting) {
     r.tab->exportGrid();
     EXPECT_EQ(r.t.prompter().shown().size(), 1);  // the question only
     EXPECT_EQ(ReadXlsx(path)[QStringLiteral("rows")].toArray().size(), 6);
+}
+
+// Hidden columns go over in their places among the others, and an empty
+// figure as 0, so the sheet's sums match the grid's footer.
+TEST(GridExport, HiddenColumnsKeepTheirPlaceAndEmptyFiguresAreZero) {
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into xfxx (id,hykh,xj,czk) values ('20261101','0001',5,null)"));
+    DataGrid grid;
+    grid.setColumns({GridColumn(QStringLiteral("id"), QStringLiteral("消费编号")),
+                     GridColumn(QStringLiteral("xj"), QStringLiteral("现金")).number().hide(),
+                     GridColumn(QStringLiteral("czk"), QStringLiteral("储值卡")).number().sum(),
+                     GridColumn(QStringLiteral("hykh"), QStringLiteral("会员卡号"))});
+    grid.setRows(t.db().OpenSQL(QStringLiteral("select id,xj,czk,hykh from xfxx")));
+    const SpreadsheetTable table = TDBGridEhToExcel::TableOf(grid, QStringLiteral("消费"));
+    EXPECT_EQ(table.headers, (QStringList{QStringLiteral("消费编号"), QStringLiteral("现金"), QStringLiteral("储值卡"),
+                                          QStringLiteral("会员卡号")}));
+    EXPECT_EQ(table.cell(0, 1).toDouble(), 5);
+    const QVariant empty = table.cell(0, 2);
+    EXPECT_TRUE(IsNumericValue(empty) && empty.toDouble() == 0) << empty.toString().toStdString();
+    EXPECT_EQ(table.cell(0, 3).toString(), QStringLiteral("0001"));
+}
+
+// Every column of the member report printed at once: the printout turns to
+// landscape or a smaller font rather than cut a date, the list's totals
+// follow the last row on the last page, and the preview opens at the page's
+// width.
+TEST(PrintLayout, EveryColumnFitsAndTheLastPageCarriesTheTotals) {
+    TestDatabase t;
+    FillReportFixture(t);
+    for (int i = 0; i < 60; ++i)
+        t.exec(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje,czy,bz) values (?,'0002','2026-11-05 10:%1:00',1,'admin',"
+                              "'周年店庆会员日活动')")
+                   .arg(i, 2, 10, QLatin1Char('0')),
+               {QStringLiteral("20261105%1").arg(10001 + i)});
+    TFrmHYXFTJ window(t.ctx());
+    ReportTab* tab = window.tab(0);
+    tab->period()->setPeriod(kFixtureStart, kFixtureEnd);
+    ASSERT_TRUE(tab->runQuery());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("year.pdf"));
+    bool zoomedToWidth = false;
+    tab->showModal = [&](QDialog& dialog) {
+        auto& layout = static_cast<TFrmDYCT&>(dialog);
+        layout.show();
+        auto* available = layout.findChild<QListWidget*>(QStringLiteral("availableList"));
+        for (int i = 0; i < available->count(); ++i) available->item(i)->setCheckState(Qt::Checked);
+        layout.movePrinted();
+        ASSERT_GT(layout.printedCaptions().size(), 10);
+        ASSERT_TRUE(layout.printer().printToPdf(pdf));
+
+        QTimer::singleShot(0, &layout, [&zoomedToWidth] {
+            QWidget* preview = QApplication::activeModalWidget();
+            auto* pages = preview ? preview->findChild<QPrintPreviewWidget*>() : nullptr;
+            zoomedToWidth = pages && pages->zoomMode() == QPrintPreviewWidget::FitToWidth;
+            if (preview) preview->close();
+        });
+        layout.preview();
+    };
+    tab->print();
+    EXPECT_TRUE(zoomedToWidth);
+
+    const QString text = pdfText(pdf);
+    const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("第1页共(\\d+)页")).match(text);
+    ASSERT_TRUE(first.hasMatch()) << text;
+    const int pages = first.captured(1).toInt();
+    ASSERT_GT(pages, 1);
+    // Whole dates and notes, none cut to "…".
+    EXPECT_EQ(text.count(QStringLiteral("2026-11-0510:")), 60) << text;
+    EXPECT_EQ(text.count(QStringLiteral("周年店庆会员日活动")), 60) << text;
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text;
+    // The totals under the report's grid, once, after the last page began.
+    const qsizetype lastPage = text.indexOf(QStringLiteral("第%1页共%2页").arg(pages - 1).arg(pages));
+    ASSERT_GE(lastPage, 0) << text;
+    EXPECT_EQ(text.count(QStringLiteral("记录数：")), 1) << text;
+    EXPECT_GT(text.indexOf(QStringLiteral("记录数：")), lastPage) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("记录数：") + QString::number(tab->grid()->rowCount()))) << text;
 }

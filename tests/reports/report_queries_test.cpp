@@ -5,6 +5,7 @@
 #include "reports/exchange_report.h"
 #include "reports/goods_sales_report.h"
 #include "reports/member_sales_report.h"
+#include "reports/member_statistics.h"
 #include "reports/recharge_report.h"
 #include "reports/stock_report.h"
 #include "report_fixture.h"
@@ -225,4 +226,26 @@ TEST(DateShortcuts, APeriodNeedsReadableDatesInOrder) {
     EXPECT_EQ(CheckPeriod({2026, 11, 10}, {}).message(), QStringLiteral("结束日期不正确，请输入正确的日期！"));
     EXPECT_EQ(CheckPeriod({}, {2026, 11, 10}).message(), QStringLiteral("开始日期不正确，请输入正确的日期！"));
     EXPECT_EQ(CheckPeriod({2026, 11, 11}, {2026, 11, 10}).message(), QStringLiteral("开始日期不能晚于结束日期！"));
+}
+
+// The choice lists follow the order the rows were written, as the settings
+// pages list them; their numbers are text, and "10" must not come before "2".
+TEST(ReportChoices, FollowTheOrderTheRowsWereWritten) {
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into gly (id,glymc,mm) values ('2','小二',''),('10','十号','')"));
+    t.exec(QStringLiteral("insert into lb (id,lbmc) values ('2','洗护'),('10','烫染')"));
+    t.exec(QStringLiteral("insert into zkk (id,kmc,zkl) values ('2','银卡',0.9),('10','钻石卡',0.7)"));
+    const struct {
+        const char* list;
+        QStringList names;
+        const char* second;
+        const char* tenth;
+    } cases[] = {{"operators", OperatorNames(t.db(), nullptr), "小二", "十号"},
+                 {"categories", CategoryNames(t.db(), nullptr), "洗护", "烫染"},
+                 {"levels", CardLevelNames(t.db()), "银卡", "钻石卡"}};
+    for (const auto& c : cases) {
+        const qsizetype second = c.names.indexOf(QString::fromUtf8(c.second));
+        const qsizetype tenth = c.names.indexOf(QString::fromUtf8(c.tenth));
+        EXPECT_TRUE(second >= 0 && second + 1 == tenth) << c.list << ": " << c.names.join(QLatin1Char(' ')).toStdString();
+    }
 }

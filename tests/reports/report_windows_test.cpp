@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -90,12 +91,18 @@ TEST(MemberSalesWindow, TabsQueryWithTheirOwnFiltersAndShortcuts) {
     EXPECT_EQ(sales->footerText(QStringLiteral("hyxm")), QStringLiteral("2"));
     EXPECT_EQ(sales->footerText(QStringLiteral("xfje")), QStringLiteral("50"));
 
-    // the goods of the sale clicked
+    // the goods of the sale clicked: the cursor alone does not change them,
+    // and a new query keeps them until the next click
     SetPeriod(w, QStringLiteral("summary"), QStringLiteral("2026-11-01"), QStringLiteral("2026-11-01"));
     Click(w, QStringLiteral("summaryQuery"));
     sales->selectRow(0);
+    EXPECT_EQ(w.goodsGrid()->rowCount(), 0);
+    QTableView* table = sales->tableView();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
     EXPECT_EQ(w.goodsGrid()->rowCount(), 2);
     EXPECT_EQ(w.goodsGrid()->footerText(QStringLiteral("sl")), QStringLiteral("3"));
+    Click(w, QStringLiteral("summaryQuery"));
+    EXPECT_EQ(w.goodsGrid()->rowCount(), 2);
 
     // an apostrophe is a value like any other
     Child<QLineEdit>(w, QStringLiteral("summaryCardNo"))->setText(QStringLiteral("0'3"));

@@ -123,6 +123,58 @@ TEST(ConsumptionPage, EmptySearchBrowsesAndTheChosenMemberIsShown) {
     EXPECT_EQ(p.field("memberName"), QStringLiteral("张三"));
 }
 
+// A name or phone number several members share is never resolved to one of
+// them: the cashier picks from the browse list filtered to them.
+TEST(ConsumptionPage, ANameOrPhoneSeveralMembersShareIsChosenFromAList) {
+    Page p;
+    const auto member = [&p](const char* hykh, const char* hyxm, const char* yddh, const char* gddh) {
+        p.t.exec(QStringLiteral("insert into hyxx (hykh,hyxm,klx,klxmc,kmc,hyjf,hyje,yddh,gddh)"
+                                " values (?,?,'0','折扣卡','金卡',0,0,?,?)"),
+                 {QString::fromLatin1(hykh), QString::fromUtf8(hyxm), QString::fromLatin1(yddh),
+                  QString::fromLatin1(gddh)});
+        p.t.exec(QStringLiteral("insert into hyzkk (hykh,kid,kzt) values (?,'02','可用')"), {QString::fromLatin1(hykh)});
+    };
+    member("501", "张三", "139-0000-0001", "");
+    member("502", "张三", "", "0571-88886666");
+    member("503", "孙七", " 13700000007 ", "13900000001");
+
+    p.search(QStringLiteral("200"));
+    p.search(QStringLiteral("张三"));
+    EXPECT_TRUE(p.page->browseGrid()->isVisible());
+    EXPECT_TRUE(p.page->choiceHint()->isVisible());
+    EXPECT_EQ(p.page->choiceHint()->text(), QStringLiteral("有3位会员符合“张三”，请选择一位后按确定"));
+    QStringList listed;
+    for (int r = 0; r < p.page->browseGrid()->rowCount(); ++r)
+        listed << p.page->browseGrid()->value(r, QStringLiteral("hykh")).toString();
+    EXPECT_EQ(listed, (QStringList{"123", "501", "502"}));
+    EXPECT_EQ(p.field("cardNo"), QStringLiteral("200")) << "nobody chosen yet";
+    ASSERT_TRUE(p.page->browseGrid()->selectWhere(QStringLiteral("hykh"), QStringLiteral("502")));
+    QTest::mouseClick(p.find<QPushButton>("browseOkButton"), Qt::LeftButton);
+    EXPECT_EQ(p.field("cardNo"), QStringLiteral("502"));
+
+    // A number that is no card number is looked up as a phone number: the
+    // mobile number first (blanks and dashes do not count), then the fixed line.
+    const struct {
+        const char* typed;
+        const char* card;
+    } single[] = {{"13900000001", "501"}, {"0571 8888 6666", "502"}, {"13700000007", "503"}, {"孙七", "503"}};
+    for (const auto& c : single) {
+        p.search(QString::fromUtf8(c.typed));
+        EXPECT_FALSE(p.page->browseGrid()->isVisible()) << c.typed;
+        EXPECT_EQ(p.field("cardNo"), QString::fromLatin1(c.card)) << c.typed;
+    }
+    // The seeded members share one mobile number.
+    p.search(QStringLiteral("13800000000"));
+    EXPECT_TRUE(p.page->browseGrid()->isVisible());
+    EXPECT_EQ(p.page->browseGrid()->rowCount(), 4);
+    EXPECT_EQ(p.field("cardNo"), QStringLiteral("503"));
+    // 浏览 shows every member again, without the hint.
+    p.page->browseClicked();
+    EXPECT_FALSE(p.page->choiceHint()->isVisible());
+    EXPECT_EQ(p.page->browseGrid()->rowCount(), 7);
+    EXPECT_TRUE(p.t.prompter().shown().isEmpty()) << p.t.prompter().texts();
+}
+
 TEST(ConsumptionPage, UnusableCardShowsTheNoticeAndRefusesSales) {
     Page p;
     p.search(QStringLiteral("400"));

@@ -14,6 +14,7 @@
 
 #include "core/printer_settings.h"
 #include "sales/receipt.h"
+#include "sales/receipt_device.h"
 #include "sales/receipt_print.h"
 #include "sales/sale_entry.h"
 #include "support/test_db.h"
@@ -37,7 +38,7 @@ ReceiptData sale(bool throughDialog) {
     d.saleId = QStringLiteral("2024030110001");
     d.cardNo = QStringLiteral("8001");
     d.name = QStringLiteral("张三");
-    d.firstFigure = QStringLiteral("120分");
+    d.memberFigure = QStringLiteral("120分");
     d.lines = {line("1001", "可乐", 3, 2, "0.75", 2.25, 4.5), line("1002", "洗发水", 25, 1, "1", 25, 25),
                line("1003", "毛巾", 10, 3, "1", 10, 30)};
     d.amountText = QStringLiteral("59.5");
@@ -88,6 +89,23 @@ TEST(Receipt, PosBytesFollowTheReceiptLayout) {
 
     const QString paid = QString(QStringDecoder("GB18030").decode(PosReceiptBytes(sale(true), settings({}))));
     EXPECT_TRUE(paid.contains(QStringLiteral("优惠金额:1.5元\r\n实收金额:100元\r\n找零金额:40.5元\r\n") + kStars));
+}
+
+// A stored-value card prints its balance after the sale under its own name,
+// on both receipts; nothing else changes.
+TEST(Receipt, StoredValueCardPrintsTheBalanceAfterTheSale) {
+    ReceiptData stored = sale(false);
+    stored.figureCaption = QStringLiteral("卡内余额：");
+    stored.memberFigure = QStringLiteral("90.5");
+    QStringDecoder gb("GB18030");
+    const QString pos = gb.decode(PosReceiptBytes(stored, settings({})));
+    const QString discount = QStringDecoder("GB18030").decode(PosReceiptBytes(sale(false), settings({})));
+    EXPECT_EQ(QString(pos).replace(QStringLiteral("会员姓名：张三卡内余额：90.5"), QStringLiteral("会员姓名：张三会员积分：120分")),
+              discount);
+    EXPECT_EQ(GridReceiptHeaderLines(stored)[1],
+              QStringLiteral("流水单号：2024030110001,会员卡号：8001,会员姓名：张三,卡内余额：90.5"));
+    EXPECT_EQ(GridReceiptHeaderLines(sale(false))[1],
+              QStringLiteral("流水单号：2024030110001,会员卡号：8001,会员姓名：张三,会员积分：120分"));
 }
 
 TEST(Receipt, CopiesGoToAFileOneAfterTheOther) {
@@ -146,7 +164,9 @@ TEST(Receipt, PrintingThroughSettingsShowsEachFailedCopy) {
     PrinterSettings s = settings(QStringLiteral("/dev/no_such_receipt_printer"), 2);
     ASSERT_TRUE(SavePrinterSettings(t.db().appDir(), s));
     PrintSaleReceipt(t.ctx(), sale(false), nullptr);
-    EXPECT_EQ(t.prompter().texts(), QStringList(2, QStringLiteral("打印出错，请确认是否正确安装打印机！")));
+    // The sale is stored already: the cashier must not charge it again.
+    EXPECT_EQ(t.prompter().texts(),
+              QStringList(2, QStringLiteral("销售已保存，小票打印出错：打印出错，请确认是否正确安装打印机！")));
 
     t.prompter().clear();
     s.device = t.db().appDir() + QStringLiteral("receipt.prn");
@@ -161,7 +181,29 @@ TEST(Receipt, PrintingThroughSettingsShowsEachFailedCopy) {
     s.method = 1;
     ASSERT_TRUE(SavePrinterSettings(t.db().appDir(), s));
     PrintSaleReceipt(t.ctx(), sale(false), nullptr);
-    EXPECT_EQ(t.prompter().texts(), QStringList{QStringLiteral("没有找到打印机，请先安装打印机！")});
+    EXPECT_EQ(t.prompter().texts(), QStringList{QStringLiteral("销售已保存，小票打印出错：没有找到打印机，请先安装打印机！")});
+}
+
+// A printer kind other than 0 and 1, or a negative number of copies, prints
+// nothing and says nothing.
+TEST(Receipt, UnknownPrinterKindOrNegativeCopiesPrintNothing) {
+    const struct {
+        const char* dyfs;
+        const char* sl;
+    } cases[] = {{"2", "1"}, {"x", "1"}, {"0", "-1"}, {"1", "-3"}};
+    for (const auto& c : cases) {
+        TestDatabase t;
+        const QString device = t.db().appDir() + QStringLiteral("receipt.prn");
+        ASSERT_TRUE(SavePrinterSettings(t.db().appDir(), settings(device)));
+        IniFile ini;
+        ASSERT_TRUE(ini.load(PrinterIniPath(t.db().appDir())));
+        ini.setValue(QStringLiteral("dyfs"), QStringLiteral("dyfs"), QString::fromLatin1(c.dyfs));
+        ini.setValue(QStringLiteral("sl"), QStringLiteral("sl"), QString::fromLatin1(c.sl));
+        ASSERT_TRUE(ini.save(PrinterIniPath(t.db().appDir())));
+        PrintSaleReceipt(t.ctx(), sale(false), nullptr);
+        EXPECT_FALSE(QFile::exists(device)) << c.dyfs << " " << c.sl;
+        EXPECT_TRUE(t.prompter().texts().isEmpty()) << c.dyfs << " " << c.sl;
+    }
 }
 
 TEST(Receipt, GridReceiptRendersToPdf) {

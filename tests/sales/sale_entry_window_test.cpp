@@ -8,17 +8,20 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStringDecoder>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "core/formatting.h"
 #include "core/printer_settings.h"
 #include "core/shop_settings.h"
 #include "sales/TFrmADDHYXF.h"
 #include "sales/TFrmHYXF.h"
 #include "sales/TFrmXZXFSP.h"
 #include "sales/TFrmYGTC.h"
+#include "sales/receipt_device.h"
 #include "sales/sale_window_fixture.h"
 #include "widgets/TFrmSFCT.h"
 #include "widgets/data_grid.h"
@@ -89,10 +92,15 @@ struct Entry {
 TEST(SaleEntryWindow, TwoLineSaleSettledFromThePage) {
     TestDatabase t;
     SeedShop(t);
+    // A sale of last year, selected when the member is shown.
+    t.exec(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje,czy) values ('2025010110001','123','2025-01-01 10:00:00',5,'admin')"));
+    t.exec(QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values ('2025010110001','123','2001',5,1,1,5,5)"));
     TFrmHYXF page(t.ctx(), nullptr);
+    QSignalSpy status(&page, &TFrmHYXF::statusMessage);
     page.show();
     page.searchEdit()->setText(QStringLiteral("123"));
     QTest::keyClick(page.searchEdit(), Qt::Key_Return);
+    ASSERT_EQ(page.linesGrid()->rowCount(), 1);
 
     ModalSteps steps({
         {QStringLiteral("TFrmADDHYXF"),
@@ -114,15 +122,21 @@ TEST(SaleEntryWindow, TwoLineSaleSettledFromThePage) {
     EXPECT_TRUE(steps.done()) << steps.pending();
     EXPECT_EQ(t.prompter().texts(), QStringList{QStringLiteral("现金付款59是否确定？")});
 
-    ASSERT_EQ(t.count(QStringLiteral("xfxx")), 1);
-    EXPECT_EQ(t.scalar(QStringLiteral("select xfje from xfxx")).toDouble(), 59);
-    EXPECT_EQ(t.scalar(QStringLiteral("select xj from xfxx")).toDouble(), 59);
-    EXPECT_EQ(t.count(QStringLiteral("xfsp")), 2);
+    ASSERT_EQ(t.count(QStringLiteral("xfxx")), 2);
+    const QString saleId = t.scalar(QStringLiteral("select id from xfxx where xfje=59")).toString();
+    EXPECT_EQ(t.scalar(QStringLiteral("select xj from xfxx where id=?"), {saleId}).toDouble(), 59);
+    EXPECT_EQ(t.count(QStringLiteral("xfsp")), 3);
     EXPECT_EQ(t.scalar(QStringLiteral("select hjje from xfsp where spid='1001'")).toDouble(), 27);
     EXPECT_EQ(t.scalar(QStringLiteral("select sl from sp where id='1001'")).toDouble(), 2);
     EXPECT_EQ(t.scalar(QStringLiteral("select count(*) from ygtc where yg=1 and tcje=6 and xfje=9")).toInt(), 1);
-    // The page shows the member as the sale left it, and the cashier is back at the search.
-    EXPECT_EQ(page.salesGrid()->rowCount(), 1);
+    // The page shows the member as the sale left it, the new sale selected
+    // with its lines, and the cashier is back at the search.
+    EXPECT_EQ(page.salesGrid()->rowCount(), 2);
+    ASSERT_TRUE(page.salesGrid()->currentRecord());
+    EXPECT_EQ(page.salesGrid()->currentRecord()->text(QStringLiteral("id")), saleId);
+    EXPECT_EQ(page.linesGrid()->rowCount(), 2);
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status.first().first().toString(), QStringLiteral("收费成功：流水单号 ") + saleId);
     EXPECT_EQ(page.findChild<QLineEdit*>(QStringLiteral("accumulated"))->text(), QStringLiteral("959"));
     EXPECT_EQ(page.focusWidget(), page.searchEdit());
 }
@@ -342,26 +356,79 @@ TEST(SaleEntryWindow, ClosingAsksOnlyWhenGoodsWereEntered) {
     EXPECT_EQ(e.t.count(QStringLiteral("xfxx")), 0);
 }
 
+// The receipt tells the customer the card as the sale left it: the points of
+// a discount card, the balance of a stored-value card under 卡内余额.
 TEST(SaleEntryWindow, TheReceiptGoesToThePrinterNamedInPrinterIni) {
-    Entry e;
-    PrinterSettings printer;
-    printer.printReceipt = true;
-    printer.method = 0;
-    printer.title1 = QStringLiteral("星澜美发");
-    printer.device = e.t.dir() + QStringLiteral("/receipt.bin");
-    ASSERT_TRUE(SavePrinterSettings(e.t.db().appDir(), printer));
-    e.open("123");
-    EXPECT_TRUE(Find<QCheckBox>(e.dialog.get(), "printReceipt")->isChecked());
-    e.addLine("2001", 3);
-    e.dialog->settleClicked();
-    EXPECT_FALSE(e.dialog->isVisible());
+    const struct {
+        const char* card;
+        const char* memberLine;  // after the sale of 3 面膜 for 12
+    } cases[] = {{"123", "会员姓名：张三会员积分：%1分"}, {"200", "会员姓名：李四卡内余额：138"}};
+    for (const auto& c : cases) {
+        Entry e(c.card);
+        PrinterSettings printer;
+        printer.printReceipt = true;
+        printer.method = 0;
+        printer.title1 = QStringLiteral("星澜美发");
+        printer.device = e.t.dir() + QStringLiteral("/receipt.bin");
+        ASSERT_TRUE(SavePrinterSettings(e.t.db().appDir(), printer));
+        e.open(c.card);
+        EXPECT_TRUE(Find<QCheckBox>(e.dialog.get(), "printReceipt")->isChecked());
+        e.addLine("2001", 3);
+        e.dialog->settleClicked();
+        EXPECT_FALSE(e.dialog->isVisible()) << c.card;
 
-    QFile file(printer.device);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QStringDecoder("GB18030").decode(file.readAll());
-    const QString saleId = e.t.scalar(QStringLiteral("select id from xfxx")).toString();
-    EXPECT_TRUE(text.contains(QStringLiteral("星澜美发\r\n"))) << text;
-    EXPECT_TRUE(text.contains(QStringLiteral("流水单号：") + saleId)) << text;
-    EXPECT_TRUE(text.contains(QStringLiteral("会员姓名：张三会员积分：120分"))) << text;
-    EXPECT_TRUE(text.contains(QStringLiteral("消费1项，合计：12元"))) << text;
+        QFile file(printer.device);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.card;
+        const QString text = QStringDecoder("GB18030").decode(file.readAll());
+        const QString saleId = e.t.scalar(QStringLiteral("select id from xfxx")).toString();
+        const QString points = FormatNumber(
+            e.t.scalar(QStringLiteral("select hyjf from hyxx where hykh=?"), {QString::fromLatin1(c.card)}).toDouble());
+        EXPECT_TRUE(text.contains(QStringLiteral("星澜美发\r\n"))) << text;
+        EXPECT_TRUE(text.contains(QStringLiteral("流水单号：") + saleId)) << text;
+        const QString memberLine = QString::fromUtf8(c.memberLine).replace(QStringLiteral("%1"), points);
+        EXPECT_TRUE(text.contains(memberLine + QStringLiteral("\r\n"))) << text;
+        EXPECT_TRUE(text.contains(QStringLiteral("消费1项，合计：12元"))) << text;
+    }
+}
+
+// The drawer opens with a sale that took cash, with the receipt or, when no
+// receipt is printed, on its own; it stays shut for a sale paid from the
+// card and while 打开钱箱 is off.
+TEST(SaleEntryWindow, TheCashDrawerOpensWhenTheSaleTakesCash) {
+    const struct {
+        const char* card;
+        bool receipt;
+        bool drawer;
+        QByteArray pulse;  // after the receipt, if any
+    } cases[] = {
+        {"123", true, true, CashDrawerPulse()},
+        {"123", false, true, CashDrawerPulse()},
+        {"123", true, false, {}},
+        {"200", true, true, {}},  // stored-value card, nothing in cash
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + (c.receipt ? " receipt" : "") + (c.drawer ? " drawer" : ""));
+        Entry e(c.card);
+        PrinterSettings printer;
+        printer.printReceipt = c.receipt;
+        printer.openDrawer = c.drawer;
+        printer.device = e.t.dir() + QStringLiteral("/receipt.bin");
+        ASSERT_TRUE(SavePrinterSettings(e.t.db().appDir(), printer));
+        e.open(c.card);
+        e.addLine("2001", 3);
+        e.dialog->settleClicked();
+        ASSERT_FALSE(e.dialog->isVisible());
+        EXPECT_EQ(e.t.scalar(QStringLiteral("select xj from xfxx")).toDouble() > 0, c.card == std::string("123"));
+
+        QFile file(printer.device);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray receipt = bytes.left(bytes.size() - c.pulse.size());
+        EXPECT_TRUE(bytes.endsWith(c.pulse));
+        EXPECT_EQ(receipt.startsWith("\x1B\x40"), c.receipt);
+        EXPECT_EQ(bytes.count(CashDrawerPulse()), c.pulse.isEmpty() ? 0 : 1);
+        if (!c.receipt) {
+            EXPECT_EQ(bytes, c.pulse);
+        }
+        EXPECT_TRUE(e.t.prompter().shown().isEmpty()) << e.t.prompter().lastText();
+    }
 }

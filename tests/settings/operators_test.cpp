@@ -56,28 +56,29 @@ TEST(Operators, EachBoxWritesItsOwnColumn) {
     TestDatabase t;
     const QStringList keys = PermissionKeyList();
     const QStringList captions = PermissionCaptions();
-    ASSERT_EQ(keys.size(), 36);
+    ASSERT_EQ(keys.size(), 37);  // the 36 of the first layout and 打开钱箱
     for (const auto& [caption, key] : {std::pair{"会员换卡", "hyzz"},
                                        {"会员转账", "hykzx"},
                                        {"修改会员积分", "qkrz"},
                                        {"增加消费", "zjxf"},
-                                       {"员工提成统计", "ygtctj"}})
+                                       {"员工提成统计", "ygtctj"},
+                                       {"打开钱箱", "dkqx"}})
         EXPECT_EQ(keys.value(captions.indexOf(QString::fromUtf8(caption))), QLatin1String(key)) << caption;
 
     // Ticking the i-th box of the dialog sets exactly the i-th column.
     TFrmGLYSZ dialog(t.ctx(), nullptr);
-    ASSERT_EQ(dialog.permissionBoxes().size(), 36);
+    ASSERT_EQ(dialog.permissionBoxes().size(), 37);
     dialog.findChild<QLineEdit*>(QStringLiteral("edtId"))->setText(QStringLiteral("0005"));
     dialog.findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(QStringLiteral("收银"));
-    for (int i : {10, 11, 29}) dialog.permissionBoxes()[i]->setChecked(true);
-    for (int i = 0; i < 36; ++i) EXPECT_EQ(dialog.permissionBoxes()[i]->text(), captions[i]);
+    for (int i : {10, 11, 29, 36}) dialog.permissionBoxes()[i]->setChecked(true);
+    for (int i = 0; i < 37; ++i) EXPECT_EQ(dialog.permissionBoxes()[i]->text(), captions[i]);
     dialog.save();
     EXPECT_EQ(t.session().Saved, 1);
     const QHash<QString, QString> stored = LoadPermissions(t.db(), QStringLiteral("0005"));
     QStringList granted;
     for (const QString& key : keys)
         if (stored.value(key) == QLatin1String("1")) granted << key;
-    EXPECT_EQ(granted, (QStringList{"hyzz", "hykzx", "qkrz"}));
+    EXPECT_EQ(granted, (QStringList{"hyzz", "hykzx", "qkrz", "dkqx"}));
     EXPECT_EQ(t.scalar(QStringLiteral("select zjxf from qx where glyid='0005'")).toString(),
               QStringLiteral("0"));
 }

@@ -11,6 +11,12 @@ bool ScriptedPrompter::question(const QString& text, const QString& caption) {
     return m_answers.isEmpty() ? defaultAnswer : m_answers.takeFirst();
 }
 
+bool ScriptedPrompter::confirmRisk(const QString& text, const QString& caption) {
+    const bool answer = question(text, caption);
+    m_shown.last().defaultNo = true;
+    return answer;
+}
+
 QStringList ScriptedPrompter::texts() const {
     QStringList result;
     for (const Shown& s : m_shown) result << s.text;

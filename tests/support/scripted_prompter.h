@@ -12,10 +12,12 @@ public:
         QString text;
         QString caption;
         bool isQuestion = false;
+        bool defaultNo = false;  // asked with confirmRisk: Enter answers No
     };
 
     void information(const QString& text, const QString& caption) override;
     bool question(const QString& text, const QString& caption) override;
+    bool confirmRisk(const QString& text, const QString& caption) override;
 
     // Answers for the next questions, in order; when the script is empty a
     // question is answered with defaultAnswer.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +67,8 @@ struct PaymentWindow : WindowDriver<TFrmSFCT> {
 
 TEST(PaymentDialog, CashWithChange) {
     PaymentWindow w(80);
+    // The amount as the sale has it, not filled up to two decimals.
+    EXPECT_EQ(w.find<QLabel>("amountDue")->text(), QStringLiteral("80"));
     EXPECT_EQ(w.find<QLineEdit>("methodName")->text(), QStringLiteral("现金付款"));
     EXPECT_EQ(w.find<QLineEdit>("changeAmount")->text(), QStringLiteral("0.00"));
     EXPECT_FALSE(w.find<QRadioButton>("cardChoice")->isEnabled());

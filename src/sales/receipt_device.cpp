@@ -1,0 +1,137 @@
+#include "sales/receipt_device.h"
+
+#include <QFile>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QtDebug>
+
+#include <cups/cups.h>
+
+#include "core/payment.h"
+#include "core/printer_settings.h"
+#include "sales/receipt.h"
+
+namespace {
+
+constexpr int kNetworkTimeoutMs = 5000;
+
+bool writeToSocket(const QUrl& url, const QByteArray& bytes) {
+    if (url.host().isEmpty() || url.port() <= 0) return false;
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port()));
+    if (!socket.waitForConnected(kNetworkTimeoutMs)) return false;
+    if (socket.write(bytes) != bytes.size()) return false;
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(kNetworkTimeoutMs)) return false;
+    }
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(kNetworkTimeoutMs);
+    return true;
+}
+
+bool writeToFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    // Copies follow each other in a plain file; a device file that is not
+    // there is a printer that is not connected, not a file to create.
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append;
+    if (path.startsWith(QLatin1String("/dev/"))) mode |= QIODevice::ExistingOnly;
+    if (!file.open(mode)) return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+// A connection of our own to the print service the system names (cupsd's
+// socket, or CUPS_SERVER): the shared default connection would keep a dead
+// server's socket between receipts, and it has no timeout.
+class PrintService final {
+public:
+    PrintService()
+        : m_http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kNetworkTimeoutMs,
+                              nullptr)) {}
+    ~PrintService() { httpClose(m_http); }
+    PrintService(const PrintService&) = delete;
+    PrintService& operator=(const PrintService&) = delete;
+
+    http_t* http() const { return m_http; }
+
+private:
+    http_t* m_http;
+};
+
+// The receipt bytes go as one raw job: the queue passes them to the printer
+// as they are, with no filter rendering them as text or pages.
+bool writeToQueue(const QString& queue, const QByteArray& bytes) {
+    PrintService service;
+    if (!service.http()) {
+        qWarning() << "the print service" << cupsServer() << "does not answer";
+        return false;
+    }
+    const QByteArray name = queue.toUtf8();
+    const int job = cupsCreateJob(service.http(), name.constData(), "小票", 0, nullptr);
+    if (job <= 0) {
+        qWarning() << "printer queue" << queue << "takes no job:" << cupsLastErrorString();
+        return false;
+    }
+    const bool sent =
+        cupsStartDocument(service.http(), name.constData(), job, "小票", CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE &&
+        cupsWriteRequestData(service.http(), bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
+    if (cupsFinishDocument(service.http(), name.constData()) == IPP_STATUS_OK && sent) return true;
+    qWarning() << "printer queue" << queue << "refused the receipt:" << cupsLastErrorString();
+    // A job left half sent would hold the queue; it goes.
+    cupsCancelJob2(service.http(), name.constData(), job, 0);
+    return false;
+}
+
+}  // namespace
+
+QByteArray CashDrawerPulse() { return QByteArray("\x1B\x70\x00\x19\xFA", 5); }
+
+QString ReceiptPrinterError() { return QStringLiteral("打印出错，请确认是否正确安装打印机！"); }
+
+Outcome WriteToReceiptPrinter(const QString& device, const QByteArray& bytes) {
+    const QString target = device.trimmed();
+    const bool network = target.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive);
+    const bool written =
+        !target.isEmpty() && (network ? writeToSocket(QUrl(target), bytes) : writeToFile(target, bytes));
+    if (written) return Outcome::ok();
+    qWarning() << "receipt printer" << target << "could not be written";
+    return Outcome::invalid(ReceiptPrinterError());
+}
+
+Outcome SendToReceiptPrinter(const PrinterSettings& settings, const QByteArray& bytes) {
+    const QString queue = settings.queue.trimmed();
+    if (queue.isEmpty()) return WriteToReceiptPrinter(settings.device, bytes);
+    return writeToQueue(queue, bytes) ? Outcome::ok() : Outcome::invalid(ReceiptPrinterError());
+}
+
+QStringList ReceiptQueues() {
+    PrintService service;
+    if (!service.http()) return {};
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(service.http(), &dests);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        if (!dests[i].instance) names << QString::fromUtf8(dests[i].name);
+    }
+    cupsFreeDests(count, dests);
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
+bool DrawerOpensFor(const PrinterSettings& settings, double cash) { return settings.openDrawer && Cents(cash) > 0; }
+
+int PrintPosReceipt(const ReceiptData& data, const PrinterSettings& settings, bool openDrawer) {
+    const QByteArray bytes = PosReceiptBytes(data, settings);
+    int failed = 0;
+    bool drawerPending = openDrawer;
+    for (int copy = 0; copy < settings.copies; ++copy) {
+        if (!SendToReceiptPrinter(settings, drawerPending ? bytes + CashDrawerPulse() : bytes)) {
+            ++failed;
+            continue;
+        }
+        drawerPending = false;
+    }
+    return failed;
+}
