@@ -114,10 +114,12 @@ QStringList countCards() {
     return cards;
 }
 
-// Takes a count-card use back out of the file: the sale, its line, and the uses onto the card again.
+// Takes a count-card use back out of the file: the sale, its line and its
+// record, and the uses onto the card again.
 void removeUse(TDataModule5& db, const QString& id, const QString& card, qint64 uses) {
     Transaction tx(db);
     if (!(db.RunSQL(QStringLiteral("delete from xfsp where xfid=?"), {id}) &&
+          db.RunSQL(QStringLiteral("delete from xfbd where xfid=?"), {id}) &&
           db.RunSQL(QStringLiteral("delete from xfxx where id=?"), {id}) &&
           db.RunSQL(QStringLiteral("update hyxx set knje=knje+? where hykh=?"), {double(uses), card}) &&
           db.RunSQL(QStringLiteral("update hyczk set dqje=dqje+? where hykh=?"), {double(uses), card}) && tx.commit()))

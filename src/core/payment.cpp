@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/amount_limits.h"
 #include "core/formatting.h"
 #include "core/outcome.h"
 #include "core/session.h"
@@ -48,7 +49,7 @@ qint64 Cents(double amount) {
 }
 
 double PaymentChange(const QString& receivedText, double due) {
-    const double received = ParseNumber(receivedText).value_or(0.0);
+    const double received = ParseAmount(receivedText).value_or(0.0);
     return double(Cents(received) - Cents(due)) / 100.0;
 }
 

@@ -80,7 +80,9 @@ PointsSettings LoadPointsSettings(TDataModule5& db, Outcome* read) {
     if (!options.isEmpty()) {
         const SqlRow row = options.first();
         s.goodsPoints = row.flag(QStringLiteral("ifspxfjf"));
-        s.storedValueMode = row.text(QStringLiteral("cxjfsz")).trimmed() == QLatin1String("1") ? 1 : 0;
+        const QString mode = row.text(QStringLiteral("cxjfsz")).trimmed();
+        s.storedValueMode = mode == QLatin1String("1") ? 1 : 0;
+        s.storedValueEarnsAtSales = mode == QLatin1String("0");
         s.introducerPoints = row.flag(QStringLiteral("qyjsrjf"));
         s.introducerPointsValue = int(row.integer(QStringLiteral("jsrjf")));
     }

@@ -22,6 +22,10 @@ struct PointsSettings {
     QString threshold;              // accumulated amount after which points start
     bool goodsPoints = true;        // ifspxfjf
     int storedValueMode = 0;        // cxjfsz: 0 points at sales, 1 points at recharge
+    // cxjfsz exactly "0". A blank or missing setting (a file adopted from
+    // the old program) earns at neither: the page shows it as mode 0 until
+    // it is saved.
+    bool storedValueEarnsAtSales = false;
     bool introducerPoints = false;  // qyjsrjf
     int introducerPointsValue = 0;  // jsrjf
 };

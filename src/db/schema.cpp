@@ -649,6 +649,21 @@ bool addAutoBackup(TDataModule5& db) {
            db.RunSQL(QStringLiteral("create index if not exists zdbfjl_sj on zdbfjl (sj)"));
 }
 
+// What each sale did to its member and card, so that deleting it gives
+// back exactly that (figures are changes: points, accumulated amount, carry,
+// balance or uses with the bonus netted in, the scheme's running total; the
+// level before and after when it moved). And the last serial handed out on
+// each day, so that a deleted sale's number is never handed out again.
+bool addSaleRecords(TDataModule5& db) {
+    return runTableSql(db, QStringLiteral("create table if not exists xfbd (xfid text not null, hykh text, klx text,"
+                                          " hyjf real default 0, hyje real default 0, syje real default 0,"
+                                          " knje real default 0, zhlj real default 0, ykmc text, xkmc text,"
+                                          " ykid text, xkid text)")) &&
+           db.RunSQL(QStringLiteral("create unique index if not exists xfbd_xfid on xfbd (xfid)")) &&
+           runTableSql(db, QStringLiteral("create table if not exists lsdh (rq text not null, xh integer not null)")) &&
+           db.RunSQL(QStringLiteral("create unique index if not exists lsdh_rq on lsdh (rq)"));
+}
+
 }  // namespace
 
 QStringList DaySumsFillSql() {
@@ -711,6 +726,7 @@ QList<UpgradeStep> upgradeSteps() {
         {10, "收款日汇总", addTakingsDaySums},
         {11, "钱箱权限", addCashDrawerPermission},
         {12, "自动备份", addAutoBackup},
+        {13, "消费变动记录", addSaleRecords},
     };
 }
 

@@ -12,7 +12,7 @@ class TDataModule5;
 
 // The current layout of the shop's database, kept in the file's PRAGMA
 // user_version or, on a server, in the one-row table xl_version.
-constexpr int kSchemaVersion = 12;
+constexpr int kSchemaVersion = 13;
 
 // Creates a new Member.dat at path with every table, index and the rows an
 // empty shop starts with. Refuses when the file already exists.

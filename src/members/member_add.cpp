@@ -236,7 +236,7 @@ NewMemberPlan PlanNewMember(TDataModule5& db, const NewMember& m) {
     if (!cardWithScheme) return plan;
 
     const QString amountText = m.amountText.trimmed();
-    const std::optional<double> amount = amountText.isEmpty() ? 0.0 : ParseNumber(amountText);
+    const std::optional<double> amount = amountText.isEmpty() ? 0.0 : ParseAmount(amountText);
     if (!amount || *amount < 0) return refuse(QStringLiteral("储值金额不是有效的金额！"));
     if (const Outcome limit = CheckAmount(*amount, QStringLiteral("储值金额")); !limit) {
         plan.outcome = limit;

@@ -42,7 +42,7 @@ QString RechargeHint(const RechargeCard& card) {
 }
 
 std::optional<double> RechargeCredited(const RechargeCard& card, const QString& paidText) {
-    const std::optional<double> paid = ParseNumber(paidText);
+    const std::optional<double> paid = ParseAmount(paidText);
     if (!paid) return std::nullopt;
     if (card.kind == 1) return Rounded(*paid * card.factor);
     if (card.kind != 3) return *paid;
@@ -67,7 +67,7 @@ RechargePlan PlanRecharge(TDataModule5& db, const RechargeCard& card, const Rech
                 .arg(card.schemeName));
         return plan;
     }
-    const std::optional<double> paid = ParseNumber(request.paidText);
+    const std::optional<double> paid = ParseAmount(request.paidText);
     if (!paid || *paid < 0) {
         plan.outcome = Outcome::invalid(QStringLiteral("请输入充值金额！"));
         return plan;
@@ -93,7 +93,7 @@ RechargePlan PlanRecharge(TDataModule5& db, const RechargeCard& card, const Rech
             return plan;
         }
     }
-    const std::optional<double> credited = ParseNumber(request.creditedText);
+    const std::optional<double> credited = ParseAmount(request.creditedText);
     if (!credited) {
         plan.outcome = Outcome::invalid(QStringLiteral("实际充值不是有效的数字！"));
         return plan;

@@ -595,7 +595,12 @@ void TFrmHYXF::deleteSaleClicked() {
         m_ctx.prompter.information(QStringLiteral("计次卡不能删除消费！"), QStringLiteral("提示"));
         return;
     }
-    ReportOutcome(m_ctx, DeleteSale(m_ctx.db, saleId));
+    // Points the sale earned may have been spent since: the operator sees
+    // the figures before anything is written.
+    const SaleDeletionPlan plan = PlanSaleDeletion(m_ctx.db, saleId);
+    if (!ReportOutcome(m_ctx, plan.outcome)) return;
+    if (!plan.question.isEmpty() && !m_ctx.prompter.question(plan.question, QStringLiteral("提示"))) return;
+    ReportOutcome(m_ctx, DeleteSale(m_ctx.db, saleId, plan.question));
     const QString hykh = m_member->hykh;
     CxHuiyuanXinXi(hykh);
 }

@@ -158,7 +158,8 @@ QWidget* TFrmYGTC::buildGoodsGroup() {
 void TFrmYGTC::showSharePanel() {
     QListWidgetItem* item = m_all->currentItem();
     if (!item) return;
-    m_employee->setText(item->text());
+    m_panelEmployee = CommissionEmployee{item->data(kEmployeeId).toLongLong(), item->text()};
+    m_employee->setText(m_panelEmployee.name);
     m_panel->show();
     m_share->setFocus();
     m_share->selectAll();
@@ -177,14 +178,17 @@ void TFrmYGTC::addClicked() {
 void TFrmYGTC::cancelShareClicked() { hideSharePanel(); }
 
 void TFrmYGTC::saveShareClicked() {
-    QListWidgetItem* item = m_all->currentItem();
-    if (!item || !m_panel->isVisible()) return;
+    if (!m_panel->isVisible()) return;
+    const CommissionEmployee employee = m_panelEmployee;
+    QListWidgetItem* item = nullptr;
+    for (int i = 0; i < m_all->count() && !item; ++i)
+        if (m_all->item(i)->data(kEmployeeId).toLongLong() == employee.id) item = m_all->item(i);
+    if (!item) return;
     double share = 0;
     const Outcome taken = m_shares.take(m_share->text(), &share);
     hideSharePanel();
     if (!ReportOutcome(m_ctx, taken)) return;
 
-    const CommissionEmployee employee{item->data(kEmployeeId).toLongLong(), item->text()};
     const PendingCommission commission =
         MakeCommission(m_line, m_shares, employee, share, m_cardNo, QDate::currentDate());
     if (m_entry) {

@@ -63,6 +63,9 @@ private:
     QLabel* m_status;
     QLabel* m_shareLabel;
     QLabel* m_employee;
+    // The employee the open share panel names: the share goes to them even
+    // when another name is clicked in the list meanwhile.
+    CommissionEmployee m_panelEmployee;
     QLineEdit* m_share;
     QLabel* m_unit;
 };

@@ -1,5 +1,6 @@
 #include "sales/commission.h"
 
+#include "core/amount_limits.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 #include "sales/sale_entry.h"
@@ -34,7 +35,7 @@ QString CommissionShares::statusText() const {
 }
 
 Outcome CommissionShares::take(const QString& shareText, double* share) {
-    const std::optional<double> v = ParseNumber(shareText);
+    const std::optional<double> v = ParseAmount(shareText);
     if (!v || *v <= 0) return Outcome::invalid(QStringLiteral("员工提成不能小于等于零"));
     // Compared as the operator reads them: 0.3 − 0.1 leaves 0.2, not
     // 0.19999999999999998, so a last share of 0.2 still fits.

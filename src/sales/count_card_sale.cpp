@@ -71,6 +71,9 @@ CountCardResult RecordCountCardUse(TDataModule5& db, const CountCardUse& use, co
                   {uses, cardNo}) &&
         db.RunSQL(QStringLiteral("update hyczk set dqje=normalize_money(coalesce(dqje,0)-?) where hykh=?"),
                   {uses, cardNo}) &&
+        // What the use took, so that deleting it gives back exactly that.
+        db.RunSQL(QStringLiteral("insert into xfbd (xfid,hykh,klx,knje) values (?,?,'2',?)"),
+                  {saleId, cardNo, -uses}) &&
         db.RunSQL(
             QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,hjje,dzl,zhje) values (?,?,?,?,?,?,?,?)"),
             {saleId, cardNo, line.spid, line.dj, line.sl, line.hjje, ParseNumber(line.dzl).value_or(0.0),

@@ -30,26 +30,39 @@ QString NextSaleId(TDataModule5& db, const QDate& day) {
     const QString prefix = dayPrefix(day);
     // Every number of the day sorts between "yyyymmdd" and the next day's
     // "yyyymmdd", so the highest is one step down the id index instead of a
-    // scan of every sale for the date text.
-    const SqlRows rows = db.OpenSQL(QStringLiteral("select max(id) as idm from xfxx where id >= ? and id < ?"),
-                                    {prefix, dayPrefix(day.addDays(1))});
+    // scan of every sale for the date text. The day's record of numbers
+    // handed out counts too: a deleted sale's number is never given again.
+    const SqlRows rows = db.OpenSQL(QStringLiteral("select (select max(id) from xfxx where id >= ? and id < ?) as idm,"
+                                                   " (select max(xh) from lsdh where rq = ?) as xh"),
+                                    {prefix, dayPrefix(day.addDays(1)), prefix});
     if (!rows.ok()) return {};
+    const SqlRow row = rows.first();
+    int serial = row.isNull(QStringLiteral("xh")) ? 0 : int(row.integer(QStringLiteral("xh")));
     // Read by position and parsed in place: no copies for a call made at
     // every sale.
-    const QString stored = rows.scalar().toString();
+    const QString stored = row.text(QStringLiteral("idm"));
     const QStringView highest = QStringView(stored).trimmed();
-    if (highest.isEmpty()) return prefix + QString::number(kFirstSerial);
-    bool isNumber = false;
-    const int serial = highest.mid(kDateLength, kSerialLength).toInt(&isNumber);
-    if (!isNumber || serial >= kLastSerial) return {};
+    if (!highest.isEmpty()) {
+        bool isNumber = false;
+        const int sold = highest.mid(kDateLength, kSerialLength).toInt(&isNumber);
+        if (!isNumber) return {};
+        serial = std::max(serial, sold);
+    }
+    if (serial >= kLastSerial) return {};
     return prefix + QString::number(std::max(serial + 1, kFirstSerial));
 }
 
 Outcome TakeSaleId(TDataModule5& db, const QDate& day, QString* id) {
     *id = NextSaleId(db, day);
-    if (!id->isEmpty()) return Outcome::ok();
-    return db.lastError().isEmpty() ? Outcome::invalid(QStringLiteral("今天的流水单号已用完，不能再增加消费！"))
-                                    : Outcome::readError(db.lastError());
+    if (id->isEmpty())
+        return db.lastError().isEmpty() ? Outcome::invalid(QStringLiteral("今天的流水单号已用完，不能再增加消费！"))
+                                        : Outcome::readError(db.lastError());
+    if (!db.RunSQL(QStringLiteral("insert into lsdh (rq,xh) values (?,?) on conflict (rq) do update set xh=excluded.xh"),
+                   {id->left(kDateLength), id->mid(kDateLength).toInt()})) {
+        id->clear();
+        return Outcome::dbError(db.lastError());
+    }
+    return Outcome::ok();
 }
 
 void ConfirmSaleBy(Transaction& tx, const QString& saleId, const QDateTime& now) {

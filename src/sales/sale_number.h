@@ -9,13 +9,14 @@ class TDataModule5;
 
 // Number of the next sale of a day: "yyyymmdd" followed by the day's running
 // number, 10001 for the first sale ("2011122810001", "2011122810002", …).
-// Empty when the day's numbers cannot be read (the reason is in
-// db.lastError()) or the day already holds 99999 sales.
+// A day's numbers only go up: a number once handed out (lsdh) is never given
+// again, even after its sale was deleted. Empty when the day's numbers cannot
+// be read (the reason is in db.lastError()) or the day already holds 99999.
 QString NextSaleId(TDataModule5& db, const QDate& day);
 
-// The next number for a sale about to be written (inside its transaction):
-// refused when the day's numbers are used up, a failed read when they cannot
-// be read.
+// Takes the next number for a sale about to be written, inside its
+// transaction, and records it as handed out: refused when the day's numbers
+// are used up, a failed read or write when they cannot be read or recorded.
 Outcome TakeSaleId(TDataModule5& db, const QDate& day, QString* id);
 
 class Transaction;

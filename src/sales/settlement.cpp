@@ -1,7 +1,6 @@
 #include "sales/settlement.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -81,18 +80,10 @@ Outcome readMember(TDataModule5& db, const QString& cardNo, MemberFigures& m) {
     return Outcome::ok();
 }
 
-// The amount as the amount field holds it: digits with at most one decimal
-// point (no sign, no exponent); blank is 0.
-std::optional<double> plainAmount(const QString& text) {
-    static const QRegularExpression plain(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (text.isEmpty()) return 0.0;
-    if (!plain.match(text).hasMatch()) return std::nullopt;
-    return ParseNumber(text);
-}
-
 Outcome readAmountAndRate(const SaleRequest& request, SaleFacts& f) {
-    // Text that is no plain number is refused like an amount out of range.
-    const double amount = plainAmount(request.amountText.trimmed()).value_or(std::nan(""));
+    // Blank is 0; text that is no amount is refused like an amount out of range.
+    const QString text = request.amountText.trimmed();
+    const double amount = text.isEmpty() ? 0.0 : ParseAmount(text).value_or(std::nan(""));
     const Outcome checked = CheckAmount(amount, QStringLiteral("消费金额"));
     if (!checked) return checked;
     f.amount = NormalizeMoney(amount);
@@ -130,6 +121,23 @@ Outcome checkPaymentParts(const std::optional<Payment>& payment) {
     };
     for (const auto& [value, name] : parts)
         if (const Outcome limit = CheckAmount(value, QString::fromUtf8(name)); !limit) return limit;
+    return Outcome::ok();
+}
+
+// The payment as it will be stored must pay the amount to the cent, and a
+// card part must be on the card as read inside the transaction: the payment
+// dialog checks the same, but a sale paid by nothing or by money the card
+// does not hold must never be stored whoever calls.
+Outcome checkSplit(const SaleFacts& f, const PaymentSplit& split) {
+    const qint64 paid = Cents(split.xj) + Cents(split.czk) + Cents(split.xyk) + Cents(split.djq);
+    if (paid != Cents(f.amount))
+        return Outcome::invalid(QStringLiteral("付款合计%1元与消费金额%2元不符，不能消费！")
+                                    .arg(FormatNumber(double(paid) / 100.0), FormatNumber(f.amount)));
+    if (Cents(split.czk) > 0 && !f.storedValue)
+        return Outcome::invalid(QStringLiteral("折扣卡会员不能用储值卡付款！"));
+    if (Cents(split.czk) > Cents(f.member.knje))
+        return Outcome::invalid(QStringLiteral("储值卡付款%1元超过卡内余额%2元，不能消费！")
+                                    .arg(FormatNumber(split.czk), FormatNumber(f.member.knje)));
     return Outcome::ok();
 }
 
@@ -248,9 +256,12 @@ struct NewFigures {
 // point wait for the next sale.
 void earnByAmount(const SaleFacts& f, double eligible, NewFigures& n) {
     if (f.options.carryRemainder) {
+        // A carry below zero (a deleted sale took back yuan that had already
+        // counted towards a point) is made good before anything earns again.
         const qint64 whole = qint64(std::floor(NormalizeMoney(f.member.syje + eligible)));
-        n.points += whole / f.rate;
-        n.syje = double(whole % f.rate);
+        const qint64 earned = whole > 0 ? whole / f.rate : 0;
+        n.points += earned;
+        n.syje = double(whole - earned * f.rate);
     } else {
         n.points += qint64(std::floor(eligible)) / f.rate;
     }
@@ -275,10 +286,12 @@ NewFigures newFigures(const SaleFacts& f, const LineFigures& lf, double cardPart
         }
         return n;
     }
-    if (f.points.storedValueMode == 0) earnByAmount(f, lf.eligible, n);
+    if (f.points.storedValueEarnsAtSales) earnByAmount(f, lf.eligible, n);
     if (f.bonus) {
+        // As with the points carry, a running total below zero is made good
+        // first.
         const double total = NormalizeMoney(f.amount + f.bonus->carried);
-        const qint64 times = qint64(std::floor(total)) / f.bonus->every;
+        const qint64 times = std::max<qint64>(0, qint64(std::floor(total)) / f.bonus->every);
         n.zhlj = NormalizeMoney(total - double(f.bonus->every * times));
         n.knje = NormalizeMoney(n.knje + f.bonus->bonus * double(times));
     }
@@ -321,13 +334,20 @@ Outcome runningTotal(TDataModule5& db, const QString& cardNo, double amount, dou
     return Outcome::ok();
 }
 
-// A discount card takes the level its points lie in (lowest start first),
-// up or down; a stored-value card only moves up, to a level starting at or
-// above its own whose start lies strictly below its points.
 // What a chain of writes came to: the driver's text of the one that failed.
 Outcome written(TDataModule5& db, bool done) { return done ? Outcome::ok() : Outcome::dbError(db.lastError()); }
 
-Outcome moveLevel(TDataModule5& db, const QString& cardNo, const SaleFacts& f, const NewFigures& n) {
+// A level the sale moved the member to: the names (hyxx.kmc) and, for a
+// discount card, the card's level (kid) before and after.
+struct LevelChange {
+    QString oldKmc, newKmc, oldKid, newKid;
+};
+
+// A discount card takes the level its points lie in (lowest start first),
+// up or down; a stored-value card only moves up, to a level starting at or
+// above its own whose start lies strictly below its points.
+Outcome moveLevel(TDataModule5& db, const QString& cardNo, const SaleFacts& f, const NewFigures& n,
+                  std::optional<LevelChange>* change) {
     if (!f.member.followsPoints) return Outcome::ok();
     if (!f.storedValue) {
         const double points = n.hyjf;
@@ -337,8 +357,9 @@ Outcome moveLevel(TDataModule5& db, const QString& cardNo, const SaleFacts& f, c
         if (level.isEmpty()) return Outcome::ok();
         const QString id = level.first().text(QStringLiteral("id")).trimmed();
         if (id == f.member.cardLevel) return Outcome::ok();
-        return written(db, db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=?"),
-                                     {level.first().text(QStringLiteral("kmc")).trimmed(), cardNo}) &&
+        const QString kmc = level.first().text(QStringLiteral("kmc")).trimmed();
+        *change = LevelChange{f.member.kmc, kmc, f.member.cardLevel, id};
+        return written(db, db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=?"), {kmc, cardNo}) &&
                                db.RunSQL(QStringLiteral("update hyzkk set kid=? where hykh=?"), {id, cardNo}));
     }
     const SqlRows level = db.OpenSQL(
@@ -349,7 +370,25 @@ Outcome moveLevel(TDataModule5& db, const QString& cardNo, const SaleFacts& f, c
     if (level.isEmpty()) return Outcome::ok();
     const QString kmc = level.first().text(QStringLiteral("kmc")).trimmed();
     if (kmc == f.member.kmc) return Outcome::ok();
+    *change = LevelChange{f.member.kmc, kmc, {}, {}};
     return written(db, db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=?"), {kmc, cardNo}));
+}
+
+QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+// Keeps what the sale did to the member and the card as changes, so that
+// deleting it gives back exactly that and nothing it did not do.
+bool recordEffect(TDataModule5& db, const QString& saleId, const QString& cardNo, const SaleFacts& f,
+                  const NewFigures& n, const std::optional<LevelChange>& level) {
+    const LevelChange l = level.value_or(LevelChange{});
+    return db.RunSQL(
+        QStringLiteral("insert into xfbd (xfid,hykh,klx,hyjf,hyje,syje,knje,zhlj,ykmc,xkmc,ykid,xkid)"
+                       " values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {saleId, cardNo, f.member.klx, NormalizeMoney(n.hyjf - f.member.hyjf),
+         NormalizeMoney(n.hyje - f.member.hyje), NormalizeMoney(n.syje - f.member.syje),
+         f.storedValue ? NormalizeMoney(n.knje - f.member.knje) : 0.0,
+         f.bonus ? NormalizeMoney(n.zhlj - f.bonus->carried) : 0.0, textOrNull(l.oldKmc), textOrNull(l.newKmc),
+         textOrNull(l.oldKid), textOrNull(l.newKid)});
 }
 
 bool writeLines(TDataModule5& db, const QString& saleId, const QString& cardNo, const SaleEntry& entry) {
@@ -417,11 +456,8 @@ SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEn
         return result;
     }
     const PaymentSplit split = splitFor(f, payment);
-    if (f.storedValue && Cents(split.czk) > Cents(f.member.knje)) {
-        result.outcome = Outcome::invalid(QStringLiteral("储值卡付款%1元超过卡内余额%2元，不能消费！")
-                                              .arg(FormatNumber(split.czk), FormatNumber(f.member.knje)));
-        return result;
-    }
+    result.outcome = checkSplit(f, split);
+    if (!result.outcome) return result;
     QString saleId;
     result.outcome = TakeSaleId(db, now.date(), &saleId);
     if (!result.outcome) return result;
@@ -438,8 +474,11 @@ SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEn
                        split.xj, split.czk, split.xyk, split.djq, f.storedValue ? QVariant(total) : QVariant(),
                        double(n.points)}) &&
                 writeLines(db, saleId, cardNo, entry) && writeMember(db, cardNo, f, n));
-    if (result.outcome) result.outcome = moveLevel(db, cardNo, f, n);
-    if (result.outcome) result.outcome = written(db, BookCommissions(db, saleId, entry.commissions()) && tx.commit());
+    std::optional<LevelChange> level;
+    if (result.outcome) result.outcome = moveLevel(db, cardNo, f, n, &level);
+    if (result.outcome)
+        result.outcome = written(db, recordEffect(db, saleId, cardNo, f, n, level) &&
+                                         BookCommissions(db, saleId, entry.commissions()) && tx.commit());
     if (!result.outcome) return result;
     result.saleId = saleId;
     result.points = double(n.points);
@@ -462,58 +501,166 @@ Outcome restoreStock(TDataModule5& db, const QString& saleId) {
     return Outcome::ok();
 }
 
-// The member and the card give back the sale's points and amount; a
-// stored-value card gets back what it paid.
-bool reverseFigures(TDataModule5& db, const QString& cardNo, bool storedValue, const SqlRow& sale,
-                    const SqlRow& member, const SqlRow& card) {
-    const double points = sale.number(QStringLiteral("sdjf"));
-    const double amount = sale.number(QStringLiteral("xfje"));
-    const double cardPart = sale.number(QStringLiteral("czk"));
-    const double hyjf = NormalizeMoney(member.number(QStringLiteral("hyjf")) - points);
-    const double hyje = NormalizeMoney(member.number(QStringLiteral("hyje")) - amount);
-    const double ljje = NormalizeMoney(card.number(QStringLiteral("ljje")) - amount);
-    if (!storedValue) {
-        return db.RunSQL(QStringLiteral("update hyxx set hyjf=?,hyje=? where hykh=?"), {hyjf, hyje, cardNo}) &&
-               db.RunSQL(QStringLiteral("update hyzkk set ljje=?,jf=? where hykh=?"),
-                         {ljje, NormalizeMoney(card.number(QStringLiteral("jf")) - points), cardNo});
+// What deleting a sale takes back: the changes the sale made to the member
+// and the card, and the member's figures now.
+struct Reversal {
+    Outcome outcome = Outcome::ok();
+    QString cardNo;
+    QString kind;  // the card kind the sale was made on
+    double hyjf = 0, hyje = 0, syje = 0, knje = 0, zhlj = 0;
+    LevelChange level;
+    double points = 0;   // the member's points now
+    double balance = 0;  // the card's balance now
+    // When the points would fall below zero: "该消费所得的10分已被使用，删除后
+    // 会员积分将由3分变为-7分", asked as a question, or named in the refusal.
+    QString spentPoints;
+    QString question() const {
+        return spentPoints.isEmpty() ? QString() : spentPoints + QStringLiteral("。是否仍然删除？");
     }
-    return db.RunSQL(QStringLiteral("update hyxx set hyjf=?,hyje=?,knje=? where hykh=?"),
-                     {hyjf, hyje, NormalizeMoney(member.number(QStringLiteral("knje")) + cardPart), cardNo}) &&
-           db.RunSQL(QStringLiteral("update hyczk set ljje=?,dqje=? where hykh=?"),
-                     {ljje, NormalizeMoney(card.number(QStringLiteral("dqje")) + cardPart), cardNo});
+};
+
+Reversal refused(Outcome outcome) {
+    Reversal r;
+    r.outcome = std::move(outcome);
+    return r;
+}
+
+// A sale stored before sales kept what they did is reversed as its row says:
+// its points and amount, and the card part back on a stored-value card, the
+// uses on a count card. Whether a consumption-bonus scheme paid a bonus on it
+// cannot be known, and giving the card part back without taking the bonus
+// would make money out of nothing, so such a sale is refused.
+Outcome reversalFromSaleRow(TDataModule5& db, const SqlRow& sale, Reversal& r) {
+    const double amount = sale.number(QStringLiteral("xfje"));
+    if (r.kind == QLatin1String("2")) {
+        r.knje = -amount;
+        return Outcome::ok();
+    }
+    r.hyjf = sale.number(QStringLiteral("sdjf"));
+    r.hyje = amount;
+    if (r.kind == QLatin1String("0")) return Outcome::ok();
+    r.knje = -sale.number(QStringLiteral("czk"));
+    const SqlRows scheme = db.OpenSQL(
+        QStringLiteral("select b.yhzlid from hyczk a join czk b on b.id=a.kid where a.hykh=?"), {r.cardNo});
+    if (!scheme.ok()) return Outcome::readError(scheme.error());
+    if (!scheme.isEmpty() && scheme.first().text(QStringLiteral("yhzlid")).trimmed() == QLatin1String("2"))
+        return Outcome::invalid(
+            QStringLiteral("流水单号为%1的消费没有记录当时所得的消费返现，删除后无法准确退回卡内金额，不能删除！")
+                .arg(sale.text(QStringLiteral("id")).trimmed()));
+    return Outcome::ok();
+}
+
+void reversalFromRecord(const SqlRow& record, Reversal& r) {
+    r.kind = record.text(QStringLiteral("klx")).trimmed();
+    r.hyjf = record.number(QStringLiteral("hyjf"));
+    r.hyje = record.number(QStringLiteral("hyje"));
+    r.syje = record.number(QStringLiteral("syje"));
+    r.knje = record.number(QStringLiteral("knje"));
+    r.zhlj = record.number(QStringLiteral("zhlj"));
+    r.level = LevelChange{record.text(QStringLiteral("ykmc")), record.text(QStringLiteral("xkmc")),
+                          record.text(QStringLiteral("ykid")), record.text(QStringLiteral("xkid"))};
+}
+
+// Reads what deleting the sale would take back, with every check: the sale
+// and its member exist, the card is usable, a card balance never falls below
+// zero. Points may, once the operator agreed: the question says how far.
+Reversal readReversal(TDataModule5& db, const QString& saleId) {
+    const SqlRows sale = db.OpenSQL(QStringLiteral("select id,hykh,xfje,sdjf,czk from xfxx where id=?"), {saleId});
+    if (!sale.ok()) return refused(Outcome::readError(sale.error()));
+    if (sale.isEmpty()) return refused(Outcome::invalid(QStringLiteral("没有找到流水单号为%1的消费！").arg(saleId)));
+    Reversal r;
+    r.cardNo = sale.first().text(QStringLiteral("hykh")).trimmed();
+    const SqlRows member = db.OpenSQL(QStringLiteral("select klx,hyjf,knje from hyxx where hykh=?"), {r.cardNo});
+    if (!member.ok()) return refused(Outcome::readError(member.error()));
+    if (member.isEmpty())
+        return refused(Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(r.cardNo)));
+    r.points = member.first().number(QStringLiteral("hyjf"));
+    r.balance = member.first().number(QStringLiteral("knje"));
+    const SqlRows record = db.OpenSQL(QStringLiteral("select * from xfbd where xfid=?"), {saleId});
+    if (!record.ok()) return refused(Outcome::readError(record.error()));
+    if (!record.isEmpty()) {
+        reversalFromRecord(record.first(), r);
+    } else {
+        r.kind = member.first().text(QStringLiteral("klx")).trimmed();
+        if (const Outcome o = reversalFromSaleRow(db, sale.first(), r); !o) return refused(o);
+    }
+    const SqlRows card = db.OpenSQL(r.kind == QLatin1String("0") ? QStringLiteral("select kzt from hyzkk where hykh=?")
+                                                                 : QStringLiteral("select kzt from hyczk where hykh=?"),
+                                    {r.cardNo});
+    if (!card.ok()) return refused(Outcome::readError(card.error()));
+    if (card.isEmpty())
+        return refused(Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员卡！").arg(r.cardNo)));
+    if (card.first().text(QStringLiteral("kzt")).trimmed() == QStringLiteral("不可用"))
+        return refused(Outcome::invalid(QStringLiteral("该卡会员不可用，不能删除消费！")));
+
+    const double balanceAfter = NormalizeMoney(r.balance - r.knje);
+    if (r.knje > 0 && Cents(balanceAfter) < 0)
+        return refused(Outcome::invalid(
+            QStringLiteral("删除该消费要扣回它所得的消费返现，卡内余额将由%1元变为%2元，不能删除！请先充值。")
+                .arg(FormatNumber(r.balance), FormatNumber(balanceAfter))));
+    const double pointsAfter = NormalizeMoney(r.points - r.hyjf);
+    if (r.hyjf > 0 && pointsAfter < 0)
+        r.spentPoints = QStringLiteral("该消费所得的%1分已被使用，删除后会员积分将由%2分变为%3分")
+                            .arg(FormatNumber(r.hyjf), FormatNumber(r.points), FormatNumber(pointsAfter));
+    return r;
+}
+
+// Each figure gets the opposite of the sale's change added.
+bool writeReversal(TDataModule5& db, const Reversal& r) {
+    const QString card = r.cardNo;
+    bool done = db.RunSQL(QStringLiteral("update hyxx set hyjf=normalize_money(coalesce(hyjf,0)+?),"
+                                         "hyje=normalize_money(coalesce(hyje,0)+?),"
+                                         "syje=normalize_money(coalesce(syje,0)+?) where hykh=?"),
+                          {-r.hyjf, -r.hyje, -r.syje, card});
+    if (r.kind == QLatin1String("0")) {
+        done = done && db.RunSQL(QStringLiteral("update hyzkk set jf=normalize_money(coalesce(jf,0)+?),"
+                                                "ljje=normalize_money(coalesce(ljje,0)+?) where hykh=?"),
+                                 {-r.hyjf, -r.hyje, card});
+    } else {
+        done = done &&
+               db.RunSQL(QStringLiteral("update hyxx set knje=normalize_money(coalesce(knje,0)+?) where hykh=?"),
+                         {-r.knje, card}) &&
+               db.RunSQL(QStringLiteral("update hyczk set dqje=normalize_money(coalesce(dqje,0)+?),"
+                                        "ljje=normalize_money(coalesce(ljje,0)+?),"
+                                        "zhlj=normalize_money(coalesce(zhlj,0)+?) where hykh=?"),
+                         {-r.knje, -r.hyje, -r.zhlj, card});
+    }
+    // The level goes back only where nothing moved it since.
+    if (!r.level.newKmc.isEmpty())
+        done = done && db.RunSQL(QStringLiteral("update hyxx set kmc=? where hykh=? and kmc=?"),
+                                 {r.level.oldKmc, card, r.level.newKmc});
+    if (!r.level.newKid.isEmpty())
+        done = done && db.RunSQL(QStringLiteral("update hyzkk set kid=? where hykh=? and kid=?"),
+                                 {r.level.oldKid, card, r.level.newKid});
+    return done;
 }
 
 }  // namespace
 
-Outcome DeleteSale(TDataModule5& db, const QString& saleId) {
+SaleDeletionPlan PlanSaleDeletion(TDataModule5& db, const QString& saleId) {
+    const Reversal r = readReversal(db, saleId.trimmed());
+    return {r.outcome, r.question()};
+}
+
+Outcome DeleteSale(TDataModule5& db, const QString& saleId, const QString& agreedQuestion) {
     const QString id = saleId.trimmed();
     Transaction tx(db);
     if (!tx.active()) return Outcome::dbError(db.lastError());
-    const SqlRows sale = db.OpenSQL(QStringLiteral("select hykh,xfje,sdjf,czk from xfxx where id=?"), {id});
-    if (!sale.ok()) return Outcome::readError(sale.error());
-    if (sale.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到流水单号为%1的消费！").arg(id));
-    const QString cardNo = sale.first().text(QStringLiteral("hykh")).trimmed();
-    const SqlRows member =
-        db.OpenSQL(QStringLiteral("select klx,hyjf,hyje,knje from hyxx where hykh=?"), {cardNo});
-    if (!member.ok()) return Outcome::readError(member.error());
-    if (member.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员！").arg(cardNo));
-    const QString kind = member.first().text(QStringLiteral("klx")).trimmed();
-    if (kind == QLatin1String("2")) return Outcome::invalid(QStringLiteral("计次卡不能删除消费！"));
-    const bool storedValue = kind == QLatin1String("1");
-    const SqlRows card = db.OpenSQL(storedValue ? QStringLiteral("select kzt,ljje,dqje from hyczk where hykh=?")
-                                                : QStringLiteral("select kzt,ljje,jf from hyzkk where hykh=?"),
-                                    {cardNo});
-    if (!card.ok()) return Outcome::readError(card.error());
-    if (card.isEmpty()) return Outcome::invalid(QStringLiteral("没有找到会员卡号为%1的会员卡！").arg(cardNo));
-    if (card.first().text(QStringLiteral("kzt")).trimmed() == QStringLiteral("不可用"))
-        return Outcome::invalid(QStringLiteral("该卡会员不可用，不能删除消费！"));
+    const Reversal r = readReversal(db, id);
+    if (!r.outcome) return r.outcome;
+    // The operator agreed to these figures, or to none; points spent at
+    // another till since make a different question.
+    if (r.question() != agreedQuestion && !r.spentPoints.isEmpty())
+        return Outcome::invalid(r.spentPoints + QStringLiteral("，请确认后再删除！"));
 
     tx.confirmBy(QStringLiteral("select 1 as gone where not exists (select 1 from xfxx where id=?)"), {id},
                  QStringLiteral("会员消费记录中的流水单号 %1").arg(id));
-    if (const Outcome restored = restoreStock(db, id); !restored) return restored;
+    // A count card's use never took goods from the stock.
+    if (r.kind != QLatin1String("2"))
+        if (const Outcome restored = restoreStock(db, id); !restored) return restored;
     const bool done = db.RunSQL(QStringLiteral("delete from xfsp where xfid=?"), {id}) &&
-                      db.RunSQL(QStringLiteral("delete from ygtc where xsid=?"), {id}) &&
-                      reverseFigures(db, cardNo, storedValue, sale.first(), member.first(), card.first()) &&
+                      db.RunSQL(QStringLiteral("delete from ygtc where xsid=?"), {id}) && writeReversal(db, r) &&
+                      db.RunSQL(QStringLiteral("delete from xfbd where xfid=?"), {id}) &&
                       db.RunSQL(QStringLiteral("delete from xfxx where id=?"), {id}) && tx.commit();
     return written(db, done);
 }

@@ -67,9 +67,26 @@ SaleResult SettleSale(TDataModule5& db, const SaleRequest& request, const SaleEn
                       const SalePlan& plan, const std::optional<Payment>& payment,
                       const QString& operatorName, const QDateTime& now);
 
-// Deletes a stored sale of a discount or stored-value member and reverses it
-// in one transaction: the sale's points and amount come off the member and
-// the card, a stored-value card gets back the part it paid (czk), the goods
-// go back into stock, the lines and commission rows go. Count-card sales are
-// refused ("计次卡不能删除消费！").
-Outcome DeleteSale(TDataModule5& db, const QString& saleId);
+// What deleting a sale needs from the operator: refused (the message says
+// why), or a question to ask first when the points the sale earned were spent
+// meanwhile and the member's points would fall below zero ("该消费所得的10分已
+// 被使用，删除后会员积分将由3分变为-7分。是否仍然删除？", caption "提示").
+struct SaleDeletionPlan {
+    Outcome outcome = Outcome::ok();
+    QString question;
+};
+SaleDeletionPlan PlanSaleDeletion(TDataModule5& db, const QString& saleId);
+
+// Deletes a stored sale and reverses exactly what it did, in one
+// transaction: the changes its settlement recorded (points, accumulated
+// amount, carry, a stored-value card's charge net of its consumption bonus
+// and the scheme's running total, a count card's uses) come off the member
+// and the card, a level it moved to goes back unless something moved it
+// since, the goods go back into stock, the lines, commissions and record go.
+// A sale stored before sales kept that record is reversed by its row (its
+// points and amount, the card part of a stored-value card, the uses of a
+// count card); one on a consumption-bonus scheme is refused, since its bonus
+// is not known. Refused as well: a card balance that would fall below zero,
+// and points that would, unless agreedQuestion is the plan's question for
+// the figures as they are inside the transaction.
+Outcome DeleteSale(TDataModule5& db, const QString& saleId, const QString& agreedQuestion = {});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/amount_limits.h"
 #include "core/data_module.h"
 #include "core/formatting.h"
 
@@ -35,7 +36,7 @@ double NumberOf(const QString& text) {
 }
 
 bool IsPositiveWhole(const QString& text) {
-    const std::optional<double> value = ParseNumber(text);
+    const std::optional<double> value = ParseAmount(text);
     return value && *value >= 1 && std::floor(*value) == *value;
 }
 
@@ -56,7 +57,7 @@ int CountMembers(TDataModule5& db, const QString& sql, const QString& id) {
 Outcome CheckSchemeValues(const CardScheme& scheme) {
     switch (scheme.kind) {
         case SchemeKind::Deposit: {
-            const std::optional<double> credit = ParseNumber(scheme.credit);
+            const std::optional<double> credit = ParseAmount(scheme.credit);
             if (!credit || *credit <= 0) return Outcome::invalid(QStringLiteral("实际存入金额必须大于0"));
             break;
         }

@@ -43,15 +43,17 @@ Outcome CheckGoodsFigures(const GoodsItem& item) {
         const QString& text;
         QString name;
         double minimum;
+        bool money;  // typed as an amount; a stock may be below zero
     } figures[] = {
-        {item.dj, QStringLiteral("预设单价"), 0},
-        {item.jhdj, QStringLiteral("进货单价"), 0},
-        {item.sl, QStringLiteral("商品数量"), -kMaxAmount},
-        {item.tcje, percent ? QStringLiteral("提成比例") : QStringLiteral("提成金额"), 0},
+        {item.dj, QStringLiteral("预设单价"), 0, true},
+        {item.jhdj, QStringLiteral("进货单价"), 0, true},
+        {item.sl, QStringLiteral("商品数量"), -kMaxAmount, false},
+        {item.tcje, percent ? QStringLiteral("提成比例") : QStringLiteral("提成金额"), 0, true},
     };
     for (const auto& f : figures) {
         const QString text = f.text.trimmed();
-        const double value = text.isEmpty() ? 0.0 : ParseNumber(text).value_or(std::nan(""));
+        const double value =
+            text.isEmpty() ? 0.0 : (f.money ? ParseAmount(text) : ParseNumber(text)).value_or(std::nan(""));
         if (const Outcome limit = CheckAmount(value, f.name, f.minimum); !limit) return limit;
     }
     return Outcome::ok();

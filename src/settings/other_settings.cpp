@@ -26,6 +26,8 @@ Outcome ClearData(TDataModule5& db, const ClearOptions& o) {
         run(QStringLiteral(
                 "delete from xfsp where xfid in (select trim(id) from xfxx where xfrq>=? and xfrq<=?)"),
             period);
+        run(QStringLiteral("delete from xfbd where xfid in (select trim(id) from xfxx where xfrq>=? and xfrq<=?)"),
+            period);
         run(QStringLiteral("delete from xfxx where xfrq>=? and xfrq<=?"), period);
     }
     if (o.exchanges)

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_context.h"
+#include "core/amount_limits.h"
 #include "core/formatting.h"
 #include "core/outcome.h"
 #include "widgets/permission_check.h"
@@ -23,7 +24,7 @@
 namespace {
 
 double partValue(const QLineEdit* edit) {
-    return ParseNumber(edit->text()).value_or(0.0);
+    return ParseAmount(edit->text()).value_or(0.0);
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ TEST(UpgradeWindow, EachStepIsShownFromTheWindowsThreadWhileAnotherUpgrades) {
     });
     ASSERT_TRUE(outcome.isOk()) << outcome.message().toStdString();
     EXPECT_TRUE(onWindowThread);
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("0/4 会员消费日汇总"), QStringLiteral("1/4 收款日汇总"),
-                                  QStringLiteral("2/4 钱箱权限"), QStringLiteral("3/4 自动备份"), QStringLiteral("4/4 ")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("0/5 会员消费日汇总"), QStringLiteral("1/5 收款日汇总"),
+                                  QStringLiteral("2/5 钱箱权限"), QStringLiteral("3/5 自动备份"),
+                                  QStringLiteral("4/5 消费变动记录"), QStringLiteral("5/5 ")}));
     EXPECT_FALSE(SchemaUpgradeDue(t.db()));
     EXPECT_EQ(t.scalar(QStringLiteral("select sum(jfje) from jfskrhz")).toDouble(), 100);
 }

@@ -44,6 +44,17 @@ TEST(Formatting, MoneyAndParsing) {
     EXPECT_FALSE(ParseNumber(QStringLiteral("12a")).has_value());
 }
 
+// Every money field reads what the amount edits let be typed, and nothing else.
+TEST(Formatting, AmountsAreDigitsWithOneDecimalPoint) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{" 100 ", 100}, {"8.5", 8.5}, {".5", 0.5}, {"3.", 3},        {"", std::nullopt},
+                 {"1e2", std::nullopt}, {"-5", std::nullopt}, {"+5", std::nullopt}, {"1,000", std::nullopt},
+                 {"0x10", std::nullopt}, {"inf", std::nullopt}, {"1.2.3", std::nullopt}, {".", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(ParseAmount(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
 TEST(Formatting, DatesAndPeriodBounds) {
     const QDateTime moment(QDate(2011, 11, 10), QTime(14, 5, 9, 123));
     EXPECT_EQ(DateText(moment.date()), QStringLiteral("2011-11-10"));

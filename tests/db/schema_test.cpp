@@ -40,6 +40,8 @@ QMap<QString, QStringList> expectedTables() {
     t[QStringLiteral("lb")] = split("id lbmc lbzk jm");
     t[QStringLiteral("xfxx")] = split("id hykh xfrq xfje dzhje je sdjf xj czk xyk djq czy bz fdid");
     t[QStringLiteral("xfsp")] = split("xfid hykh spid dj sl dzl zhje hjje");
+    t[QStringLiteral("xfbd")] = split("xfid hykh klx hyjf hyje syje knje zhlj ykmc xkmc ykid xkid");
+    t[QStringLiteral("lsdh")] = split("rq xh");
     t[QStringLiteral("xfrhz")] = split("rq spid sl hjje hs");
     t[QStringLiteral("hyxfrhz")] = split("rq klxmc czy xfje sdjf xj czk xyk djq hs");
     t[QStringLiteral("hyxfmxrhz")] = split("rq klxmc czy spid dj sl zhje hjje hs");

@@ -349,11 +349,18 @@ TEST(AddMember, OpeningAmountsOutOfRangeAreRefused) {
     TestDatabase t;
     AddTestSchemes(t);
     NewMember m = TestMember(CardKind::StoredValue);
-    for (const char* amount : {"1e308", "100000001"}) {
-        m.amountText = QString::fromLatin1(amount);
+    const struct {
+        const char* amount;
+        const char* message;
+    } cases[] = {{"100000000.5", "储值金额必须是0到100000000之间的数字！"},
+                 {"100000001", "储值金额必须是0到100000000之间的数字！"},
+                 // Read as every money field reads it: an exponent is no amount.
+                 {"1e308", "储值金额不是有效的金额！"}};
+    for (const auto& c : cases) {
+        m.amountText = QString::fromLatin1(c.amount);
         EXPECT_EQ(AddMember(t.db(), m, CashPayment(), QStringLiteral("admin"), TestMoment()).message(),
-                  QStringLiteral("储值金额必须是0到100000000之间的数字！"))
-            << amount;
+                  QString::fromUtf8(c.message))
+            << c.amount;
     }
     EXPECT_EQ(t.count(QStringLiteral("hyxx")), 0);
 }

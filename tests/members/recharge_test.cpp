@@ -124,6 +124,10 @@ TEST(Recharge, UnusableInputsAreRefusedBeforeThePayment) {
         {"count amount with cents", "十次卡", [](TestDatabase&) {}, "100.5", "10", "充值金额：100.5必须是100的倍数"},
         {"count amount below one package", "十次卡", [](TestDatabase&) {}, "50", "10", "充值金额：50必须大于100元"},
         {"blank amount", "消费返现", [](TestDatabase&) {}, "", "5", "请输入充值金额！"},
+        // The sale refuses these; the recharge read "1e2" as 100.
+        {"amount with an exponent", "消费返现", [](TestDatabase&) {}, "1e2", "100", "请输入充值金额！"},
+        {"amount with a sign", "消费返现", [](TestDatabase&) {}, "+100", "100", "请输入充值金额！"},
+        {"credit with an exponent", "消费返现", [](TestDatabase&) {}, "100", "1e2", "实际充值不是有效的数字！"},
     };
     for (const Case& c : cases) {
         TestDatabase t;
@@ -214,10 +218,12 @@ TEST(Recharge, AmountsOutOfRangeAreRefusedAndNothingIsStored) {
         const char* credited;
         const char* message;
     } cases[] = {
-        {"1e308", "1e308", "充值金额必须是0到100000000之间的数字！"},
+        {"100000000.5", "100000000.5", "充值金额必须是0到100000000之间的数字！"},
         {"100000001", "100000001", "充值金额必须是0到100000000之间的数字！"},
-        {"100", "-1000", "实际充值必须是0到100000000之间的数字！"},
-        {"100", "1e300", "实际充值必须是0到100000000之间的数字！"},
+        {"100", "100000001", "实际充值必须是0到100000000之间的数字！"},
+        // A sign or an exponent is no amount at all, as in every money field.
+        {"100", "-1000", "实际充值不是有效的数字！"},
+        {"1e308", "1e308", "请输入充值金额！"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = recharge(t, card, QString::fromLatin1(c.paid), QString::fromLatin1(c.credited));

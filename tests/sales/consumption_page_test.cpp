@@ -285,6 +285,23 @@ TEST(ConsumptionPage, DeletingASaleGivesTheCardBackOnlyItsOwnPart) {
     EXPECT_EQ(p.page->salesGrid()->rowCount(), 0);
 }
 
+TEST(ConsumptionPage, DeletingASaleWhosePointsWereSpentAsksWithTheFigures) {
+    Page p;
+    p.addSale("2026120110002", "123", 50, 0, 50);  // 2 points, all but 1 spent since
+    p.t.exec(QStringLiteral("update hyxx set hyjf=1 where hykh='123'"));
+    p.search(QStringLiteral("123"));
+    const QString question = QStringLiteral("该消费所得的2分已被使用，删除后会员积分将由1分变为-1分。是否仍然删除？");
+    p.t.prompter().answer({true, false});
+    p.page->deleteSaleClicked();
+    EXPECT_EQ(p.t.prompter().texts(), (QStringList{QStringLiteral("是否删除该消费信息？"), question}));
+    EXPECT_EQ(p.t.count(QStringLiteral("xfxx")), 1) << "the operator kept the sale";
+
+    p.t.prompter().answer({true, true});
+    p.page->deleteSaleClicked();
+    EXPECT_EQ(p.t.count(QStringLiteral("xfxx")), 0);
+    EXPECT_EQ(p.field("balance"), QStringLiteral("-1"));
+}
+
 TEST(ConsumptionPage, NotesToggleTakeTheTimeAndAreStored) {
     Page p;
     QPushButton* toggle = p.find<QPushButton>("notesToggle");

@@ -105,6 +105,23 @@ TEST_F(CountCard, RefusalsWriteNothing) {
     EXPECT_EQ(uses(), QStringLiteral("0/0"));
 }
 
+// Deleting a use gives back the uses it took, its line and its commissions,
+// whether or not it was recorded with what it did.
+TEST_F(CountCard, DeletingAUseGivesBackItsUses) {
+    const CountCardResult r = use(2);
+    ASSERT_TRUE(r.outcome);
+    t.exec(QStringLiteral("insert into ygtc (yg,xsid,spid,tcje) values (1,?,'9001',5)"), {r.saleId});
+    t.exec(QStringLiteral("insert into xfxx (id,hykh,xfje) values ('2023010110001',?,1)"), {kCard});
+    EXPECT_EQ(uses(), QStringLiteral("3/3"));
+    ASSERT_TRUE(DeleteSale(t.db(), r.saleId));
+    ASSERT_TRUE(DeleteSale(t.db(), QStringLiteral("2023010110001")));
+    EXPECT_EQ(uses(), QStringLiteral("6/6"));
+    EXPECT_EQ(t.count(QStringLiteral("xfxx")) + t.count(QStringLiteral("xfsp")) + t.count(QStringLiteral("ygtc")) +
+                  t.count(QStringLiteral("xfbd")),
+              0);
+    EXPECT_EQ(number(QStringLiteral("select sl from sp where id='9001'")), 10);  // a use never took stock
+}
+
 TEST_F(CountCard, TheLastUseIsCheckedAgainAtRecording) {
     const CountCardUse u{kCard, QStringLiteral("9001"), 5, {}};
     ASSERT_TRUE(CheckCountCardUse(t.db(), u));

@@ -186,6 +186,20 @@ TEST(SaleEntryWindow, CommissionSharesStayWithinTheGoodsCommission) {
     EXPECT_EQ(d.shares().left(), 10);
     EXPECT_EQ(d.employeeList()->count(), 2);
     EXPECT_FALSE(Find<QPushButton>(&d, "removeButton")->isEnabled());
+
+    // Another name clicked while the panel is open: the share still goes to
+    // the employee the panel names.
+    d.employeeList()->setCurrentRow(0);
+    d.addClicked();
+    const QString named = Find<QLabel>(&d, "shareEmployee")->text();
+    d.employeeList()->setCurrentRow(1);
+    d.shareEdit()->setText(QStringLiteral("3"));
+    d.saveShareClicked();
+    ASSERT_EQ(entry.commissions().size(), 1);
+    EXPECT_EQ(entry.commissions()[0].ygmc, named);
+    EXPECT_EQ(d.shareList()->topLevelItem(0)->text(0), named);
+    EXPECT_EQ(d.employeeList()->findItems(named, Qt::MatchExactly).size(), 0);
+    EXPECT_EQ(d.employeeList()->count(), 1);
 }
 
 TEST(SaleEntryWindow, GoodsSelectionHandsLinesOverOnlyWhenSaved) {

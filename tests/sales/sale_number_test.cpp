@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/data_module.h"
 #include "sales/sale_number.h"
 #include "support/test_db.h"
 
@@ -42,6 +43,26 @@ TEST(SaleNumber, DayBoundaryAtMonthAndYearEnd) {
     EXPECT_EQ(NextSaleId(t.db(), QDate(2011, 12, 31)), QStringLiteral("2011123110003"));
     EXPECT_EQ(NextSaleId(t.db(), QDate(2012, 1, 1)), QStringLiteral("2012010110002"));
     EXPECT_EQ(NextSaleId(t.db(), QDate(2012, 1, 2)), QStringLiteral("2012010210001"));
+}
+
+// A number handed out stays taken after its sale is gone, and counts beside
+// the sales themselves (a file brought over holds sales but no record).
+TEST(SaleNumber, ANumberHandedOutIsNeverHandedOutAgain) {
+    TestDatabase t;
+    const QDate day(2011, 12, 28);
+    addSales(t, {"2011122810001", "2011122810002"});
+    QString id;
+    {
+        Transaction tx(t.db());
+        ASSERT_TRUE(TakeSaleId(t.db(), day, &id));
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(id, QStringLiteral("2011122810003"));
+    t.exec(QStringLiteral("delete from xfxx"));
+    EXPECT_EQ(NextSaleId(t.db(), day), QStringLiteral("2011122810004"));
+    EXPECT_EQ(NextSaleId(t.db(), day.addDays(1)), QStringLiteral("2011122910001"));
+    addSales(t, {"2011122810009"});
+    EXPECT_EQ(NextSaleId(t.db(), day), QStringLiteral("2011122810010"));
 }
 
 TEST(SaleNumber, FailuresGiveNoNumber) {

@@ -439,9 +439,191 @@ TEST_F(Settlement, DeletingASaleReversesIt) {
                                  " where a.hykh='8002'")),
               QStringLiteral("0/0/0/0"));
 
-    t.exec(QStringLiteral("insert into hyxx (hykh,klx) values ('8003','2')"));
-    t.exec(QStringLiteral("insert into xfxx (id,hykh,xfje) values ('2024030410001','8003',1)"));
-    EXPECT_EQ(DeleteSale(t.db(), QStringLiteral("2024030410001")).message(), QStringLiteral("计次卡不能删除消费！"));
+}
+
+// Member and card figures before a sale come back exactly after its deletion,
+// whatever the sale did or left alone. What is compared: the member's points,
+// accumulated amount, balance, carry and level, and both card rows.
+TEST_F(Settlement, DeletingASaleGivesBackExactlyWhatItDid) {
+    t.exec(QStringLiteral("insert into czk (id,kmc,yhzlid,ljxf,zhje) values ('S2','消费转现金',2,100,5)"));
+    t.exec(QStringLiteral("delete from zkk"));
+    t.exec(QStringLiteral("insert into zkk (id,kmc,zkl,sx,xx) values ('01','普通',1,0,99),('02','银卡',0.9,100,499)"));
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        QString amount;
+        QString rate;
+        QString afterSale;  // hyjf/hyje/knje/syje/kmc once sold, to show the sale did something
+    };
+    // Every sale: two gift boxes (10 special points, 40) and 25.5 earning by amount.
+    const QList<Case> cases = {
+        // 500 − 120 + 5 bonus: the bonus and the running total go with the sale.
+        {"consumption into cash", [&] { addStoredMember(kCard, 500, QStringLiteral("S2")); }, "120", "10",
+         "12/120/385/0/普通会员"},
+        {"goods points off",
+         [&] {
+             addDiscountMember(kCard, 30, 200);
+             setOptions(QStringLiteral("ifspxfjf=0"));
+         },
+         "65.5", "10", "30/200/-/0/普通会员"},
+        {"below the threshold",
+         [&] {
+             addDiscountMember(kCard, 30, 200);
+             t.exec(QStringLiteral("update jfje set jfje=1000"));
+         },
+         "65.5", "10", "30/265.5/-/0/普通会员"},
+        {"stored value earning at recharge",
+         [&] {
+             addStoredMember(kCard, 100);
+             setOptions(QStringLiteral("cxjfsz='1'"));
+         },
+         "65.5", "10", "0/0/34.5/0/普通会员"},
+        {"carry-over",
+         [&] {
+             addDiscountMember(kCard);
+             t.exec(QStringLiteral("update hyxx set syje=7"));
+             setOptions(QStringLiteral("lijf=1"));
+         },
+         "65.5", "10", "13/65.5/-/2/普通会员"},
+        {"level moved up",
+         [&] { addDiscountMember(kCard, 80, 0, QStringLiteral("普通"), true, QStringLiteral("01")); }, "65.5", "1",
+         "115/65.5/-/0/银卡"},
+    };
+    const QString figures = QStringLiteral(
+        "select a.hyjf,a.hyje,a.knje,a.syje,a.kmc,b.jf,b.ljje,b.kid,c.dqje,c.ljje,c.zhlj from hyxx a"
+        " left join hyzkk b on b.hykh=a.hykh left join hyczk c on c.hykh=a.hykh where a.hykh=?");
+    for (const Case& c : cases) {
+        for (const char* table : {"hyxx", "hyzkk", "hyczk", "xfxx", "xfsp", "xfbd"})
+            t.exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+        setOptions(QStringLiteral("ifspxfjf=1,cxjfsz='0',lijf=0"));
+        t.exec(QStringLiteral("update jfje set jfje=0"));
+        c.setUp();
+        SaleEntry entry = eligible25();
+        addLine(entry, QStringLiteral("3001"), 2);
+        const QString before = row(figures, {kCard});
+        const SaleResult sale = settle(entry, kCard, c.amount, c.rate);
+        ASSERT_TRUE(sale.outcome) << c.name << sale.outcome.displayText();
+        EXPECT_EQ(row(QStringLiteral("select hyjf,hyje,knje,syje,kmc from hyxx where hykh=?"), {kCard}), c.afterSale)
+            << c.name;
+        ASSERT_TRUE(DeleteSale(t.db(), sale.saleId)) << c.name;
+        EXPECT_EQ(row(figures, {kCard}), before) << c.name;
+        EXPECT_EQ(t.count(QStringLiteral("xfbd")), 0) << c.name;
+    }
+}
+
+// Points the sale earned were spent on gifts: the deletion says how far the
+// points fall and goes ahead only for those figures; a card balance is never
+// taken below zero.
+TEST_F(Settlement, DeletingASaleWhoseEarningsWereSpent) {
+    addDiscountMember(kCard);
+    SaleEntry entry;
+    addLine(entry, QStringLiteral("1002"), 4);  // 102: 10 points
+    const SaleResult sale = settle(entry, kCard, QStringLiteral("102"));
+    ASSERT_TRUE(sale.outcome);
+    // 7 points exchanged for a gift.
+    t.exec(QStringLiteral("update hyxx set hyjf=3"));
+    t.exec(QStringLiteral("update hyzkk set jf=3"));
+    const QString question = QStringLiteral("该消费所得的10分已被使用，删除后会员积分将由3分变为-7分。是否仍然删除？");
+    EXPECT_EQ(PlanSaleDeletion(t.db(), sale.saleId).question, question);
+    EXPECT_EQ(DeleteSale(t.db(), sale.saleId).message(),
+              QStringLiteral("该消费所得的10分已被使用，删除后会员积分将由3分变为-7分，请确认后再删除！"));
+    // Another gift at another till after the question.
+    t.exec(QStringLiteral("update hyxx set hyjf=2"));
+    t.exec(QStringLiteral("update hyzkk set jf=2"));
+    EXPECT_FALSE(DeleteSale(t.db(), sale.saleId, question));
+    EXPECT_EQ(t.count(QStringLiteral("xfxx")) + t.count(QStringLiteral("xfsp")), 2);
+    ASSERT_TRUE(DeleteSale(t.db(), sale.saleId, PlanSaleDeletion(t.db(), sale.saleId).question));
+    EXPECT_EQ(row(QStringLiteral("select a.hyjf,a.hyje,b.jf,b.ljje from hyxx a join hyzkk b on b.hykh=a.hykh")),
+              QStringLiteral("-8/0/-8/0"));
+
+    // Paid in cash, the sale still earned a bonus of 10 on the card; the card spent it since.
+    t.exec(QStringLiteral("insert into czk (id,kmc,yhzlid,ljxf,zhje) values ('S2','消费转现金',2,100,10)"));
+    addStoredMember(QStringLiteral("8002"), 0, QStringLiteral("S2"));
+    const SaleResult bonus = settle(entry, QStringLiteral("8002"), QStringLiteral("102"), QStringLiteral("10"),
+                                    paidBy(PaymentMethods::Cash));
+    ASSERT_TRUE(bonus.outcome);
+    t.exec(QStringLiteral("update hyxx set knje=4 where hykh='8002'"));
+    const QString refusal =
+        QStringLiteral("删除该消费要扣回它所得的消费返现，卡内余额将由4元变为-6元，不能删除！请先充值。");
+    EXPECT_EQ(PlanSaleDeletion(t.db(), bonus.saleId).outcome.message(), refusal);
+    EXPECT_EQ(DeleteSale(t.db(), bonus.saleId).message(), refusal);
+    EXPECT_EQ(number(QStringLiteral("select knje from hyxx where hykh='8002'")), 4);
+}
+
+// Sales stored before sales kept what they did are reversed by their row as
+// before, except where that would hand out a bonus it cannot know of.
+TEST_F(Settlement, SalesWithoutARecordAreReversedByTheirRow) {
+    t.exec(QStringLiteral("insert into czk (id,kmc,yhzlid,ljxf,zhje) values ('S2','消费转现金',2,100,10)"));
+    addDiscountMember(kCard, 5, 500);
+    addStoredMember(QStringLiteral("8002"), 100, QStringLiteral("S1"), 5);
+    addStoredMember(QStringLiteral("8003"), 100, QStringLiteral("S2"), 5);
+    t.exec(QStringLiteral("update hyxx set hyje=50 where hykh in ('8002','8003')"));
+    t.exec(QStringLiteral("insert into xfxx (id,hykh,xfje,sdjf,xj,czk) values"
+                          " ('2023010110001','8001',50,5,50,0),('2023010110002','8002',50,5,20,30),"
+                          " ('2023010110003','8003',50,5,0,50)"));
+    ASSERT_TRUE(DeleteSale(t.db(), QStringLiteral("2023010110001")));
+    ASSERT_TRUE(DeleteSale(t.db(), QStringLiteral("2023010110002")));
+    EXPECT_EQ(DeleteSale(t.db(), QStringLiteral("2023010110003")).message(),
+              QStringLiteral("流水单号为2023010110003的消费没有记录当时所得的消费返现，删除后无法准确退回卡内金额，"
+                             "不能删除！"));
+    EXPECT_EQ(row(QStringLiteral("select hykh,hyjf,hyje,knje from hyxx order by hykh")),
+              QStringLiteral("8001/0/450/- 8002/0/0/130 8003/5/50/100"));
+    EXPECT_EQ(row(QStringLiteral("select id from xfxx")), QStringLiteral("2023010110003"));
+}
+
+TEST_F(Settlement, DeletedSalesKeepTheirNumbers) {
+    addDiscountMember(kCard);
+    const SaleResult first = settle(eligible25(), kCard, QStringLiteral("25.5"));
+    const SaleResult last = settle(eligible25(), kCard, QStringLiteral("25.5"));
+    ASSERT_TRUE(DeleteSale(t.db(), last.saleId));
+    ASSERT_TRUE(DeleteSale(t.db(), first.saleId));
+    // A printed receipt of the deleted sale never shares its number with a new one.
+    EXPECT_EQ(settle(eligible25(), kCard, QStringLiteral("25.5")).saleId, QStringLiteral("2024030110003"));
+}
+
+// The settlement refuses a payment that does not pay the amount to the cent
+// or takes from the card more than it holds, whoever hands it over.
+TEST_F(Settlement, PaymentMustPayTheAmountFromWhatTheCardHolds) {
+    addDiscountMember(kCard);
+    addStoredMember(QStringLiteral("8002"), 100);
+    const auto combined = [](double cash, double card) { return paidBy(PaymentMethods::Combined, cash, card); };
+    const Payment byCard = paidBy(PaymentMethods::StoredValue);
+    const struct {
+        QString card;
+        QString amount;
+        Payment payment;
+        const char* message;  // empty: stored
+    } cases[] = {
+        {kCard, "8.5", combined(0, 0), "付款合计0元与消费金额8.5元不符，不能消费！"},
+        {"8002", "8.5", combined(0, 1000), "付款合计1000元与消费金额8.5元不符，不能消费！"},
+        {"8002", "120", combined(10, 110), "储值卡付款110元超过卡内余额100元，不能消费！"},
+        {kCard, "8.5", byCard, "折扣卡会员不能用储值卡付款！"},
+        {"8002", "0.3", combined(0.1, 0.2), ""},
+    };
+    setOptions(QStringLiteral("xssfct=1"));
+    for (const auto& c : cases)
+        EXPECT_EQ(settle(eligible25(), c.card, c.amount, QStringLiteral("10"), c.payment).outcome.message(),
+                  QString::fromUtf8(c.message))
+            << c.message;
+    EXPECT_EQ(row(QStringLiteral("select xj,czk from xfxx")), QStringLiteral("0.1/0.2"));
+    EXPECT_EQ(row(QStringLiteral("select knje from hyxx order by hykh")), QStringLiteral("- 99.8"));
+}
+
+// Only "0" earns a stored-value member points at sales: blank or missing (a
+// file adopted from the old program) earns at neither sale nor recharge.
+TEST_F(Settlement, StoredValuePointsAtSalesOnlyWhenTheShopSaysSo) {
+    const struct {
+        QVariant setting;
+        double points;
+    } cases[] = {{QStringLiteral("0"), 2}, {QStringLiteral("1"), 0}, {QStringLiteral(""), 0}, {QVariant(), 0}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString card = QStringLiteral("900%1").arg(++n);
+        addStoredMember(card, 100);
+        t.exec(QStringLiteral("update njfsz set cxjfsz=?"), {c.setting});
+        ASSERT_TRUE(settle(eligible25(), card, QStringLiteral("25.5")).outcome);
+        EXPECT_EQ(number(QStringLiteral("select hyjf from hyxx where hykh=?"), {card}), c.points) << n;
+    }
 }
 
 TEST(SaleNumbers, UpgradeMakesThemUniqueUnlessTheFileHoldsOneTwice) {
