@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/data_module.h"
+#include "core/file_use.h"
 #include "core/formatting.h"
 #include "core/passwords.h"
 #include "db/jet_file.h"
@@ -717,6 +718,8 @@ Outcome ImportAccessToFile(const QString& oldFile, const QString& dataDir, const
         TDataModule5 db(dir, sideName);
         outcome = db.open() ? ImportJet(old, db, progress, summary) : Outcome::dbError(db.lastError());
         db.close();
+        // The side file's use mark goes with it, whatever becomes of the file.
+        QFile::remove(FileUseLock::lockPath(side));
     }
     if (outcome) {
         std::error_code error;

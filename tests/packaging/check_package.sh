@@ -87,7 +87,8 @@ done
 # Every library the program links comes from a package it depends on.
 libs="$(ldd "$program")"
 while read -r needed; do
-  path="$(awk -v lib="$needed" '$1 == lib {print $3}' <<<"$libs")"
+  # ldd names the dynamic loader by its path alone ("/lib64/ld-linux-x86-64.so.2 (0x…)").
+  path="$(awk -v lib="$needed" '$1 == lib {print $3; exit} $1 ~ ("/" lib "$") {print $1; exit}' <<<"$libs")"
   [ -n "$path" ] || { fail "$needed not found"; continue; }
   owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null || true)"
   owner="${owner%%:*}"
