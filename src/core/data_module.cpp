@@ -1,10 +1,12 @@
 #include "core/data_module.h"
 
 #include <QAtomicInt>
+#include <QCollator>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -13,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -185,6 +188,19 @@ void normalizeMoneyFunction(sqlite3_context* context, int, sqlite3_value** argum
         return;
     }
     sqlite3_result_double(context, NormalizeMoney(sqlite3_value_double(arguments[0])));
+}
+
+// The collation "pinyin": texts in the order the grids sort them (ICU's
+// Chinese collation), so that the engine can hand out a long list in that
+// order a page at a time. Texts the collation takes as equal are told apart
+// by their bytes: only equal texts compare equal, as on the server.
+int pinyinCollation(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    thread_local const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    const int order = collator.compare(QString::fromUtf8(static_cast<const char*>(a), lengthA),
+                                       QString::fromUtf8(static_cast<const char*>(b), lengthB));
+    if (order != 0) return order;
+    const int bytes = std::memcmp(a, b, size_t(std::min(lengthA, lengthB)));
+    return bytes != 0 ? bytes : lengthA - lengthB;
 }
 
 int reprepareCount(sqlite3_stmt* statement) {
@@ -416,6 +432,7 @@ bool TDataModule5::openConnection() {
 void AddSqlFunctions(sqlite3* handle) {
     sqlite3_create_function_v2(handle, "normalize_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                &normalizeMoneyFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(handle, "pinyin", SQLITE_UTF8, nullptr, &pinyinCollation, nullptr);
 }
 
 bool TDataModule5::openServer() {

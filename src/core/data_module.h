@@ -195,8 +195,9 @@ private:
 // passwords. False when the permissions could not be set.
 bool RestrictToOwner(const QString& path);
 
-// The program's own SQL functions (normalize_money), which its statements
-// use, on an engine connection. Every connection of the data module has them.
+// The program's own SQL functions (normalize_money) and the collation
+// "pinyin", which its statements use, on an engine connection. Every
+// connection of the data module has them.
 void AddSqlFunctions(sqlite3* handle);
 
 // A server url as it may be shown or logged: a password in it, in the url or

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class SqlRows;
@@ -100,4 +101,25 @@ private:
     std::shared_ptr<const SqlColumns> m_columns = noColumns();
     QList<QVariantList> m_rows;
     QString m_error;
+};
+
+// The rest of a list that is read a page at a time: next() reads the rows
+// that follow (a failed read ends the list), atEnd() tells when none are
+// left. sorted(), when set, reads the same list again from its start in the
+// order of one of its fields (an empty field: the list's own order), also a
+// page at a time: it returns the first page and puts what follows into rest.
+// A grid then never needs every row to sort a long list.
+struct MoreRows {
+    std::function<bool()> atEnd;
+    std::function<SqlRows()> next;
+    std::function<SqlRows(const QString& field, bool descending, MoreRows& rest)> sorted;
+};
+
+// A list as a grid shows it at first: every row, or the first page, the
+// pages after it and the figures of the whole list for the footer (one row:
+// the row count in "n", each summed column's total under its field name).
+struct PagedRows {
+    SqlRows first;
+    MoreRows more;
+    SqlRows totals;
 };

@@ -119,15 +119,25 @@ void TFrmHYGL_XG::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) m_search->setFocus();
 }
 
-// The grid lets go of the list it shows before it reads the next one: the
-// whole member list of a large shop is never held twice.
-void TFrmHYGL_XG::showRows(std::function<SqlRows()> query) {
+// The grid lets go of the list it shows before it reads the next one, and a
+// long list comes a page at a time as the operator scrolls.
+void TFrmHYGL_XG::showRows(std::function<PagedRows()> query) {
     m_query = std::move(query);
-    m_grid->reload(m_query);
+    m_grid->reloadPages(m_query);
+}
+
+void TFrmHYGL_XG::showMember(const QString& hykh) {
+    showRows([&db = m_ctx.db, hykh] { return PagedRows{LoadMember(db, hykh), {}, {}}; });
+}
+
+void TFrmHYGL_XG::showEveryMember(const QString& hykh) {
+    showRows([&db = m_ctx.db] { return MemberPages(db, QString()); });
+    // The member the operator worked on stays under the cursor, wherever it is in the list.
+    m_grid->selectWhere(QStringLiteral("hykh"), hykh);
 }
 
 void TFrmHYGL_XG::reload() {
-    if (m_query) m_grid->reload(m_query);
+    if (m_query) m_grid->reloadPages(m_query);
 }
 
 std::optional<SqlRow> TFrmHYGL_XG::currentMember() const {
@@ -137,7 +147,7 @@ std::optional<SqlRow> TFrmHYGL_XG::currentMember() const {
 
 void TFrmHYGL_XG::searchClicked() {
     if (!CheckPermission(m_ctx, QStringLiteral("hycx"))) return;
-    showRows([&db = m_ctx.db, text = m_search->text()] { return SearchMembers(db, text); });
+    showRows([&db = m_ctx.db, text = m_search->text()] { return MemberPages(db, text); });
 }
 
 void TFrmHYGL_XG::addClicked() {
@@ -145,9 +155,7 @@ void TFrmHYGL_XG::addClicked() {
     Session& s = m_ctx.session;
     s.Saved = 0;
     if (dialogs.addMember) dialogs.addMember(this);
-    if (s.Saved == 1 && !s.LastMemberCardNo.isEmpty()) {
-        showRows([&db = m_ctx.db, hykh = s.LastMemberCardNo] { return LoadMember(db, hykh); });
-    }
+    if (s.Saved == 1 && !s.LastMemberCardNo.isEmpty()) showMember(s.LastMemberCardNo);
 }
 
 void TFrmHYGL_XG::modifyClicked() {
@@ -168,9 +176,7 @@ void TFrmHYGL_XG::modifyClicked() {
     }
     s.EditedMemberLevel = kmc;
     if (dialogs.modifyMember) dialogs.modifyMember(hykh, this);
-    if (s.Saved == 1 && !s.LastMemberCardNo.isEmpty()) {
-        showRows([&db = m_ctx.db, card = s.LastMemberCardNo] { return LoadMember(db, card); });
-    }
+    if (s.Saved == 1 && !s.LastMemberCardNo.isEmpty()) showMember(s.LastMemberCardNo);
 }
 
 void TFrmHYGL_XG::deleteClicked() {
@@ -191,7 +197,7 @@ void TFrmHYGL_XG::rechargeClicked() {
     s.Saved = 0;
     if (!ReportOutcome(m_ctx, RechargeAllowed(m_ctx.db, hykh))) return;
     if (dialogs.recharge) dialogs.recharge(hykh, this);
-    if (s.Saved == 1) showRows([&db = m_ctx.db] { return SearchMembers(db, QString()); });
+    if (s.Saved == 1) showEveryMember(hykh);
 }
 
 void TFrmHYGL_XG::reportLossClicked() {
@@ -227,7 +233,7 @@ void TFrmHYGL_XG::cardLoss(CardLossAction action) {
         return;
     }
     s.Saved = 1;
-    showRows([&db = m_ctx.db] { return SearchMembers(db, QString()); });
+    showEveryMember(hykh);
 }
 
 void TFrmHYGL_XG::viewClicked() {

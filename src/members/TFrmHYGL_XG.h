@@ -55,7 +55,9 @@ protected:
 
 private:
     // Shows the rows of the query and remembers it for the reload after a delete.
-    void showRows(std::function<SqlRows()> query);
+    void showRows(std::function<PagedRows()> query);
+    void showMember(const QString& hykh);       // just that member
+    void showEveryMember(const QString& hykh);  // every member, the cursor on that one
     void reload();
     std::optional<SqlRow> currentMember() const;  // none before the first search or on an empty list
     void cardLoss(CardLossAction action);
@@ -64,5 +66,5 @@ private:
     QLineEdit* m_search;
     DataGrid* m_grid;
     QPushButton* m_other;  // 其他操作, a drop-down
-    std::function<SqlRows()> m_query;
+    std::function<PagedRows()> m_query;
 };

@@ -492,7 +492,7 @@ IntroducerPicker::IntroducerPicker(AppContext& ctx, QWidget* parent) : QDialog(p
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     resize(560, 360);
-    search();  // the whole list at once, as the operator expects
+    search();  // every member, a page at a time as the operator scrolls
 }
 
 bool IntroducerPicker::eventFilter(QObject* watched, QEvent* event) {
@@ -508,7 +508,7 @@ bool IntroducerPicker::eventFilter(QObject* watched, QEvent* event) {
 
 void IntroducerPicker::search() {
     const QString text = m_search->text();
-    m_grid->reload([this, &text] { return SearchMembers(m_ctx.db, text); });
+    m_grid->reloadPages([this, &text] { return MemberPages(m_ctx.db, text); });
 }
 
 void IntroducerPicker::choose() {

@@ -4,6 +4,7 @@
 
 #include "core/data_module.h"
 #include "core/formatting.h"
+#include "reports/report_pages.h"
 
 namespace {
 
@@ -83,20 +84,46 @@ PrefixCondition StartsWith(const QString& column, const QString& prefix) {
     return c;
 }
 
-SqlRows SearchMembers(TDataModule5& db, const QString& text) {
+namespace {
+
+// The members a search text finds, in the order the file reads them: the
+// whole list in the order they joined, a search in the order of the index
+// it reads (card number or name). The server gives no order of its own (a
+// modified member would move to the end), so it is told the same one.
+SortableList MemberList(const QString& text) {
+    SortableList list;
+    list.columns = kMemberColumns;
+    list.from = QStringLiteral("hyxx");
     const QString t = text.trimmed();
-    const QString select = QStringLiteral("select %1 from hyxx").arg(kMemberColumns);
-    // The file lists members as it reads them: the whole list in the order
-    // they joined, a search in the order of the index it reads (card number
-    // or name). The server gives no order of its own (a modified member
-    // would move to the end), so it is told the same one.
-    const bool server = db.isServer();
-    if (t.isEmpty()) return db.OpenSQL(select + (server ? QStringLiteral(" order by id") : QString()));
-    const QString column = IsWholeNumber(t) ? QStringLiteral("hykh") : QStringLiteral("hyxm");
-    const PrefixCondition c = StartsWith(column, t);
-    return db.OpenSQL(select + QStringLiteral(" where ") + c.sql +
-                          (server ? QStringLiteral(" order by %1, id").arg(column) : QString()),
-                      c.params);
+    if (t.isEmpty()) {
+        list.key = QStringList{QStringLiteral("id")};
+    } else {
+        const QString column = IsWholeNumber(t) ? QStringLiteral("hykh") : QStringLiteral("hyxm");
+        const PrefixCondition c = StartsWith(column, t);
+        list.conditions.add(c.sql, c.params);
+        list.key = QStringList{column, QStringLiteral("id")};
+    }
+    for (const QString& column : kMemberColumns.split(QLatin1Char(',')))
+        list.sortable.insert(column, {column, SortKind::Text});
+    for (const char* column : {"id", "hyjf", "hyje", "knje", "syje"})
+        list.sortable.insert(QLatin1String(column), {QLatin1String(column), SortKind::Number});
+    for (const char* column : {"jrrq", "csrq"})
+        list.sortable.insert(QLatin1String(column), {QLatin1String(column), SortKind::Date});
+    list.sums = QStringList{QStringLiteral("hyjf"), QStringLiteral("hyje")};
+    return list;
+}
+
+}  // namespace
+
+SqlRows SearchMembers(TDataModule5& db, const QString& text) {
+    const SortableList list = MemberList(text);
+    return db.OpenSQL(QStringLiteral("select %1 from %2 where %3 order by %4")
+                          .arg(list.columns, list.from, list.conditions.text(), list.key.join(QLatin1Char(','))),
+                      list.conditions.params());
+}
+
+PagedRows MemberPages(TDataModule5& db, const QString& text, int pageRows) {
+    return ReadSortableList(db, MemberList(text), pageRows);
 }
 
 SqlRows LoadMember(TDataModule5& db, const QString& hykh) {

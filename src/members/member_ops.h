@@ -16,6 +16,14 @@ class TDataModule5;
 // trimmed first and taken literally (no wildcards).
 SqlRows SearchMembers(TDataModule5& db, const QString& text);
 
+// Rows read per page of a long member list: a few screenfuls.
+inline constexpr int kMemberPageRows = 500;
+
+// The same members read a page at a time, as the member list shows them: the
+// first page now, the rest as the operator scrolls (also in the order of any
+// column of the list) and the count and sums of the whole list.
+PagedRows MemberPages(TDataModule5& db, const QString& text, int pageRows = kMemberPageRows);
+
 // The member row of one card number (no row when it does not exist).
 SqlRows LoadMember(TDataModule5& db, const QString& hykh);
 

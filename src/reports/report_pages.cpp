@@ -2,6 +2,8 @@
 
 #include "core/data_module.h"
 
+#include <memory>
+
 namespace {
 
 QString keyName(int i) { return QStringLiteral("xl_key%1").arg(i); }
@@ -12,17 +14,96 @@ QStringList SaleKey() { return {QStringLiteral("xfxx.xfrq"), QStringLiteral("xfx
 
 QStringList RechargeKey() { return {QStringLiteral("hyjf.jfrq"), QStringLiteral("hyjf.hykh")}; }
 
-ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
-                          const QStringList& key) {
-    ReportRun run = ListingRun(columns, from, conditions);
+ReportPages KeysetPages(const QString& columns, const QString& from, const ReportConditions& conditions,
+                        const QStringList& key, const QList<bool>& descending) {
     QStringList keyColumns;
     for (int i = 0; i < key.size(); ++i) keyColumns.append(key[i] + QStringLiteral(" as ") + keyName(i));
     ReportPages pages;
     pages.head = QStringLiteral("SELECT %1, %2 FROM %3 where ").arg(columns, keyColumns.join(QStringLiteral(", ")), from);
     pages.conditions = conditions;
     pages.key = key;
-    run.pages = std::move(pages);
+    pages.descending = descending;
+    return pages;
+}
+
+ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
+                          const QStringList& key) {
+    ReportRun run = ListingRun(columns, from, conditions);
+    run.pages = KeysetPages(columns, from, conditions, key);
     return run;
+}
+
+SortKey ColumnSortKey(const QString& expression, SortKind kind, bool descending, DatabaseEngine engine) {
+    switch (kind) {
+        case SortKind::Number:
+            return {{QStringLiteral("case when %1 is null then 0 else 1 end").arg(expression),
+                     QStringLiteral("coalesce(%1, 0)").arg(expression)},
+                    {descending, descending}};
+        case SortKind::Date:
+            // ISO dates: the order of their characters is the order of the days.
+            return {{QStringLiteral("coalesce(%1, '')").arg(expression)}, {descending}};
+        case SortKind::Text:
+            break;
+    }
+    // The grid sorts names with ICU's Chinese collation; the file has it as
+    // "pinyin" (AddSqlFunctions), the server as its own ICU collation of the
+    // same locale. An empty text sorts before every other.
+    const QString collation =
+        engine == DatabaseEngine::PostgreSQL ? QStringLiteral("\"zh-Hans-CN-x-icu\"") : QStringLiteral("pinyin");
+    return {{QStringLiteral("coalesce(%1, '') collate %2").arg(expression, collation)}, {descending}};
+}
+
+namespace {
+
+SqlRows readSortedPages(TDataModule5& db, const std::shared_ptr<const SortableList>& list, int pageRows,
+                        const QString& field, bool descending, MoreRows& rest);
+
+MoreRows morePages(TDataModule5& db, const std::shared_ptr<const SortableList>& list, int pageRows,
+                   const std::shared_ptr<ReportPager>& pager) {
+    MoreRows more;
+    more.atEnd = [pager] { return pager->atEnd(); };
+    more.next = [pager] { return pager->next(); };
+    more.sorted = [&db, list, pageRows](const QString& field, bool descending, MoreRows& rest) {
+        return readSortedPages(db, list, pageRows, field, descending, rest);
+    };
+    return more;
+}
+
+SqlRows readSortedPages(TDataModule5& db, const std::shared_ptr<const SortableList>& list, int pageRows,
+                        const QString& field, bool descending, MoreRows& rest) {
+    SortKey order;
+    const auto column = list->sortable.constFind(field);
+    if (column != list->sortable.constEnd())
+        order = ColumnSortKey(column->first, column->second, descending, db.engine());
+    for (const QString& k : list->key) {
+        order.key.append(k);
+        order.descending.append(false);
+    }
+    auto pager = std::make_shared<ReportPager>(
+        db, KeysetPages(list->columns, list->from, list->conditions, order.key, order.descending), pageRows);
+    SqlRows first = pager->next();
+    rest = morePages(db, list, pageRows, pager);
+    return first;
+}
+
+}  // namespace
+
+PagedRows ReadSortableList(TDataModule5& db, const SortableList& list, int pageRows) {
+    PagedRows rows;
+    rows.first = readSortedPages(db, std::make_shared<const SortableList>(list), pageRows, QString(), false,
+                                 rows.more);
+    if (!rows.first.ok() || rows.more.atEnd()) {
+        // One page is the whole list: the grid holds it and sorts it itself.
+        rows.more = {};
+        return rows;
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2 where %3").arg(list.columns, list.from, list.conditions.text());
+    rows.totals = db.OpenSQL(ListingTotalsSql(select, list.sums), list.conditions.params());
+    if (!rows.totals.ok()) {
+        rows.first = SqlRows::failed(rows.totals.error());
+        rows.more = {};
+    }
+    return rows;
 }
 
 void UseDaySumsTotals(ReportPages& pages, const QString& from, const QStringList& sums, const QDate& start,
@@ -62,6 +143,7 @@ std::pair<QString, QVariantList> ReportPager::pageStatement() const {
     const QStringList& key = m_pages.key;
     QString sql = m_pages.head;
     QVariantList params;
+    const auto descending = [this](int i) { return i < m_pages.descending.size() && m_pages.descending[i]; };
     if (!m_last.isEmpty()) {
         // After the last key in key order. The bound on the first key comes
         // first: it is where the engine starts its range on the index of that
@@ -73,14 +155,18 @@ std::pair<QString, QVariantList> ReportPager::pageStatement() const {
                 terms.append(key[j] + QStringLiteral(" = ?"));
                 params.append(m_last[j]);
             }
-            terms.append(key[i] + QStringLiteral(" > ?"));
+            terms.append(key[i] + (descending(i) ? QStringLiteral(" < ?") : QStringLiteral(" > ?")));
             params.append(m_last[i]);
             after.append(terms.join(QStringLiteral(" and ")));
         }
-        sql += QStringLiteral("%1 >= ? and (%2) and ").arg(key[0], after.join(QStringLiteral(" or ")));
+        sql += QStringLiteral("%1 %2 ? and (%3) and ")
+                   .arg(key[0], descending(0) ? QStringLiteral("<=") : QStringLiteral(">="),
+                        after.join(QStringLiteral(" or ")));
         params.prepend(m_last[0]);
     }
-    sql += m_pages.conditions.text() + QStringLiteral(" order by ") + key.join(QStringLiteral(", ")) +
+    QStringList order;
+    for (int i = 0; i < key.size(); ++i) order.append(key[i] + (descending(i) ? QStringLiteral(" desc") : QString()));
+    sql += m_pages.conditions.text() + QStringLiteral(" order by ") + order.join(QStringLiteral(", ")) +
            QStringLiteral(" limit ") + QString::number(m_pageRows);
     params += m_pages.conditions.params();
     return {sql, params};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -20,6 +22,11 @@ QStringList SaleKey();
 // recharges of one second come in one page).
 QStringList RechargeKey();
 
+// "SELECT <columns> FROM <from> where <conditions>" read in pages by the key
+// (each expression descending where `descending` says so).
+ReportPages KeysetPages(const QString& columns, const QString& from, const ReportConditions& conditions,
+                        const QStringList& key, const QList<bool>& descending = {});
+
 // A listing as ListingRun makes it, also read in pages by the key.
 ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
                           const QStringList& key);
@@ -38,6 +45,36 @@ QString DaySumsWithGoods(const QString& table);
 // "select count(*) as n, total(f) as f, … from (<listing>) s": the row count
 // and the totals of the fields (names without their "table." part).
 QString ListingTotalsSql(const QString& listingSql, const QStringList& sumFields);
+
+// How a column's values are ordered: texts in pinyin order, numbers by
+// value, dates (ISO text) as they are written.
+enum class SortKind { Text, Number, Date };
+
+// The key that orders a list by one column as the grid sorts a list read
+// whole: empty values first, then the values (names in the grid's pinyin
+// order, on either engine); descending turns that round. The list's own key
+// follows it, ascending, so equal values keep the list's order. Never NULL.
+struct SortKey {
+    QStringList key;
+    QList<bool> descending;
+};
+SortKey ColumnSortKey(const QString& expression, SortKind kind, bool descending, DatabaseEngine engine);
+
+// A list read a page at a time in the order of its key, which a grid may
+// also ask for in the order of any of its sortable columns.
+struct SortableList {
+    QString columns;  // of the select, without the key
+    QString from;
+    ReportConditions conditions;
+    QStringList key;  // the list's own order; unique with its last expression
+    QHash<QString, std::pair<QString, SortKind>> sortable;  // grid field -> expression, kind
+    QStringList sums;  // fields the grid's footer sums
+};
+
+// The first page of the list; when there are more, the rest (also in any
+// sortable column's order, MoreRows::sorted) and the footer figures of the
+// whole list. A failed read leaves `first` failed.
+PagedRows ReadSortableList(TDataModule5& db, const SortableList& list, int pageRows = kReportPageRows);
 
 // Reads the pages of a listing one after another.
 class ReportPager final {

@@ -80,6 +80,8 @@ struct ReportPages {
     // Key expressions, most significant first; the conditions make them
     // never NULL.
     QStringList key;
+    // Which key expressions are read in descending order (none when empty).
+    QList<bool> descending;
     // The footer figures of the whole listing in one row: "n" the row count,
     // each summed grid column's total under its field name. Empty: summed over
     // the listing's own select (ListingTotalsSql).

@@ -479,7 +479,7 @@ void TFrmHYXF::showNotice() {
 
 void TFrmHYXF::showBrowseList() {
     m_choiceHint->hide();
-    m_browse->reload([this] { return BrowseMembers(m_ctx.db); });
+    m_browse->reloadPages([this] { return BrowseMemberPages(m_ctx.db); });
     m_body->setCurrentIndex(1);
     m_browse->setFocus();
 }

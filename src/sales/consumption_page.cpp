@@ -6,6 +6,7 @@
 
 #include "core/data_module.h"
 #include "core/formatting.h"
+#include "reports/report_pages.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ const QString kMemberSelect = QStringLiteral(
     " from hyxx h where ");
 
 // The members as the browse list shows them.
-const QString kBrowseSelect = QStringLiteral(
-    "select hykh,hyxm,klxmc,kmc,trim(coalesce(yddh,''))||'  '||trim(coalesce(gddh,'')) as yddh from hyxx");
+const QString kBrowsePhones = QStringLiteral("trim(coalesce(yddh,''))||'  '||trim(coalesce(gddh,''))");
+const QString kBrowseColumns = QStringLiteral("hykh,hyxm,klxmc,kmc,%1 as yddh").arg(kBrowsePhones);
+const QString kBrowseSelect = QStringLiteral("select %1 from hyxx").arg(kBrowseColumns);
 
 QString PhoneDigits(const QString& text) {
     QString digits = text.trimmed();
@@ -124,7 +126,16 @@ bool LooksLikePhoneNumber(const QString& text) {
     return digits >= 7 && digits <= 15;
 }
 
-SqlRows BrowseMembers(TDataModule5& db) { return db.OpenSQL(kBrowseSelect + QStringLiteral(" order by hykh")); }
+PagedRows BrowseMemberPages(TDataModule5& db, int pageRows) {
+    SortableList list;
+    list.columns = kBrowseColumns;
+    list.from = QStringLiteral("hyxx");
+    list.key = QStringList{QStringLiteral("hykh"), QStringLiteral("id")};
+    for (const char* column : {"hykh", "hyxm", "klxmc", "kmc"})
+        list.sortable.insert(QLatin1String(column), {QLatin1String(column), SortKind::Text});
+    list.sortable.insert(QStringLiteral("yddh"), {kBrowsePhones, SortKind::Text});
+    return ReadSortableList(db, list, pageRows);
+}
 
 SqlRows MembersNamed(TDataModule5& db, const QString& hyxm) {
     return db.OpenSQL(kBrowseSelect + QStringLiteral(" where hyxm=? order by hykh"), {hyxm.trimmed()});

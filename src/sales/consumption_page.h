@@ -6,6 +6,7 @@
 
 #include "core/outcome.h"
 #include "core/sql_rows.h"
+#include "members/member_ops.h"
 
 class TDataModule5;
 
@@ -70,9 +71,11 @@ std::optional<ConsumptionMember> FindMemberByCard(TDataModule5& db, const QStrin
 // blanks or '-' between them and a leading '+', 7 to 15 digits in all.
 bool LooksLikePhoneNumber(const QString& text);
 
-// Every member as the browse list shows them: hykh, hyxm, klxmc, kmc, yddh
-// (mobile and fixed-line number).
-SqlRows BrowseMembers(TDataModule5& db);
+// Every member as the browse list shows them, by card number: hykh, hyxm,
+// klxmc, kmc, yddh (mobile and fixed-line number), read a page at a time
+// (also in the order of any of these columns) with the count of the whole
+// list.
+PagedRows BrowseMemberPages(TDataModule5& db, int pageRows = kMemberPageRows);
 // The browse list of the members with exactly this name (blanks around it
 // do not count). Several members may share a name: the cashier chooses.
 SqlRows MembersNamed(TDataModule5& db, const QString& hyxm);

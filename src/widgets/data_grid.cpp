@@ -107,9 +107,9 @@ int fieldColumn(const SqlRows& rows, const QString& field) {
     return c < 0 && dot >= 0 ? rows.columnIndex(field.mid(dot + 1)) : c;
 }
 
-int findRow(const SqlRows& rows, const QString& field, const QVariant& wanted) {
+int findRow(const SqlRows& rows, const QString& field, const QVariant& wanted, int from = 0) {
     const int c = fieldColumn(rows, field);
-    for (int r = 0; c >= 0 && r < rows.size(); ++r)
+    for (int r = from; c >= 0 && r < rows.size(); ++r)
         if (sameValue(rows.at(r, c), wanted)) return r;
     return -1;
 }
@@ -225,6 +225,19 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
         if (m_table->currentIndex().isValid()) m_table->scrollTo(m_table->currentIndex());
     });
+    // A long list sorted by its source comes back from its first page: the
+    // cursor stays on its record when that was read again, else it goes to
+    // the first row.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (m_reloading) return;
+        const int row = currentRow();
+        m_resortKey = !m_keyField.isEmpty() && row >= 0 ? value(row, m_keyField) : QVariant();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_reloading) return;
+        restoreCurrent(m_resortKey, -1, 0);
+        reportCurrent(false);
+    });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
         fitFooterFigures();
         m_footer->update();
@@ -283,11 +296,11 @@ void DataGrid::applyColumnLayout() {
 }
 
 void DataGrid::setRows(SqlRows rows) {
-    replaceRows([&rows] { return std::move(rows); }, false);
+    replaceRows([&rows] { return PagedRows{std::move(rows), {}, {}}; }, false);
 }
 
 void DataGrid::setRows(SqlRows first, MoreRows more, SqlRows totals) {
-    replaceRows([&first] { return std::move(first); }, false, std::move(more), std::move(totals));
+    replaceRows([&] { return PagedRows{std::move(first), std::move(more), std::move(totals)}; }, false);
 }
 
 bool DataGrid::hasMoreRows() const {
@@ -304,10 +317,14 @@ void DataGrid::showReadFailure(const QString& failure) {
 }
 
 void DataGrid::reload(const std::function<SqlRows()>& fetch) {
+    replaceRows([&fetch] { return PagedRows{fetch(), {}, {}}; }, true);
+}
+
+void DataGrid::reloadPages(const std::function<PagedRows()>& fetch) {
     replaceRows(fetch, true);
 }
 
-void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst, MoreRows more, SqlRows totals) {
+void DataGrid::replaceRows(const std::function<PagedRows()>& fetch, bool dropFirst) {
     QVariant key;
     const int current = currentRow();
     if (!m_keyField.isEmpty() && current >= 0) key = value(current, m_keyField);
@@ -317,11 +334,11 @@ void DataGrid::replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst
 
     m_reloading = true;
     if (dropFirst) m_model->clearRows();
-    SqlRows rows = fetch();
-    const bool columnsChange = !m_model->hasDeclaredColumns() && rows.columns() != columnsBefore;
+    PagedRows rows = fetch();
+    const bool columnsChange = !m_model->hasDeclaredColumns() && rows.first.columns() != columnsBefore;
     if (columnsChange) m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    QString failure = rows.ok() ? QString() : ReadFailureText(rows.error());
-    m_model->setRows(std::move(rows), std::move(more), std::move(totals));
+    QString failure = rows.first.ok() ? QString() : ReadFailureText(rows.first.error());
+    m_model->setRows(std::move(rows.first), std::move(rows.more), std::move(rows.totals));
     if (failure.isEmpty() && !m_model->moreFailure().isEmpty()) failure = ReadFailureText(m_model->moreFailure());
     showReadFailure(failure);
     if (columnsChange) applyColumnLayout();
@@ -350,15 +367,21 @@ void DataGrid::fitFooterFigures() {
 }
 
 void DataGrid::restoreCurrent(const QVariant& key, int screenRow, int scrollPosition) {
-    const int count = m_model->rowCount();
     int target = -1;
     if (!m_keyField.isEmpty() && key.isValid()) {
         target = m_model->viewRow(findRow(m_model->rows(), m_keyField, key));
+        // A list read in pages is read on as far as the place the record
+        // had: it is there again unless it went away.
+        while (target < 0 && screenRow >= m_model->rowCount() && m_model->canFetchMore()) {
+            const int read = m_model->rowCount();
+            m_model->fetchMore();
+            target = m_model->viewRow(findRow(m_model->rows(), m_keyField, key, read));
+        }
         // The record is gone (deleted): stay at its place, on the record that followed it.
-        if (target < 0 && screenRow >= 0) target = std::min(screenRow, count - 1);
+        if (target < 0 && screenRow >= 0) target = std::min(screenRow, m_model->rowCount() - 1);
         m_table->verticalScrollBar()->setValue(scrollPosition);
     }
-    if (target < 0 && count > 0) target = 0;
+    if (target < 0 && m_model->rowCount() > 0) target = 0;
     selectViewRow(target);
 }
 
@@ -430,8 +453,13 @@ void DataGrid::selectViewRow(int screenRow) {
 }
 
 bool DataGrid::selectWhere(const QString& field, const QVariant& wanted) {
-    fetchAll();
-    const int row = findRow(m_model->rows(), field, wanted);
+    // A list read in pages is read on only until the record turns up.
+    int row = findRow(m_model->rows(), field, wanted);
+    while (row < 0 && m_model->canFetchMore()) {
+        const int read = m_model->rowCount();
+        m_model->fetchMore();
+        row = findRow(m_model->rows(), field, wanted, read);
+    }
     if (row >= 0) selectRow(row);
     return row >= 0;
 }

@@ -45,9 +45,12 @@ public:
     void reload(const std::function<SqlRows()>& fetch);
     // A long list shown a page at a time: the first rows now, the others as
     // the operator scrolls down to them; the footer from the totals of the
-    // whole list (RowsModel::setRows). Sorting by a title, finding a text and
-    // selecting a record read the rest first.
+    // whole list (RowsModel::setRows). Sorting by a title asks the source for
+    // the new order when it can (MoreRows::sorted), else reads the rest first,
+    // as finding a text and selecting a record do.
     void setRows(SqlRows first, MoreRows more, SqlRows totals);
+    // As reload, for a list that may come a page at a time.
+    void reloadPages(const std::function<PagedRows()>& fetch);
     bool hasMoreRows() const;
     // Reads the rest of a list shown a page at a time, as printing and
     // export need every row; false when a read failed (the grid shows why).
@@ -107,8 +110,7 @@ protected:
 private:
     void applyColumnLayout();
     void fitFooterFigures();
-    void replaceRows(const std::function<SqlRows()>& fetch, bool dropFirst, MoreRows more = {},
-                     SqlRows totals = {});
+    void replaceRows(const std::function<PagedRows()>& fetch, bool dropFirst);
     void showReadFailure(const QString& failure);
     void restoreCurrent(const QVariant& key, int viewRow, int scrollPosition);
     void selectViewRow(int viewRow);
@@ -126,6 +128,7 @@ private:
     QLabel* m_findStatus;
     QLabel* m_readFailure;
     QString m_keyField;
+    QVariant m_resortKey;  // the record under the cursor while the source sorts the list
     int m_reported = -1;
     bool m_reloading = false;
 };

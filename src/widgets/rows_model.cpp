@@ -31,8 +31,13 @@ void RowsModel::setRows(SqlRows rows, MoreRows more, SqlRows totals) {
     m_more = std::move(more);
     m_totals = std::move(totals);
     m_moreFailure.clear();
-    // An order the operator chose stays; it needs every row.
-    if (m_sortColumn >= 0) {
+    m_sortedBySource = false;
+    // An order the operator chose stays: the source reads the list in that
+    // order when it can, else every row is read and sorted here.
+    if (m_sortColumn >= 0 && m_more.sorted) {
+        m_sortedBySource = readSorted(m_sortColumn, m_sortOrder, rows, m_more);
+        if (!m_sortedBySource) m_more = {};
+    } else if (m_sortColumn >= 0) {
         while (m_more.next && !m_more.atEnd()) {
             SqlRows page = m_more.next();
             if (!page.ok()) {
@@ -78,8 +83,9 @@ void RowsModel::fetchMore(const QModelIndex& parent) {
         return;
     }
     if (page.isEmpty()) return;
-    // Only an unsorted list is read in pages (sorting reads the rest first),
-    // so the new rows go to the end on screen as in the rows.
+    // A list read in pages is unsorted or comes in its sort order (sorting
+    // here reads the rest first), so the new rows go to the end on screen as
+    // in the rows.
     beginInsertRows({}, m_rows.size(), m_rows.size() + page.size() - 1);
     m_rows.append(std::move(page));
     endInsertRows();
@@ -189,9 +195,23 @@ SortValue classify(const QVariant& v, const GridColumn& column) {
 
 }  // namespace
 
+bool RowsModel::readSorted(int column, Qt::SortOrder order, SqlRows& rows, MoreRows& more) {
+    const QString field = column >= 0 && column < m_columns.size() ? m_columns[column].field : QString();
+    MoreRows rest;
+    SqlRows first = m_more.sorted(field, order == Qt::DescendingOrder, rest);
+    if (!first.ok()) {
+        m_moreFailure = first.error();
+        return false;
+    }
+    rows = std::move(first);
+    more = std::move(rest);
+    return true;
+}
+
 void RowsModel::applySort() {
     m_order.clear();
     m_rowOf.clear();
+    if (m_sortedBySource) return;
     if (m_sortColumn < 0 || m_sortColumn >= m_columns.size() || m_rows.isEmpty()) return;
     const int sc = m_sourceColumn[m_sortColumn];
     if (sc < 0) return;
@@ -250,6 +270,27 @@ void RowsModel::applySort() {
 
 void RowsModel::sort(int column, Qt::SortOrder order) {
     if (column == m_sortColumn && order == m_sortOrder) return;
+    if (m_more.sorted) {
+        // A long list comes again from its source in the new order, a page at
+        // a time; the grid puts the cursor back on its record if it was read.
+        SqlRows rows;
+        MoreRows more;
+        if (!readSorted(column, order, rows, more)) {
+            emit moreRowsFailed(m_moreFailure);
+            return;
+        }
+        beginResetModel();
+        m_ticks.clear();
+        m_rows = std::move(rows);
+        m_more = std::move(more);
+        m_sortColumn = column;
+        m_sortOrder = order;
+        m_sortedBySource = true;
+        applySort();
+        if (m_totals.isEmpty()) computeFooters();
+        endResetModel();
+        return;
+    }
     // Sorting a list read in pages sorts all of it, exactly as a list read
     // whole: the same order of empty values, numbers and names.
     if (column >= 0) fetchAll();

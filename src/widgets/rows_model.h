@@ -13,13 +13,6 @@
 
 #include <vector>
 
-// The rest of a list that is read a page at a time: next() reads the rows
-// that follow (a failed read ends the list), atEnd() tells when none are left.
-struct MoreRows {
-    std::function<bool()> atEnd;
-    std::function<SqlRows()> next;
-};
-
 // Table model over the rows of one select. It keeps a shared reference to the
 // rows (no copy) and formats a cell only when the view asks for it. Sorting is
 // a permutation of row numbers kept here, so "view row" and "source row" (the
@@ -37,7 +30,10 @@ public:
     // scrolls (canFetchMore / fetchMore). The footer shows the figures of the
     // whole list from totals: one row with the row count in "n" and each
     // summed column's total under the column's field name (without any
-    // "table." part); without a row there, from the rows read so far.
+    // "table." part); without a row there, from the rows read so far. When
+    // the list can be read again in another order (MoreRows::sorted), a sort
+    // by a title asks for that order a page at a time instead of reading
+    // every row.
     void setRows(SqlRows first, MoreRows more, SqlRows totals);
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
@@ -79,6 +75,9 @@ private:
     void resolveColumns();
     void computeFooters();
     void applySort();
+    // The list again from its start in the order of the column (-1: its own
+    // order), read by its source; false when that read failed.
+    bool readSorted(int column, Qt::SortOrder order, SqlRows& rows, MoreRows& more);
 
     QList<GridColumn> m_declared;
     QList<GridColumn> m_columns;  // declared, or derived from the rows
@@ -90,6 +89,7 @@ private:
     QStringList m_footers;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sortedBySource = false;  // the rows came in the sort order: nothing to sort here
     std::vector<int> m_order;  // view row -> source row; empty while unsorted
     std::vector<int> m_rowOf;  // source row -> view row; empty while unsorted
     QHash<qint64, bool> m_ticks;  // source row * columns + column -> ticked by the operator
