@@ -80,6 +80,20 @@ void BM_MemberList_SortByName(benchmark::State& state) {
     });
 }
 
+// Scrolling on in the list sorted by name: each iteration is the next page
+// read and shown, as the operator reaches the bottom of the rows read.
+void BM_MemberList_NextPageByName(benchmark::State& state) {
+    Session session;
+    SilentPrompter prompter;
+    AppContext ctx{ReportDb(), session, prompter};
+    TFrmHYGL_XG page(ctx, nullptr);
+    page.searchEdit()->clear();
+    DataGrid& grid = *page.grid();
+    page.searchClicked();
+    grid.tableView()->sortByColumn(grid.columnIndex(QStringLiteral("hyxm")), Qt::AscendingOrder);
+    measureFirstScreen(state, page, grid, [&] { grid.tableView()->model()->fetchMore({}); });
+}
+
 void BM_TillBrowse_FirstScreen(benchmark::State& state) {
     Session session;
     SilentPrompter prompter;
@@ -93,4 +107,5 @@ void BM_TillBrowse_FirstScreen(benchmark::State& state) {
 
 BENCHMARK(BM_MemberList_FirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_MemberList_SortByName)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_MemberList_NextPageByName)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TillBrowse_FirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
