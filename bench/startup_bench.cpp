@@ -263,6 +263,20 @@ pid_t launch(const std::string& display, const QString& dataDir) {
     return pid;
 }
 
+// The bare Qt window (with the login's controls, or empty), on the same
+// display with the same settings.
+pid_t launchBare(const std::string& display, bool empty = false) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        execl(XINGLAN_BARE_WINDOW, XINGLAN_BARE_WINDOW, empty ? "--empty" : static_cast<char*>(nullptr),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
 void stop(pid_t pid) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -310,9 +324,31 @@ void BM_Startup_LaunchToLogin(benchmark::State& state) {
             return;
         }
     }
-    double loginMs = 0, peakAtLogin = 0, peakAfter = 0;
+    // The bare window once untimed too, then launched before each run of ours.
+    const std::string bareTitle = "bare window";
+    stop(launchBare(display.name()));
+    double loginMs = 0, peakAtLogin = 0, peakAfter = 0, bareMs = 0, bareWorst = 0, oursWorst = 0, oursTotal = 0;
+    double emptyMs = 0;
     int runs = 0;
+    // Wall time until the bare window is mapped, or -1.
+    const auto timeBare = [&](bool empty) {
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t pid = launchBare(display.name(), empty);
+        const bool shown = display.waitFor(true, bareTitle, 0, kTimeoutMs) != 0;
+        const double ms = msSince(started);
+        stop(pid);
+        return shown ? ms : -1.0;
+    };
     for (auto _ : state) {
+        const double bare = timeBare(false);
+        const double empty = timeBare(true);
+        if (bare < 0 || empty < 0) {
+            state.SkipWithError("the bare window did not appear");
+            break;
+        }
+        bareMs += bare;
+        bareWorst = std::max(bareWorst, bare);
+        emptyMs += empty;
         const auto started = std::chrono::steady_clock::now();
         const pid_t pid = launch(display.name(), BenchDatabaseDir());
         const Window login = display.waitFor(true, loginTitle, 0, kTimeoutMs);
@@ -322,6 +358,8 @@ void BM_Startup_LaunchToLogin(benchmark::State& state) {
             state.SkipWithError("the login window did not appear");
             break;
         }
+        oursWorst = std::max(oursWorst, launchMs);
+        oursTotal += launchMs;
         peakAtLogin += statusMb(pid, "VmHWM");
         const auto pressed = std::chrono::steady_clock::now();
         logIn(display, login);
@@ -340,6 +378,12 @@ void BM_Startup_LaunchToLogin(benchmark::State& state) {
     state.counters["login_ms"] = loginMs / n;
     state.counters["peak_login_window_MB"] = peakAtLogin / n;
     state.counters["peak_after_login_MB"] = peakAfter / n;
+    state.counters["bare_ms"] = bareMs / n;
+    state.counters["bare_worst_ms"] = bareWorst;
+    state.counters["worst_ms"] = oursWorst;
+    state.counters["ratio_bare"] = oursTotal / std::max(bareMs, 1e-9);
+    state.counters["empty_ms"] = emptyMs / n;
+    state.counters["ratio_empty"] = oursTotal / std::max(emptyMs, 1e-9);
 }
 
 }  // namespace
