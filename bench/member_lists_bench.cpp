@@ -54,28 +54,30 @@ void measureFirstScreen(benchmark::State& state, QWidget& window, DataGrid& grid
     state.counters["peak_MB"] = VmHwmMb();
 }
 
-void BM_MemberList_FirstScreen(benchmark::State& state) {
+// A page of the program over the generated file, its search box empty.
+template <class Page>
+struct EmptySearch {
     Session session;
     SilentPrompter prompter;
     AppContext ctx{ReportDb(), session, prompter};
-    TFrmHYGL_XG page(ctx, nullptr);
-    page.searchEdit()->clear();
-    measureFirstScreen(state, page, *page.grid(), [&] { page.searchClicked(); });
+    Page page{ctx, nullptr};
+    EmptySearch() { page.searchEdit()->clear(); }
+};
+
+void BM_MemberList_FirstScreen(benchmark::State& state) {
+    EmptySearch<TFrmHYGL_XG> m;
+    measureFirstScreen(state, m.page, *m.page.grid(), [&] { m.page.searchClicked(); });
 }
 
 // A click on the title 会员姓名 of the full list, by turns ascending and
 // descending: the first screen of the list in pinyin order.
 void BM_MemberList_SortByName(benchmark::State& state) {
-    Session session;
-    SilentPrompter prompter;
-    AppContext ctx{ReportDb(), session, prompter};
-    TFrmHYGL_XG page(ctx, nullptr);
-    page.searchEdit()->clear();
-    DataGrid& grid = *page.grid();
-    page.searchClicked();
+    EmptySearch<TFrmHYGL_XG> m;
+    DataGrid& grid = *m.page.grid();
+    m.page.searchClicked();
     const int name = grid.columnIndex(QStringLiteral("hyxm"));
     int turn = 0;
-    measureFirstScreen(state, page, grid, [&] {
+    measureFirstScreen(state, m.page, grid, [&] {
         grid.tableView()->sortByColumn(name, turn++ % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
 }
@@ -83,24 +85,16 @@ void BM_MemberList_SortByName(benchmark::State& state) {
 // Scrolling on in the list sorted by name: each iteration is the next page
 // read and shown, as the operator reaches the bottom of the rows read.
 void BM_MemberList_NextPageByName(benchmark::State& state) {
-    Session session;
-    SilentPrompter prompter;
-    AppContext ctx{ReportDb(), session, prompter};
-    TFrmHYGL_XG page(ctx, nullptr);
-    page.searchEdit()->clear();
-    DataGrid& grid = *page.grid();
-    page.searchClicked();
+    EmptySearch<TFrmHYGL_XG> m;
+    DataGrid& grid = *m.page.grid();
+    m.page.searchClicked();
     grid.tableView()->sortByColumn(grid.columnIndex(QStringLiteral("hyxm")), Qt::AscendingOrder);
-    measureFirstScreen(state, page, grid, [&] { grid.tableView()->model()->fetchMore({}); });
+    measureFirstScreen(state, m.page, grid, [&] { grid.tableView()->model()->fetchMore({}); });
 }
 
 void BM_TillBrowse_FirstScreen(benchmark::State& state) {
-    Session session;
-    SilentPrompter prompter;
-    AppContext ctx{ReportDb(), session, prompter};
-    TFrmHYXF page(ctx, nullptr);
-    page.searchEdit()->clear();
-    measureFirstScreen(state, page, *page.browseGrid(), [&] { page.CxHuiyuanXinXi(); });
+    EmptySearch<TFrmHYXF> m;
+    measureFirstScreen(state, m.page, *m.page.browseGrid(), [&] { m.page.CxHuiyuanXinXi(); });
 }
 
 }  // namespace
