@@ -9,11 +9,11 @@
 #include <QStringList>
 #include <QThread>
 
-#include <libpq-fe.h>
 
 #include <algorithm>
 
 #include "core/data_module.h"
+#include "core/libpq_api.h"
 #include "core/server_connection.h"
 #include "db/schema.h"
 
@@ -176,11 +176,13 @@ private:
 
 ToolConnection ServerToolConnection(const QString& url) {
     ToolConnection result;
+    const LibPq* libpq = LoadLibPq(&result.error);
+    if (!libpq) return result;
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(url.toUtf8().constData(), &error);
+    PQconninfoOption* options = libpq->PQconninfoParse(url.toUtf8().constData(), &error);
     if (!options) {
         result.error = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
-        PQfreemem(error);
+        libpq->PQfreemem(error);
         return result;
     }
     QStringList settings;
@@ -194,7 +196,7 @@ ToolConnection ServerToolConnection(const QString& url) {
         value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
         settings << QStringLiteral("%1='%2'").arg(QLatin1String(option->keyword), value);
     }
-    PQconninfoFree(options);
+    libpq->PQconninfoFree(options);
     result.conninfo = settings.join(QLatin1Char(' '));
     return result;
 }
