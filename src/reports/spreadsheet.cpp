@@ -97,7 +97,7 @@ QString ProposedSpreadsheetName(const QString& title, const QDateTime& now) {
 }
 
 Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
-                         const std::function<void(int row)>& progress) {
+                         const std::function<bool(int row)>& progress) {
     const QByteArray file = QFile::encodeName(path);
     // A year's listing is hundreds of thousands of rows: held in the writer
     // as cells until the file is closed, they took hundreds of megabytes. Row
@@ -128,7 +128,11 @@ Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
             else
                 out.text(row, c, value.toString());
         }
-        if (progress && (r % 200 == 0 || r + 1 == table.rowCount)) progress(r + 1);
+        if (progress && (r % 200 == 0 || r + 1 == table.rowCount) && !progress(r + 1)) {
+            workbook.reset();
+            QFile::remove(path);
+            return Outcome::invalid(QStringLiteral("导出已取消"));
+        }
     }
     for (const QStringList& footer : table.footers) {
         for (int c = 0; c < footer.size(); ++c) out.text(row, c, footer[c]);
