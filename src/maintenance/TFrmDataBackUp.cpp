@@ -306,16 +306,17 @@ void TFrmDataBackUp::setWorking(bool working) {
     m_progress->setVisible(working);
     m_workNote->setVisible(working);
     if (working) {
-        m_workNote->setText((m_backupMode ? QStringLiteral("正在备份数据库，请稍候。")
-                                          : QStringLiteral("正在恢复数据库，请稍候。")) +
-                            QStringLiteral("完成之前不能关闭本窗口。"));
+        showStage(m_backupMode ? QStringLiteral("正在备份数据库，请稍候。") : QStringLiteral("正在恢复数据库，请稍候。"));
         m_progress->setRange(0, 100);
         m_progress->setValue(0);
-        m_progress->setFormat(QStringLiteral("%p%"));
         QApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
         QApplication::restoreOverrideCursor();
     }
+}
+
+void TFrmDataBackUp::showStage(const QString& stage) {
+    m_workNote->setText(stage + QStringLiteral("\n完成之前不能关闭本窗口。"));
 }
 
 CopyProgress TFrmDataBackUp::progressShown() {
@@ -326,15 +327,13 @@ CopyProgress TFrmDataBackUp::progressShown() {
 
 void TFrmDataBackUp::showProgress(qint64 done, qint64 total) {
     if (!m_working) return;  // a report that arrived after the end
-    if (total < 0) {
-        m_progress->setRange(0, 0);  // a server's tool at work: no measure of how far
-        m_progress->setFormat(QString());
-    } else if (total == 0) {
-        m_progress->setRange(0, 0);  // checking the copy: no measure of how far
-        m_progress->setFormat(QStringLiteral("正在检查…"));
+    if (total <= 0) {
+        // No measure of how far: a server's tool at work (-1), or the check
+        // of the copy (0), named above the bar, since a busy bar shows no text.
+        m_progress->setRange(0, 0);
+        if (total == 0) showStage(QStringLiteral("正在检查…"));
     } else {
         m_progress->setRange(0, 100);
         m_progress->setValue(int(done * 100 / total));
-        m_progress->setFormat(QStringLiteral("%p%"));
     }
 }

@@ -63,6 +63,8 @@ private:
     bool confirmServerRestore();
     void fillFiles();
     void showProgress(qint64 done, qint64 total);
+    // What the work is doing, above the note that the window stays open.
+    void showStage(const QString& stage);
     // Progress reported from the worker's thread, shown on the window's.
     CopyProgress progressShown();
     void setWorking(bool working);
