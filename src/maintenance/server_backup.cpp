@@ -146,8 +146,9 @@ public:
     TillsKeptOut(const TillsKeptOut&) = delete;
     TillsKeptOut& operator=(const TillsKeptOut&) = delete;
 
-    // Null when every other till is out, else why not.
-    QString keepOut() {
+    // Null when every other till is out, else why not. The pauses between
+    // two looks go through run: this connection stays on its thread.
+    QString keepOut(const WorkRunner& run) {
         if (!m_db.RunSQL(QStringLiteral("select pg_advisory_lock(%1)").arg(kRestoreMarkKey))) {
             return QStringLiteral("无法让其他收银台停止写入：") + m_db.lastError();
         }
@@ -163,7 +164,7 @@ public:
                 return QStringLiteral("还有 %1 个其他连接无法断开（可能属于其他数据库用户），请先关闭它们")
                     .arg(left.scalar().toInt());
             }
-            QThread::msleep(kPollMilliseconds);
+            RunWork(run, [] { QThread::msleep(kPollMilliseconds); });
         }
     }
 
@@ -249,7 +250,7 @@ Outcome RestoreServerDatabase(TDataModule5& db, const QString& file, const QDate
     if (!refusal.isNull()) return Outcome::invalid(refusal);
 
     TillsKeptOut tills(db);
-    if (const QString keptOut = tills.keepOut(); !keptOut.isNull()) return Outcome::invalid(keptOut);
+    if (const QString keptOut = tills.keepOut(run); !keptOut.isNull()) return Outcome::invalid(keptOut);
     // Every sale a till was told was saved is in this copy: none is saved
     // after it until the restore has ended.
     const QString kept = KeptBeforeRestore(QDir(db.appDir()).filePath(TDataModule5::databaseFileName()), now);
