@@ -4,7 +4,9 @@
 // iteration copies hundreds of megabytes, and the restore and the compaction
 // replace the file: run on a copy of the generated database (--db=DIR), one
 // iteration each, in the order they are registered (the restore brings back
-// the backup made first).
+// the backup made first). With $XINGLAN_BENCH_SERVER (a server database filled
+// by `xinglan --copy-to`) they run on that server instead; its restore ends
+// every other connection to it.
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,7 @@ struct Shop {
     Shop() : db(BenchDatabaseDir()), ctx{db, session, prompter} {
         session.AppDir = db.appDir();
         session.BackupMode = QStringLiteral("0");
+        if (const QString url = qEnvironmentVariable("XINGLAN_BENCH_SERVER"); !url.isEmpty()) db.setServer(url);
         if (!db.open()) {
             error = db.lastError();
         } else if (SchemaUpgradeDue(db)) {
