@@ -1,6 +1,7 @@
 #include "bench/bench_support.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 
@@ -175,16 +176,70 @@ double CpuMicroseconds() {
     return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
 }
 
+namespace {
+
+// The process of the engine alone, started once for the whole run on the
+// same file, fed one statement at a time.
+class EngineAlone final {
+public:
+    // Never destroyed: the process ends when ours does and its input closes.
+    static EngineAlone& instance() {
+        static EngineAlone* alone = new EngineAlone;
+        return *alone;
+    }
+    void prepare(const std::string& sql) {
+        if (sql == m_sql) return;
+        m_sql = sql;
+        const std::string answer = ask("P " + hex(sql));
+        if (answer != "ok") throw std::runtime_error("engine alone: " + answer + " -- " + sql);
+    }
+    // Processor microseconds of one run, prepared once or for this call.
+    double run(const std::vector<std::string>& params, bool preparedOnce) {
+        std::string line = preparedOnce ? "R" : "Q";
+        for (const std::string& p : params) line += " " + hex(p);
+        const std::string answer = ask(line);
+        if (answer.rfind("error", 0) == 0) throw std::runtime_error("engine alone: " + answer + " -- " + m_sql);
+        return std::stod(answer);
+    }
+
+private:
+    EngineAlone() {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(XINGLAN_ENGINE_ALONE),
+                        {QDir(BenchDatabaseDir()).absoluteFilePath(TDataModule5::databaseFileName())});
+        if (!m_process.waitForStarted()) throw std::runtime_error("engine alone: " + m_process.errorString().toStdString());
+    }
+    static std::string hex(const std::string& bytes) {
+        if (bytes.empty()) return "-";
+        return QByteArray::fromStdString(bytes).toHex().toStdString();
+    }
+    std::string ask(const std::string& line) {
+        m_process.write(QByteArray::fromStdString(line + "\n"));
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(-1)) throw std::runtime_error("engine alone: it ended");
+        }
+        return m_process.readLine().trimmed().toStdString();
+    }
+
+    QProcess m_process;
+    std::string m_sql;
+};
+
+}  // namespace
+
 void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& ours, RawQuery& raw,
                        const std::function<std::vector<std::string>(int)>& rawParams) {
     // Each iteration runs ours, the raw statement prepared per call and
-    // prepared once, on the same sample: a change of load on the machine
-    // weighs on all three alike and cannot flip a ratio. The one that runs
-    // first on a sample reads its pages cold, so the order turns with every
-    // iteration. Only our part is in the benchmark's own time.
+    // prepared once, here and in the engine's own process, on the same
+    // sample: a change of load on the machine weighs on all of them alike
+    // and cannot flip a ratio. The one that runs first on a sample reads its
+    // pages cold, so the order turns with every iteration. Only our part is
+    // in the benchmark's own time.
+    EngineAlone& alone = EngineAlone::instance();
+    alone.prepare(raw.sql());
     int i = 0;
     qint64 rows = 0;
-    double oursUs = 0, rawUs = 0, rawOnceUs = 0;
+    double oursUs = 0, rawUs = 0, rawOnceUs = 0, aloneUs = 0, aloneOnceUs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::vector<std::string> params = rawParams(i);
@@ -200,22 +255,15 @@ void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& o
             raw.run(params, preparedOnce);
             total += CpuMicroseconds() - started;
         };
-        switch (i % 3) {
-            case 0:
-                runOurs();
-                runRaw(false, rawUs);
-                runRaw(true, rawOnceUs);
-                break;
-            case 1:
-                runRaw(false, rawUs);
-                runRaw(true, rawOnceUs);
-                runOurs();
-                break;
-            default:
-                runRaw(true, rawOnceUs);
-                runOurs();
-                runRaw(false, rawUs);
-        }
+        const std::function<void()> runs[] = {
+            runOurs,
+            [&] { runRaw(false, rawUs); },
+            [&] { runRaw(true, rawOnceUs); },
+            [&] { aloneUs += alone.run(params, false); },
+            [&] { aloneOnceUs += alone.run(params, true); },
+        };
+        constexpr int kRuns = int(std::size(runs));
+        for (int k = 0; k < kRuns; ++k) runs[(i + k) % kRuns]();
         ++i;
         state.ResumeTiming();
     }
@@ -224,8 +272,12 @@ void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& o
     state.counters["ours_us"] = oursUs / calls;
     state.counters["raw_us"] = rawUs / calls;
     state.counters["raw_once_us"] = rawOnceUs / calls;
+    state.counters["alone_us"] = aloneUs / calls;
+    state.counters["alone_once_us"] = aloneOnceUs / calls;
     state.counters["ratio"] = oursUs / std::max(rawUs, 1e-9);
     state.counters["ratio_once"] = oursUs / std::max(rawOnceUs, 1e-9);
+    state.counters["ratio_alone"] = oursUs / std::max(aloneUs, 1e-9);
+    state.counters["ratio_alone_once"] = oursUs / std::max(aloneOnceUs, 1e-9);
 }
 
 double VmHwmMb() {

@@ -49,6 +49,7 @@ public:
     RawQuery& operator=(const RawQuery&) = delete;
 
     int run(const std::vector<std::string>& params, bool preparedOnce);  // rows read
+    const std::string& sql() const { return m_sql; }
 
 private:
     sqlite3* m_db;
@@ -64,9 +65,12 @@ double CpuMicroseconds();
 
 // Times `ours` in the benchmark loop and, interleaved with it in every
 // iteration on the same sample (in an order that turns from one iteration to
-// the next), the raw statement prepared each call and prepared once; reports
-// per call, in processor time: ours_us, raw_us, raw_once_us, and the ratios
-// of our time over each.
+// the next), the raw statement prepared each call and prepared once in this
+// process, and the same two in a process of the engine alone
+// (xinglan-engine-alone, which links nothing but SQLite); reports per call,
+// in processor time: ours_us, raw_us, raw_once_us, alone_us, alone_once_us,
+// and the ratios of our time over each (ratio, ratio_once, ratio_alone,
+// ratio_alone_once).
 void MeasureAgainstRaw(benchmark::State& state, const std::function<int(int)>& ours, RawQuery& raw,
                        const std::function<std::vector<std::string>(int)>& rawParams);
 

@@ -1,11 +1,13 @@
-// A till selling every 20 ms while the file is backed up, or checked after a
-// login. Both write to the file (the sales, the backup beside it): run them
-// on a copy of the generated database (--db=DIR), one iteration each.
+// A till selling every 20 ms while the file is backed up (数据备份, or an
+// automatic backup), or checked after a login. They write to the file (the
+// sales, the backup beside it): run them on a copy of the generated database
+// (--db=DIR), one iteration each.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -17,6 +19,7 @@
 #include "bench/bench_support.h"
 #include "core/data_module.h"
 #include "core/integrity_check.h"
+#include "maintenance/auto_backup.h"
 #include "maintenance/backup.h"
 
 namespace {
@@ -106,6 +109,7 @@ struct SalesOnTheLoop {
     Clock::time_point due;
     double longestMs = 0;
     double latestStartMs = 0;  // how long a sale waited behind a step of the check
+    int over50ms = 0;          // sales that waited longer than 50 ms
     int sold = 0;
     int failed = 0;
 
@@ -120,7 +124,9 @@ struct SalesOnTheLoop {
                 ++failed;
             const double late = std::chrono::duration<double, std::milli>(started - due).count();
             latestStartMs = std::max(latestStartMs, late);
-            longestMs = std::max(longestMs, std::max(late, 0.0) + millisecondsSince(started));
+            const double wait = std::max(late, 0.0) + millisecondsSince(started);
+            longestMs = std::max(longestMs, wait);
+            over50ms += wait > 50;
             due = Clock::now() + kSaleEvery;
         });
         due = Clock::now() + kSaleEvery;
@@ -169,7 +175,51 @@ void BM_Busy_CheckWhileSelling(benchmark::State& state) {
     state.counters["file_check_longest_sale_ms"] = till.longestMs;
 }
 
+// An automatic backup while this program's till sells every 20 ms from the
+// window's event loop: the copy is made by the till's own connection between
+// its sales.
+void BM_Busy_AutoBackupWhileSelling(benchmark::State& state) {
+    TDataModule5& db = BenchDb();
+    const QString folder = BackupFolder(db.appDir());
+    for (auto _ : state) {
+        // The sales alone first, for as long as the backup will take: how long
+        // one waits for the disk without a backup.
+        {
+            SalesOnTheLoop alone(db);
+            QEventLoop loop;
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+            loop.exec();
+            state.counters["alone_longest_sale_ms"] = alone.longestMs;
+            state.counters["alone_sales_over_50ms"] = alone.over50ms;
+            state.counters["alone_sales"] = alone.sold;
+        }
+        SalesOnTheLoop sales(db);
+        AutoBackupSchedule schedule(db, QStringLiteral("bench"));
+        QEventLoop loop;
+        AutoBackupResult result;
+        QObject::connect(&schedule, &AutoBackupSchedule::finished, &loop, [&](const AutoBackupResult& r) {
+            result = r;
+            loop.quit();
+        });
+        const auto started = Clock::now();
+        if (!schedule.atClosing()) {
+            state.SkipWithError("no automatic backup is due: they are switched off in this file");
+            return;
+        }
+        loop.exec();
+        state.counters["backup_s"] = millisecondsSince(started) / 1000;
+        state.counters["longest_sale_ms"] = sales.longestMs;
+        state.counters["latest_start_ms"] = sales.latestStartMs;
+        state.counters["sales"] = sales.sold;
+        state.counters["sales_over_50ms"] = sales.over50ms;
+        state.counters["sales_failed"] = sales.failed;
+        QFile::remove(QDir(folder).filePath(result.file));
+        if (!result.ok()) state.SkipWithError(qPrintable(result.error));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Busy_AutoBackupWhileSelling)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Busy_BackupWhileSelling)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Busy_CheckWhileSelling)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

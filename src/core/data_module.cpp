@@ -669,7 +669,7 @@ bool TDataModule5::settleLostCommit() {
 }
 
 QString TDataModule5::beginCopy(const QString& target) {
-    endCopy();
+    if (m_copy) return QStringLiteral("另一份数据库副本正在制作");
     if (!m_handle) return QStringLiteral("数据库未打开");
     if (sqlite3_open_v2(QFile::encodeName(target).constData(), &m_copyTarget, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK) {

@@ -125,8 +125,10 @@ public:
     // beginCopy: null on success. stepCopy: Done once the copy is complete and
     // closed, More while pages remain (or the file is busy), Failed with the
     // reason (empty when the copy was abandoned, by close()). endCopy lets go.
+    // One copy at a time: beginCopy refuses while another is being made.
     enum class CopyStep { More, Done, Failed };
     QString beginCopy(const QString& target);
+    bool copying() const { return m_copy != nullptr; }
     CopyStep stepCopy(int pages, QString* error);
     void endCopy();
 

@@ -7,9 +7,11 @@
 #include <QSet>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/data_module.h"
 #include "core/formatting.h"
@@ -104,38 +106,68 @@ QStringList BackupsToRemove(const QStringList& newestFirst, const KeepPolicy& ke
     return removed;
 }
 
-AutoBackupResult MakeAutoBackup(const AutoBackupJob& job) {
+namespace {
+
+// The copy's own name until it is checked: 数据备份 in the same minute writes
+// beside the same backup name, and neither may take the other's half-written
+// file for its own.
+QString ownName(const AutoBackupJob& job, const AutoBackupResult& result) {
+    return QDir(job.folder).filePath(QStringLiteral(".%1.auto").arg(result.file));
+}
+
+// The result as it starts: its name, or why the folder cannot take it.
+AutoBackupResult beginResult(const AutoBackupJob& job) {
     AutoBackupResult result;
     result.moment = job.moment;
     result.at = job.now;
     result.file = BackupFileName(job.now);
     result.error = folderProblem(job);
-    if (!result.error.isNull()) return result;
-    removeLeftovers(job.folder);
+    if (result.error.isNull()) removeLeftovers(job.folder);
+    return result;
+}
 
+// The checked copy own takes its backup name; older copies it replaces go.
+void placeAndRotate(const AutoBackupJob& job, const QString& own, AutoBackupResult& result) {
     const QString target = QDir(job.folder).filePath(result.file);
-    // A name of its own until the copy is checked: 数据备份 in the same
-    // minute writes beside the same backup name, and neither may take the
-    // other's half-written file for its own.
-    const QString own = QDir(job.folder).filePath(QStringLiteral(".%1.auto").arg(result.file));
-    const Outcome made = job.server ? DumpServerDatabase(job.source, own) : BackupDatabase(job.source, own);
-    if (!made) {
-        result.error = made.displayText();
-        return result;
-    }
     if (const QString error = MoveIntoPlace(own, target); !error.isNull()) {
         QFile::remove(own);
         result.error = QStringLiteral("备份文件 %1 未能写成：%2").arg(native(target), error);
-        return result;
+        return;
     }
     result.size = QFileInfo(target).size();
     // Only a copy that is now the newest in the folder replaces older ones: a
     // clock set back would otherwise thin out copies newer than this one.
     const QStringList backups = BackupsIn(job.folder);
-    if (backups.value(0) != result.file) return result;
+    if (backups.value(0) != result.file) return;
     for (const QString& name : BackupsToRemove(backups, job.keep)) {
         if (QFile::remove(QDir(job.folder).filePath(name))) result.removed << name;
     }
+}
+
+// After the program's connection copied the file into own: checked, on the
+// disk, named and rotated, on a thread of its own.
+AutoBackupResult finishCopy(const AutoBackupJob& job, AutoBackupResult result, const QString& own) {
+    if (const QString error = SealBackupCopy(own); !error.isNull()) {
+        QFile::remove(own);
+        result.error = QStringLiteral("备份文件 %1 未能写成：%2").arg(native(QDir(job.folder).filePath(result.file)), error);
+        return result;
+    }
+    placeAndRotate(job, own, result);
+    return result;
+}
+
+}  // namespace
+
+AutoBackupResult MakeAutoBackup(const AutoBackupJob& job) {
+    AutoBackupResult result = beginResult(job);
+    if (!result.ok()) return result;
+    const QString own = ownName(job, result);
+    const Outcome made = job.server ? DumpServerDatabase(job.source, own) : BackupDatabase(job.source, own);
+    if (!made) {
+        result.error = made.displayText();
+        return result;
+    }
+    placeAndRotate(job, own, result);
     return result;
 }
 
@@ -228,13 +260,39 @@ BackupHealth CheckBackupHealth(TDataModule5& db, const QDate& previousUse, const
     return {false, QStringLiteral("最近一次备份：") + shownTime(newest)};
 }
 
+namespace {
+
+// Pages the program's connection copies between two of the operator's
+// events: 512 KB of 4 KB pages, a few milliseconds even from the disk.
+constexpr int kPagesPerStep = 128;
+
+}  // namespace
+
 AutoBackupSchedule::AutoBackupSchedule(TDataModule5& db, QString host, QObject* parent)
-    : QObject(parent), m_db(db), m_host(std::move(host)) {}
+    : QObject(parent), m_db(db), m_host(std::move(host)), m_steps(new QTimer(this)) {
+    m_steps->setInterval(0);
+    connect(m_steps, &QTimer::timeout, this, &AutoBackupSchedule::copyStep);
+}
 
 AutoBackupSchedule::~AutoBackupSchedule() {
-    if (!m_thread) return;
     // The copy is finished rather than cut off; its record is lost with the
     // window, but the file is complete under its name.
+    if (m_copy) {
+        Copy copy = *std::exchange(m_copy, std::nullopt);
+        QString error;
+        TDataModule5::CopyStep step = TDataModule5::CopyStep::Failed;
+        if (m_db.transactionDepth() == 0 && (copy.begun || beginCopy(copy))) {
+            while ((step = m_db.stepCopy(kPagesPerStep, &error)) == TDataModule5::CopyStep::More) {
+            }
+        }
+        if (step == TDataModule5::CopyStep::Done) {
+            finishCopy(copy.job, copy.result, copy.file);
+        } else {
+            m_db.endCopy();
+            QFile::remove(copy.file);
+        }
+    }
+    if (!m_thread) return;
     m_thread->wait();
     delete m_thread;
 }
@@ -243,14 +301,14 @@ void AutoBackupSchedule::atLogin() {
     const QDateTime at = now();
     m_previousUse = NoteProgramUse(m_db, at.date());
     refreshHealth();
-    if (m_thread) return;
+    if (running()) return;
     if (const auto job = DueAutoBackup(m_db, BackupMoment::Login, at, m_host)) start(*job);
 }
 
 bool AutoBackupSchedule::atClosing() {
     const auto job = DueAutoBackup(m_db, BackupMoment::Closing, now(), m_host);
-    if (!job) return m_thread != nullptr;
-    if (m_thread) {
+    if (!job) return running();
+    if (running()) {
         m_next = job;
     } else {
         start(*job);
@@ -259,24 +317,77 @@ bool AutoBackupSchedule::atClosing() {
 }
 
 void AutoBackupSchedule::start(const AutoBackupJob& job) {
+    if (job.server) {
+        // The server's dump reads its own snapshot: no till waits for it.
+        runOffThread([job] { return MakeAutoBackup(job); });
+        return;
+    }
+    Copy copy{job, beginResult(job), {}, false};
+    if (!copy.result.ok()) {
+        ended(copy.result);
+        return;
+    }
+    copy.file = ownName(job, copy.result);
+    m_copy = copy;
+    m_steps->start();
+}
+
+void AutoBackupSchedule::copyStep() {
+    // A step inside an operation's transaction would copy its unfinished writes.
+    if (m_db.transactionDepth() > 0) return;
+    // The check of the file after a login copies it first.
+    if (!m_copy->begun && m_db.copying()) return;
+    QString error;
+    const TDataModule5::CopyStep step = m_copy->begun || beginCopy(*m_copy, &error)
+                                            ? m_db.stepCopy(kPagesPerStep, &error)
+                                            : TDataModule5::CopyStep::Failed;
+    if (step == TDataModule5::CopyStep::More) return;
+    m_steps->stop();
+    Copy copy = *std::exchange(m_copy, std::nullopt);
+    if (step == TDataModule5::CopyStep::Done) {
+        runOffThread([copy] { return finishCopy(copy.job, copy.result, copy.file); });
+        return;
+    }
+    QFile::remove(copy.file);
+    // Abandoned because a restore closed the connection: the restored file
+    // is another database, whose own backups take it from here.
+    if (error.isEmpty()) return;
+    copy.result.error = QStringLiteral("备份文件 %1 未能写成：%2")
+                            .arg(native(QDir(copy.job.folder).filePath(copy.result.file)), error);
+    ended(copy.result);
+}
+
+bool AutoBackupSchedule::beginCopy(Copy& copy, QString* error) {
+    QString why = CreatePrivateFile(copy.file);
+    if (why.isNull()) why = m_db.beginCopy(copy.file);
+    copy.begun = why.isNull();
+    if (error) *error = why;
+    return copy.begun;
+}
+
+void AutoBackupSchedule::runOffThread(std::function<AutoBackupResult()> work) {
     auto result = std::make_shared<AutoBackupResult>();
-    m_thread = QThread::create([job, result] { *result = MakeAutoBackup(job); });
+    m_thread = QThread::create([work = std::move(work), result] { *result = work(); });
     connect(m_thread, &QThread::finished, this, [this, result] {
         m_thread->wait();
         delete m_thread;
         m_thread = nullptr;
-        RecordAutoBackup(m_db, *result);
-        refreshHealth();
-        if (m_next) {
-            // The copy at closing holds what was saved since the login's began.
-            const AutoBackupJob next = *m_next;
-            m_next.reset();
-            start(next);
-        }
-        emit finished(*result);
+        ended(*result);
     });
     // Below the window's thread: the operator's work comes first.
     m_thread->start(QThread::LowPriority);
+}
+
+void AutoBackupSchedule::ended(const AutoBackupResult& result) {
+    RecordAutoBackup(m_db, result);
+    refreshHealth();
+    if (m_next) {
+        // The copy at closing holds what was saved since the login's began.
+        const AutoBackupJob next = *m_next;
+        m_next.reset();
+        start(next);
+    }
+    emit finished(result);
 }
 
 void AutoBackupSchedule::refreshHealth() {

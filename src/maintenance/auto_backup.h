@@ -104,13 +104,19 @@ Q_DECLARE_METATYPE(BackupHealth)
 // backups judge by the attempts recorded.
 BackupHealth CheckBackupHealth(TDataModule5& db, const QDate& previousUse, const QString& host);
 
-// Runs automatic backups on a thread of their own, one at a time, and
-// records each on the program's connection when it ends.
+// Makes the automatic backups while the program works, one at a time, and
+// records each on the program's connection when it ends. A file is copied by
+// the program's own connection a few pages at a time between the
+// operator's operations (a sale waits for one step of a few milliseconds at
+// most, and what it writes reaches the copy too; a commit of another program
+// on the file starts the copy over); the check of the copy, its name and the
+// rotation then run on a thread of their own. A server's dump runs on a
+// thread of its own from the start.
 class AutoBackupSchedule final : public QObject {
     Q_OBJECT
 public:
     AutoBackupSchedule(TDataModule5& db, QString host, QObject* parent = nullptr);
-    // Waits for a backup still running: its copy is finished, never cut off.
+    // Finishes a backup still running: its copy is completed, never cut off.
     ~AutoBackupSchedule() override;
 
     // After a login: notes the day of use, says how the backups stand and
@@ -119,7 +125,7 @@ public:
     // When the program closes: starts the closing backup when one is due.
     // True when one runs (or one still ran); finished() then follows.
     bool atClosing();
-    bool running() const { return m_thread != nullptr; }
+    bool running() const { return m_thread != nullptr || m_copy.has_value(); }
     BackupHealth health() const { return m_health; }
 
     std::function<QDateTime()> now = &QDateTime::currentDateTime;
@@ -129,7 +135,21 @@ signals:
     void finished(const AutoBackupResult& result);
 
 private:
+    // A file being copied by the program's connection.
+    struct Copy {
+        AutoBackupJob job;
+        AutoBackupResult result;
+        QString file;        // the copy's own name until it is checked
+        bool begun = false;  // the connection copies into file
+    };
+
     void start(const AutoBackupJob& job);
+    void copyStep();
+    // The program's connection starts copying into copy.file; false (with
+    // the reason in error) when it cannot.
+    bool beginCopy(Copy& copy, QString* error = nullptr);
+    void runOffThread(std::function<AutoBackupResult()> work);
+    void ended(const AutoBackupResult& result);
     void refreshHealth();
 
     TDataModule5& m_db;
@@ -137,5 +157,7 @@ private:
     QDate m_previousUse;
     BackupHealth m_health;
     QThread* m_thread = nullptr;
+    std::optional<Copy> m_copy;
+    class QTimer* m_steps;
     std::optional<AutoBackupJob> m_next;  // the closing backup, while the login's still runs
 };

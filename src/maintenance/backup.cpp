@@ -325,6 +325,23 @@ Outcome BackupDatabase(const QString& source, const QString& target, const CopyP
     return Outcome::ok();
 }
 
+QString SealBackupCopy(const QString& path) {
+    {
+        EngineFile copy;
+        if (QString error = copy.open(path, true); !error.isNull()) return error;
+        if (const QString problem = integrityProblem(copy); !problem.isNull())
+            return QStringLiteral("备份未通过完整性检查：") + problem;
+    }
+    // The copy was written without waiting for the disk (a scratch file until
+    // now); a backup must be on the disk before it takes a backup's name.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return systemError();
+    const bool synced = ::fsync(fd) == 0;
+    const QString error = synced ? QString() : systemError();
+    ::close(fd);
+    return error;
+}
+
 Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& now, const CopyProgress& progress,
                         const WorkRunner& run) {
     if (db.isServer()) return RestoreServerDatabase(db, file, now, progress, run);

@@ -37,6 +37,12 @@ QDateTime LastBackupTime(const QString& folder);
 // target's name and an older file there as it was. A missing folder is made.
 Outcome BackupDatabase(const QString& source, const QString& target, const CopyProgress& progress = {});
 
+// A copy the program's own connection made page by page (TDataModule5::
+// beginCopy) made a backup: checked by the engine as BackupDatabase checks
+// its copies, then written out to the disk. Null when it is sound and on
+// disk, else why not; the caller removes it then.
+QString SealBackupCopy(const QString& path);
+
 // Replaces the open database with the backup in file (on a server: see
 // RestoreServerDatabase). The backup must be a
 // sound member database of this program's layout or an older one (it is

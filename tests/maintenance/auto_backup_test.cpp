@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -346,4 +347,54 @@ TEST(AutoBackupSchedule, RunsOffTheWindowThreadAndFinishesItsCopyBeforeItGoes) {
         ASSERT_TRUE(copy.open());
         EXPECT_EQ(copy.OpenSQL(QStringLiteral("pragma integrity_check")).scalar().toString(), QStringLiteral("ok"));
     }
+}
+
+// The till sells while the copy is made: each sale waits for one step of the
+// copy at most, and the copy holds every sale saved before it was complete.
+TEST(AutoBackupSchedule, SalesMadeWhileTheFileIsCopiedReachTheCopy) {
+    TestDatabase t;
+    if (t.onServer()) GTEST_SKIP() << "the server's dump reads a snapshot of its own";
+    // Megabytes of rows, so that the copy takes many steps.
+    t.exec(QStringLiteral("create table filler (x text)"));
+    t.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<6000)"
+                          " insert into filler select printf('%800d', i) from n"));
+    std::unique_ptr<TDataModule5> otherProgram = t.connectAgain();
+
+    AutoBackupSchedule schedule(t.db(), kHere);
+    schedule.now = [] { return at("2026-03-10 09:00"); };
+    QSignalSpy finished(&schedule, &AutoBackupSchedule::finished);
+    int sold = 0;
+    int steps = 0;
+    QTimer till;
+    QObject::connect(&till, &QTimer::timeout, [&] {
+        ++steps;
+        if (steps == 3) {
+            // Another program on the same file: the copy starts over.
+            ASSERT_TRUE(otherProgram->RunSQL(QStringLiteral("insert into hyxx (hykh,hyxm) values ('other','另一程序')")));
+        }
+        Transaction sale(t.db());
+        ASSERT_TRUE(t.db().RunSQL(QStringLiteral("insert into hyxx (hykh,hyxm) values (?,'顾客')"),
+                                  {QStringLiteral("s%1").arg(sold, 4, 10, QLatin1Char('0'))}));
+        ASSERT_TRUE(sale.commit());
+        ++sold;
+    });
+    schedule.atLogin();
+    ASSERT_TRUE(schedule.running());
+    till.start(0);
+    ASSERT_TRUE(finished.wait(60000));
+    till.stop();
+    const AutoBackupResult result = finished.first().first().value<AutoBackupResult>();
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+
+    TDataModule5 copy(BackupFolder(t.dir()), result.file);
+    ASSERT_TRUE(copy.open());
+    EXPECT_EQ(copy.OpenSQL(QStringLiteral("pragma integrity_check")).scalar().toString(), QStringLiteral("ok"));
+    EXPECT_EQ(copy.OpenSQL(QStringLiteral("select count(*) from hyxx where hykh='other'")).scalar().toInt(), 1);
+    // Sales went on while the copy was made, and those saved before it was
+    // complete are in it, in order, with none missing.
+    const SqlRows inCopy = copy.OpenSQL(QStringLiteral("select hykh from hyxx where hykh like 's%' order by hykh"));
+    ASSERT_GT(inCopy.size(), 3);
+    for (int i = 0; i < inCopy.size(); ++i)
+        EXPECT_EQ(inCopy.row(i).text(QStringLiteral("hykh")), QStringLiteral("s%1").arg(i, 4, 10, QLatin1Char('0')));
+    EXPECT_LE(inCopy.size(), sold);
 }
