@@ -272,7 +272,11 @@ void TFrmDataBackUp::CompactDatabase(AppContext& ctx) {
     CompactionNotice notice;
     notice.show();
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    // The copies made beside the operator's work (the check after login, an
+    // automatic backup) wait until the file is rewritten.
+    ctx.db.holdCopies(true);
     const Compaction done = ::CompactDatabase(ctx.db, &runOffWindowThread);
+    ctx.db.holdCopies(false);
     QApplication::restoreOverrideCursor();
     notice.hide();
     if (done.outcome) {
