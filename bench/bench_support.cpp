@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "bench/raw_rows.h"
 #include "core/data_module.h"
 
 namespace {
@@ -132,28 +133,8 @@ int RawQuery::run(const std::vector<std::string>& params, bool preparedOnce) {
     for (int i = 0; i < int(params.size()); ++i) {
         sqlite3_bind_text(statement, i + 1, params[i].data(), int(params[i].size()), SQLITE_STATIC);
     }
-    int rows = 0;
-    const int columns = sqlite3_column_count(statement);
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(statement, c)) {
-                case SQLITE_INTEGER:
-                    benchmark::DoNotOptimize(sqlite3_column_int64(statement, c));
-                    break;
-                case SQLITE_FLOAT:
-                    benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:  // text and blobs are copied out, as any caller would
-                    m_scratch.assign(reinterpret_cast<const char*>(sqlite3_column_blob(statement, c)),
-                                     sqlite3_column_bytes(statement, c));
-                    benchmark::DoNotOptimize(m_scratch.data());
-            }
-        }
-    }
+    int rc = SQLITE_OK;
+    const int rows = ReadRawRows(statement, m_scratch, &rc);
     if (rc != SQLITE_DONE) throw std::runtime_error(std::string(sqlite3_errmsg(m_db)) + " -- " + m_sql);
     if (preparedOnce) {
         sqlite3_reset(statement);

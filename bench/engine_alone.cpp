@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include "bench/raw_rows.h"
+
 #include <time.h>
 
 #include <cstdio>
@@ -38,8 +40,6 @@ double cpuMicroseconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
-
-volatile double g_sink;
 
 }  // namespace
 
@@ -87,28 +87,8 @@ int main(int argc, char** argv) {
         }
         for (int i = 0; i < int(params.size()); ++i)
             sqlite3_bind_text(statement, i + 1, params[i].data(), int(params[i].size()), SQLITE_STATIC);
-        int rows = 0;
-        const int columns = sqlite3_column_count(statement);
-        int rc;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(statement, c)) {
-                    case SQLITE_INTEGER:
-                        g_sink = double(sqlite3_column_int64(statement, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        g_sink = sqlite3_column_double(statement, c);
-                        break;
-                    case SQLITE_NULL:
-                        break;
-                    default:
-                        scratch.assign(static_cast<const char*>(sqlite3_column_blob(statement, c)),
-                                       size_t(sqlite3_column_bytes(statement, c)));
-                        g_sink = double(scratch.size());
-                }
-            }
-        }
+        int rc = SQLITE_OK;
+        const int rows = ReadRawRows(statement, scratch, &rc);
         if (command == "Q") {
             sqlite3_finalize(statement);
         } else {

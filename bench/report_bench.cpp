@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -195,8 +196,35 @@ void BM_Report_Export10000Rows(benchmark::State& state) {
     state.counters["rows"] = grid.rowCount();
 }
 
+// A year's goods lines, already in the grid, exported: the writer's own
+// memory above the grid's (peak_writer_MB) and the time.
+void BM_Report_ExportYearOfGoodsLines(benchmark::State& state) {
+    const ReportRun run = GoodsSalesLines(LastDays(365));
+    DataGrid grid;
+    grid.setRows(ReportDb().OpenSQL(run.sql, run.params));
+    Session session;
+    SilentPrompter prompter;
+    AppContext ctx{ReportDb(), session, prompter};
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const double before = VmRssMb();
+        TDBGridEhToExcel exporter(ctx);
+        exporter.DBGridEh = &grid;
+        exporter.TitleName = QStringLiteral("商品消费明细");
+        exporter.ShowProgress = false;
+        exporter.chooseFile = [&](const QString&) { return dir.filePath(QStringLiteral("year.xlsx")); };
+        exporter.openFile = [](const QString&) { return true; };
+        exporter.RunExport();
+        state.counters["peak_writer_MB"] = VmHwmMb() - before;
+        state.counters["file_MB"] = QFileInfo(dir.filePath(QStringLiteral("year.xlsx"))).size() / 1048576.0;
+    }
+    state.counters["rows"] = grid.rowCount();
+}
+
 }  // namespace
 
+BENCHMARK(BM_Report_ExportYearOfGoodsLines)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Report_SalesSummary)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_SalesLines)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_SalesRanking)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);

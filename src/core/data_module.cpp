@@ -710,6 +710,7 @@ TDataModule5::CopyStep TDataModule5::stepCopy(int pages, QString* error) {
         error->clear();
         return CopyStep::Failed;
     }
+    if (m_copiesHeld) return CopyStep::More;
     const int rc = sqlite3_backup_step(m_copy, pages);
     if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return CopyStep::More;
     const int finished = sqlite3_backup_finish(m_copy);

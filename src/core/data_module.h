@@ -129,6 +129,10 @@ public:
     enum class CopyStep { More, Done, Failed };
     QString beginCopy(const QString& target);
     bool copying() const { return m_copy != nullptr; }
+    // While held, stepCopy copies nothing and answers More: 数据整理 rewrites
+    // the file on a connection of its own and holds it alone, and a step
+    // would wait for it on the window's thread.
+    void holdCopies(bool held) { m_copiesHeld = held; }
     CopyStep stepCopy(int pages, QString* error);
     void endCopy();
 
@@ -167,6 +171,7 @@ private:
     // The copy in progress (beginCopy), else null.
     sqlite3* m_copyTarget = nullptr;
     sqlite3_backup* m_copy = nullptr;
+    bool m_copiesHeld = false;
 };
 
 // All or nothing: statements run between construction and commit() are undone

@@ -5,13 +5,21 @@
 #include <QLocale>
 #include <QThread>
 
-#include <libpq-fe.h>
 
 #include <algorithm>
 #include <limits>
 #include <vector>
 
 #include "core/formatting.h"
+#include "core/libpq_api.h"
+
+namespace {
+
+// The client library, loaded by the first connection (connectAnew): every
+// call below is made with a connection or a result of it in hand.
+const LibPq& pq() { return *LoadLibPq(); }
+
+}  // namespace
 
 namespace {
 
@@ -40,7 +48,7 @@ constexpr int kReconnectPauseMs = 250;
 constexpr size_t kKeptStatements = 512;
 
 struct ResultDeleter {
-    void operator()(PGresult* result) const { PQclear(result); }
+    void operator()(PGresult* result) const { pq().PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
@@ -135,12 +143,12 @@ Bound bind(const QVariant& value) {
 
 // A cell in the form the file engine gives it.
 QVariant cell(const PGresult* result, int row, int column, Oid type) {
-    if (PQgetisnull(result, row, column)) {
+    if (pq().PQgetisnull(result, row, column)) {
         static const QVariant null{QMetaType::fromType<QString>()};
         return null;
     }
-    const char* text = PQgetvalue(result, row, column);
-    const int size = PQgetlength(result, row, column);
+    const char* text = pq().PQgetvalue(result, row, column);
+    const int size = pq().PQgetlength(result, row, column);
     switch (type) {
         case kInt2:
         case kInt4:
@@ -160,9 +168,9 @@ QVariant cell(const PGresult* result, int row, int column, Oid type) {
         }
         case kBytea: {
             size_t length = 0;
-            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+            unsigned char* bytes = pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
             QByteArray data(reinterpret_cast<const char*>(bytes), qsizetype(length));
-            PQfreemem(bytes);
+            pq().PQfreemem(bytes);
             return QVariant(data);
         }
         default:
@@ -172,14 +180,14 @@ QVariant cell(const PGresult* result, int row, int column, Oid type) {
 
 std::shared_ptr<const SqlColumns> columnsOf(const PGresult* result) {
     QStringList names;
-    const int count = PQnfields(result);
+    const int count = pq().PQnfields(result);
     names.reserve(count);
-    for (int i = 0; i < count; ++i) names << QString::fromUtf8(PQfname(result, i));
+    for (int i = 0; i < count; ++i) names << QString::fromUtf8(pq().PQfname(result, i));
     return std::make_shared<const SqlColumns>(std::move(names));
 }
 
 QString resultError(const PGresult* result) {
-    QString text = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    QString text = QString::fromUtf8(pq().PQresultErrorMessage(result)).trimmed();
     if (text.startsWith(QLatin1String("ERROR:"))) text = text.mid(6).trimmed();
     return text;
 }
@@ -238,7 +246,7 @@ QString ServerStatementText(const QString& sql, int* placeholders) {
 ServerConnection::ServerConnection() = default;
 
 ServerConnection::~ServerConnection() {
-    if (m_conn) PQfinish(m_conn);
+    if (m_conn) pq().PQfinish(m_conn);
 }
 
 bool ServerConnection::isOpen() const {
@@ -247,7 +255,7 @@ bool ServerConnection::isOpen() const {
 
 QString ServerConnection::connectionError(const char* what) const {
     // libpq's text runs over several lines; a message box shows it as one.
-    const QString reason = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).simplified() : QString();
+    const QString reason = m_conn ? QString::fromUtf8(pq().PQerrorMessage(m_conn)).simplified() : QString();
     return QString::fromUtf8(what) + reason;
 }
 
@@ -260,19 +268,23 @@ bool ServerConnection::connect(const QString& url, QString* error) {
 
 bool ServerConnection::connectAnew(const char* failure, QString* error) {
     if (m_conn) {
-        PQfinish(m_conn);
+        pq().PQfinish(m_conn);
         m_conn = nullptr;
     }
     m_prepared.clear();
+    if (QString why; !LoadLibPq(&why)) {
+        *error = QString::fromUtf8(failure) + why;
+        return false;
+    }
     const QByteArray target = m_url.toUtf8();
     // Given before the url, so that the url's own values win; the encoding
     // after it, because every text the program sends and reads is UTF-8.
     const char* keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding", nullptr};
     const char* values[] = {"10", "xinglan", target.constData(), "UTF8", nullptr};
-    m_conn = PQconnectdbParams(keywords, values, 1);
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+    m_conn = pq().PQconnectdbParams(keywords, values, 1);
+    if (!m_conn || pq().PQstatus(m_conn) != CONNECTION_OK) {
         *error = connectionError(failure);
-        if (m_conn) PQfinish(m_conn);
+        if (m_conn) pq().PQfinish(m_conn);
         m_conn = nullptr;
         return false;
     }
@@ -280,25 +292,25 @@ bool ServerConnection::connectAnew(const char* failure, QString* error) {
 }
 
 bool ServerConnection::admit(QString* error) {
-    Result set(PQexec(m_conn, kSessionSettings));
-    Result mark(PQexec(m_conn, QByteArray("select pg_try_advisory_xact_lock_shared(") +
+    Result set(pq().PQexec(m_conn, kSessionSettings));
+    Result mark(pq().PQexec(m_conn, QByteArray("select pg_try_advisory_xact_lock_shared(") +
                                    QByteArray::number(kRestoreMarkKey) + ")"));
     QString refusal;
-    if (PQresultStatus(set.get()) != PGRES_COMMAND_OK) {
+    if (pq().PQresultStatus(set.get()) != PGRES_COMMAND_OK) {
         refusal = resultError(set.get());
-    } else if (PQresultStatus(mark.get()) != PGRES_TUPLES_OK) {
+    } else if (pq().PQresultStatus(mark.get()) != PGRES_TUPLES_OK) {
         refusal = resultError(mark.get());
-    } else if (qstrcmp(PQgetvalue(mark.get(), 0, 0), "t") != 0) {
+    } else if (qstrcmp(pq().PQgetvalue(mark.get(), 0, 0), "t") != 0) {
         refusal = RestoringText();
     }
     if (refusal.isNull()) return true;
     *error = refusal;
-    PQfinish(m_conn);
+    pq().PQfinish(m_conn);
     m_conn = nullptr;
     return false;
 }
 
-bool ServerConnection::isBroken() const { return !m_conn || PQstatus(m_conn) != CONNECTION_OK; }
+bool ServerConnection::isBroken() const { return !m_conn || pq().PQstatus(m_conn) != CONNECTION_OK; }
 
 bool ServerConnection::reconnect(int waitMs, QString* error) {
     QElapsedTimer waited;
@@ -315,7 +327,7 @@ bool ServerConnection::ensureConnected(bool inTransaction, QString* error) {
         *error = QStringLiteral("数据库未打开");
         return false;
     }
-    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) return true;
+    if (m_conn && pq().PQstatus(m_conn) == CONNECTION_OK) return true;
     if (inTransaction) {
         *error = connectionError("与数据库服务器的连接已断开，本次操作未完成：");
         return false;
@@ -331,7 +343,7 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, b
     if (attempt(sql, params, rows, columns, affected, error)) return true;
     // Another till changed a table that a kept "select *" reads (a newer
     // program's upgrade): outside a transaction it is prepared again.
-    if (!inTransaction && PQstatus(m_conn) == CONNECTION_OK &&
+    if (!inTransaction && pq().PQstatus(m_conn) == CONNECTION_OK &&
         error->contains(QLatin1String("cached plan must not change result type"))) {
         forgetPrepared();
         if (rows) rows->clear();
@@ -343,7 +355,7 @@ bool ServerConnection::execute(const QString& sql, const QVariantList& params, b
     // line broke: its operation fails, and the next one connects again.
     // The start of a transaction is asked again too: nothing was done yet.
     const QString kind = firstWord(sql);
-    if (inTransaction || PQstatus(m_conn) == CONNECTION_OK ||
+    if (inTransaction || pq().PQstatus(m_conn) == CONNECTION_OK ||
         (kind != QLatin1String("select") && kind != QLatin1String("begin")))
         return false;
     if (!ensureConnected(false, error)) return false;
@@ -379,10 +391,10 @@ bool ServerConnection::attempt(const QString& sql, const QVariantList& params, Q
             const QByteArray name = "xl" + QByteArray::number(++m_nextName);
             std::vector<Oid> types;
             for (const Bound& b : bound) types.push_back(b.type);
-            Result prepared(PQprepare(m_conn, name.constData(), text.constData(), int(types.size()),
+            Result prepared(pq().PQprepare(m_conn, name.constData(), text.constData(), int(types.size()),
                                       types.empty() ? nullptr : types.data()));
-            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
-                *error = PQstatus(m_conn) == CONNECTION_OK
+            if (pq().PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+                *error = pq().PQstatus(m_conn) == CONNECTION_OK
                              ? resultError(prepared.get())
                              : connectionError("与数据库服务器的连接已断开，本次操作未完成：");
                 return false;
@@ -398,52 +410,52 @@ bool ServerConnection::attempt(const QString& sql, const QVariantList& params, Q
             lengths.push_back(int(b.text.size()));
             formats.push_back(b.format);
         }
-        result.reset(PQexecPrepared(m_conn, kept->second.name.constData(), int(bound.size()),
+        result.reset(pq().PQexecPrepared(m_conn, kept->second.name.constData(), int(bound.size()),
                                     values.empty() ? nullptr : values.data(),
                                     lengths.empty() ? nullptr : lengths.data(),
                                     formats.empty() ? nullptr : formats.data(), 0));
     } else if (params.isEmpty()) {
         // Transaction control, table and index changes, settings: run as sent.
-        result.reset(PQexec(m_conn, ServerStatementText(sql).toUtf8().constData()));
+        result.reset(pq().PQexec(m_conn, ServerStatementText(sql).toUtf8().constData()));
         // A kept "select *" must not go on with the columns a table had
         // before this connection changed it.
         static const QStringList kChanges{QStringLiteral("create"), QStringLiteral("alter"),
                                           QStringLiteral("drop")};
-        if (PQresultStatus(result.get()) == PGRES_COMMAND_OK && kChanges.contains(firstWord(sql)))
+        if (pq().PQresultStatus(result.get()) == PGRES_COMMAND_OK && kChanges.contains(firstWord(sql)))
             forgetPrepared();
     } else {
         *error = QStringLiteral("values can only be bound to select, insert, update and delete");
         return false;
     }
 
-    const ExecStatusType status = PQresultStatus(result.get());
+    const ExecStatusType status = pq().PQresultStatus(result.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        *error = PQstatus(m_conn) == CONNECTION_OK
+        *error = pq().PQstatus(m_conn) == CONNECTION_OK
                      ? resultError(result.get())
                      : connectionError("与数据库服务器的连接已断开，本次操作未完成：");
         return false;
     }
     // A commit after a failed statement ends the transaction as a rollback
     // without an error of its own: that must not read as saved.
-    if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0 && firstWord(sql) == QLatin1String("commit")) {
+    if (qstrcmp(pq().PQcmdStatus(result.get()), "ROLLBACK") == 0 && firstWord(sql) == QLatin1String("commit")) {
         *error = QStringLiteral("事务中有语句失败，整个事务已撤销");
         return false;
     }
-    if (affected) *affected = QByteArray(PQcmdTuples(result.get())).toLongLong();
+    if (affected) *affected = QByteArray(pq().PQcmdTuples(result.get())).toLongLong();
     if (columns) {
         if (!used) {
             *columns = columnsOf(result.get());
         } else {
-            if (!used->columns || used->columns->size() != PQnfields(result.get()))
+            if (!used->columns || used->columns->size() != pq().PQnfields(result.get()))
                 used->columns = columnsOf(result.get());
             *columns = used->columns;
         }
     }
     if (rows) {
-        const int count = PQntuples(result.get());
-        const int width = PQnfields(result.get());
+        const int count = pq().PQntuples(result.get());
+        const int width = pq().PQnfields(result.get());
         std::vector<Oid> types(static_cast<size_t>(width));
-        for (int c = 0; c < width; ++c) types[size_t(c)] = PQftype(result.get(), c);
+        for (int c = 0; c < width; ++c) types[size_t(c)] = pq().PQftype(result.get(), c);
         rows->reserve(count);
         for (int r = 0; r < count; ++r) {
             QVariantList values(width);
@@ -456,15 +468,15 @@ bool ServerConnection::attempt(const QString& sql, const QVariantList& params, Q
 }
 
 void ServerConnection::forgetPrepared() {
-    Result dropped(PQexec(m_conn, "deallocate all"));
+    Result dropped(pq().PQexec(m_conn, "deallocate all"));
     m_prepared.clear();
 }
 
 qint64 ServerConnection::lastInsertId() {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return 0;
+    if (!m_conn || pq().PQstatus(m_conn) != CONNECTION_OK) return 0;
     // The server's lastval() fails when no counter was used yet, and a failure
     // inside a transaction would undo it: the database's xl_lastval() catches that.
-    Result result(PQexec(m_conn, "select xl_lastval()"));
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) return 0;
-    return QByteArray(PQgetvalue(result.get(), 0, 0)).toLongLong();
+    Result result(pq().PQexec(m_conn, "select xl_lastval()"));
+    if (pq().PQresultStatus(result.get()) != PGRES_TUPLES_OK || pq().PQntuples(result.get()) != 1) return 0;
+    return QByteArray(pq().PQgetvalue(result.get(), 0, 0)).toLongLong();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -34,6 +36,44 @@ namespace {
 QString withReason(const QString& message, const QString& reason) {
     return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
 }
+
+// Runs work on a thread of its own and returns once it has ended. This
+// thread's events go on meanwhile: windows paint, timers fire, and the
+// operator's input reaches whatever window is not holding it back.
+void runOffWindowThread(const std::function<void()>& work) {
+    const std::unique_ptr<QThread> thread(QThread::create(work));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    // Also when the loop was ended early (the program quitting): the work
+    // is never cut off half-way.
+    thread->wait();
+}
+
+// What 数据整理 shows while the file is rewritten: the engine gives no
+// measure of how far it has come. It keeps the program's windows behind it
+// waiting and cannot be closed before the end.
+class CompactionNotice final : public QDialog {
+public:
+    CompactionNotice() {
+        setObjectName(QStringLiteral("compactionNotice"));
+        setWindowTitle(QStringLiteral("数据库整理"));
+        setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+        setWindowModality(Qt::ApplicationModal);
+        auto* text = new QLabel(QStringLiteral("正在整理数据库，请稍候。\n整理完成之前不能关闭本窗口。"), this);
+        auto* bar = new QProgressBar(this);
+        bar->setObjectName(QStringLiteral("compactionProgress"));
+        bar->setAccessibleName(QStringLiteral("整理进度"));
+        bar->setRange(0, 0);
+        bar->setMinimumWidth(320);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 20, 24, 20);
+        layout->addWidget(text);
+        layout->addWidget(bar);
+    }
+    void reject() override { QApplication::beep(); }
+};
 
 }  // namespace
 
@@ -84,6 +124,9 @@ TFrmDataBackUp::TFrmDataBackUp(AppContext& ctx, QWidget* parent)
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setAccessibleName(QStringLiteral("进度"));
     m_progress->setVisible(false);
+    m_workNote = new QLabel(this);
+    m_workNote->setObjectName(QStringLiteral("workNote"));
+    m_workNote->setVisible(false);
 
     auto* grid = new QGridLayout;
     grid->addWidget(prompt, 0, 0, 1, 2);
@@ -97,9 +140,10 @@ TFrmDataBackUp::TFrmDataBackUp(AppContext& ctx, QWidget* parent)
     grid->addLayout(folderRow, 2, 0, 1, 2);
     grid->addWidget(m_lastBackup, 3, 0, 1, 2);
     grid->addWidget(m_progress, 4, 0, 1, 2);
-    grid->addWidget(new BackupHistoryView(ctx, this), 5, 0, 1, 2);
+    grid->addWidget(m_workNote, 5, 0, 1, 2);
+    grid->addWidget(new BackupHistoryView(ctx, this), 6, 0, 1, 2);
     grid->setRowStretch(1, 3);
-    grid->setRowStretch(5, 2);
+    grid->setRowStretch(6, 2);
 
     m_ok = MakeButton(QStringLiteral("确定"), QStringLiteral("okButton"), this);
     m_cancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cancelButton"), this);
@@ -187,9 +231,14 @@ bool TFrmDataBackUp::SaveDatabaseAsDateTime(const QString& folder) {
         return false;
     }
     setWorking(true);
-    const CopyProgress progress = [this](qint64 d, qint64 total) { showProgress(d, total); };
-    const Outcome done = m_ctx.db.isServer() ? DumpServerDatabase(m_ctx.db.serverUrl(), target, progress)
-                                             : BackupDatabase(m_ctx.db.databasePath(), target, progress);
+    // The copy is made on connections of its own: the program's stays here.
+    const bool server = m_ctx.db.isServer();
+    const QString source = server ? m_ctx.db.serverUrl() : m_ctx.db.databasePath();
+    const CopyProgress progress = progressShown();
+    Outcome done = Outcome::ok();
+    runOffWindowThread([&] {
+        done = server ? DumpServerDatabase(source, target, progress) : BackupDatabase(source, target, progress);
+    });
     setWorking(false);
     m_reason = done.displayText();
     return done.isOk();
@@ -203,8 +252,7 @@ bool TFrmDataBackUp::BackDatabaseByDateTime() {
     }
     if (m_ctx.db.isServer() && !confirmServerRestore()) return false;
     setWorking(true);
-    const Outcome done = RestoreDatabase(m_ctx.db, file, now(),
-                                         [this](qint64 d, qint64 total) { showProgress(d, total); });
+    const Outcome done = RestoreDatabase(m_ctx.db, file, now(), progressShown(), &runOffWindowThread);
     setWorking(false);
     m_reason = done.displayText();
     return done.isOk();
@@ -221,9 +269,16 @@ bool TFrmDataBackUp::confirmServerRestore() {
 }
 
 void TFrmDataBackUp::CompactDatabase(AppContext& ctx) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Compaction done = ::CompactDatabase(ctx.db);
+    CompactionNotice notice;
+    notice.show();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    // The copies made beside the operator's work (the check after login, an
+    // automatic backup) wait until the file is rewritten.
+    ctx.db.holdCopies(true);
+    const Compaction done = ::CompactDatabase(ctx.db, &runOffWindowThread);
+    ctx.db.holdCopies(false);
     QApplication::restoreOverrideCursor();
+    notice.hide();
     if (done.outcome) {
         ctx.prompter.information(QStringLiteral("数据整理完毕!\n整理前 %1，整理后 %2")
                                      .arg(FileSizeText(done.sizeBefore), FileSizeText(done.sizeAfter)),
@@ -237,33 +292,52 @@ void TFrmDataBackUp::CompactDatabase(AppContext& ctx) {
     }
 }
 
+void TFrmDataBackUp::reject() {
+    // The work cannot be cut off half-way; the note under the bar says so.
+    if (m_working) {
+        QApplication::beep();
+        return;
+    }
+    QDialog::reject();
+}
+
 void TFrmDataBackUp::setWorking(bool working) {
+    m_working = working;
     m_ok->setEnabled(!working);
     m_cancel->setEnabled(!working);
     m_folders->setEnabled(!working);
     m_files->setEnabled(!working);
     m_progress->setVisible(working);
+    m_workNote->setVisible(working);
     if (working) {
+        showStage(m_backupMode ? QStringLiteral("正在备份数据库，请稍候。") : QStringLiteral("正在恢复数据库，请稍候。"));
         m_progress->setRange(0, 100);
         m_progress->setValue(0);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
     } else {
         QApplication::restoreOverrideCursor();
     }
 }
 
+void TFrmDataBackUp::showStage(const QString& stage) {
+    m_workNote->setText(stage + QStringLiteral("\n完成之前不能关闭本窗口。"));
+}
+
+CopyProgress TFrmDataBackUp::progressShown() {
+    return [this](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
+    };
+}
+
 void TFrmDataBackUp::showProgress(qint64 done, qint64 total) {
-    if (total < 0) {
-        m_progress->setRange(0, 0);  // a server's tool at work: no measure of how far
-        m_progress->setFormat(QString());
-    } else if (total == 0) {
-        m_progress->setRange(0, 0);  // checking the copy: no measure of how far
-        m_progress->setFormat(QStringLiteral("正在检查…"));
+    if (!m_working) return;  // a report that arrived after the end
+    if (total <= 0) {
+        // No measure of how far: a server's tool at work (-1), or the check
+        // of the copy (0), named above the bar, since a busy bar shows no text.
+        m_progress->setRange(0, 0);
+        if (total == 0) showStage(QStringLiteral("正在检查…"));
     } else {
         m_progress->setRange(0, 100);
         m_progress->setValue(int(done * 100 / total));
-        m_progress->setFormat(QStringLiteral("%p%"));
     }
-    // Keep the window painted; the operator's input waits until the copy is done.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "maintenance/backup.h"
+
 class QFileSystemModel;
 class QLabel;
 class QLineEdit;
@@ -19,7 +21,9 @@ struct AppContext;
 // files (*.dat) of the chosen folder on the right; it starts in AppDir +
 // "BACKUP", made when missing. After a restore the program must end: the
 // window closes accepted and restored() is true. On a server the backups are
-// the server tool's dumps under the same names.
+// the server tool's dumps under the same names. The copies and checks run on
+// a thread of their own: the window shows how far they have come and keeps
+// answering, but starts nothing else and does not close until they end.
 class TFrmDataBackUp final : public QDialog {
     Q_OBJECT
 public:
@@ -43,8 +47,13 @@ public:
     // The database is not open after the window: the program must end.
     bool mustEnd() const;
 
-    // Compacts the open database and says how it went; needs no window.
+    // Compacts the open database and says how it went; needs no window. A
+    // notice that cannot be closed stands in front of the program meanwhile.
     static void CompactDatabase(AppContext& ctx);
+
+    // Esc, 取消 and the window's close button, refused while a backup or a
+    // restore runs.
+    void reject() override;
 
     // The clock the backup name is taken from (tests set it).
     std::function<QDateTime()> now = &QDateTime::currentDateTime;
@@ -54,12 +63,17 @@ private:
     bool confirmServerRestore();
     void fillFiles();
     void showProgress(qint64 done, qint64 total);
+    // What the work is doing, above the note that the window stays open.
+    void showStage(const QString& stage);
+    // Progress reported from the worker's thread, shown on the window's.
+    CopyProgress progressShown();
     void setWorking(bool working);
     QString chosenFile() const;
 
     AppContext& m_ctx;
     bool m_backupMode;
     bool m_restored = false;
+    bool m_working = false;
     QString m_folder;
     QString m_reason;  // why the last backup or restore failed, when known
     QFileSystemModel* m_folderModel;
@@ -68,6 +82,7 @@ private:
     QListWidget* m_files;
     QLabel* m_lastBackup;
     QProgressBar* m_progress;
+    QLabel* m_workNote;
     QPushButton* m_ok;
     QPushButton* m_cancel;
 };

@@ -251,6 +251,24 @@ QString swapInRestored(const QString& live, const QString& side, const QString& 
     return {};
 }
 
+// Rewrites the database without its free space on a connection of its own,
+// which may live on another thread than the program's. Null on success.
+QString vacuum(const QString& file, const QString& serverUrl, const QString& appDir) {
+    if (!serverUrl.isEmpty()) {
+        TDataModule5 server(appDir);
+        server.setServer(serverUrl);
+        // The server's VACUUM runs outside a transaction too; FULL would lock
+        // every table against the other tills for as long as it rewrites them.
+        if (!server.open() || !server.RunSQL(QStringLiteral("vacuum (analyze)"))) return server.lastError();
+        return {};
+    }
+    EngineFile engine;
+    if (QString error = engine.open(file, false); !error.isNull()) return error;
+    // What the schema uses of the program's own functions resolves here too.
+    AddSqlFunctions(engine.handle());
+    return engine.run("vacuum");
+}
+
 }  // namespace
 
 QString CreatePrivateFile(const QString& path) {
@@ -324,8 +342,9 @@ QString SealBackupCopy(const QString& path) {
     return error;
 }
 
-Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& now, const CopyProgress& progress) {
-    if (db.isServer()) return RestoreServerDatabase(db, file, now, progress);
+Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& now, const CopyProgress& progress,
+                        const WorkRunner& run) {
+    if (db.isServer()) return RestoreServerDatabase(db, file, now, progress, run);
     const QString live = db.databasePath();
     const QFileInfo chosen(file);
     if (!chosen.isFile()) return Outcome::invalid(QStringLiteral("找不到所选文件 %1").arg(native(file)));
@@ -340,7 +359,9 @@ Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& 
     }
 
     const QString side = live + QStringLiteral(".restoring");
-    if (const Outcome checked = prepareRestore(file, side, progress); !checked) {
+    Outcome checked = Outcome::ok();
+    RunWork(run, [&] { checked = prepareRestore(file, side, progress); });
+    if (!checked) {
         removeDatabaseFiles(side);
         return checked;
     }
@@ -366,20 +387,25 @@ Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& 
     return error.isNull() ? Outcome::ok() : Outcome::invalid(error);
 }
 
-Compaction CompactDatabase(TDataModule5& db) {
+Compaction CompactDatabase(TDataModule5& db, const WorkRunner& run) {
     Compaction result;
     const auto size = [&db] {
         return db.isServer() ? ServerDatabaseSize(db) : QFileInfo(db.databasePath()).size();
     };
     result.sizeBefore = result.sizeAfter = size();
+    // The rewrite waits for every transaction on the file to end: one of
+    // this program's own would never end while it waits.
     if (db.transactionDepth() > 0) {
         result.outcome = Outcome::invalid(QStringLiteral("有未完成的数据库操作，现在不能整理数据库"));
         return result;
     }
-    // The server's VACUUM runs outside a transaction too; FULL would lock
-    // every table against the other tills for as long as it rewrites them.
-    if (!db.RunSQL(db.isServer() ? QStringLiteral("vacuum (analyze)") : QStringLiteral("vacuum"))) {
-        result.outcome = Outcome::dbError(db.lastError());
+    const QString file = db.databasePath();
+    const QString serverUrl = db.serverUrl();
+    const QString appDir = db.appDir();
+    QString error;
+    RunWork(run, [&] { error = vacuum(file, serverUrl, appDir); });
+    if (!error.isNull()) {
+        result.outcome = Outcome::dbError(error);
         return result;
     }
     result.sizeAfter = size();

@@ -16,6 +16,13 @@ class TDataModule5;
 // -1 while a server's tool works with no measure of how far it has come.
 using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 
+// Runs a long piece of work that touches none of the program's connections
+// and returns once it has ended. The windows run it on a thread of their own
+// and keep theirs painting and answering meanwhile (progress then arrives from
+// that thread); without one it runs on the calling thread.
+using WorkRunner = std::function<void(const std::function<void()>& work)>;
+inline void RunWork(const WorkRunner& run, const std::function<void()>& work) { run ? run(work) : work(); }
+
 // AppDir + "BACKUP": where backups go unless the operator picks another folder.
 QString BackupFolder(const QString& appDir);
 // "yyyyMMddHHmm_Member.dat": two backups in the same minute share a name.
@@ -44,19 +51,22 @@ QString SealBackupCopy(const QString& path);
 // afterwards, on the restored data. A refused file changes nothing. The
 // restore is refused while another program has the file open. When the
 // connection cannot be opened again afterwards it stays closed, and the
-// refusal says whether the file was replaced: the program must end.
+// refusal says whether the file was replaced: the program must end. The
+// copy and checks of the backup run through run; the swap itself, which
+// closes and opens db, on the calling thread.
 Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& now,
-                        const CopyProgress& progress = {});
+                        const CopyProgress& progress = {}, const WorkRunner& run = {});
 
 // Rewrites the database without its free space (on a server: VACUUM, which
-// also brings the planner's statistics up to date). Refused while a
-// transaction is open; the connection stays open either way.
+// also brings the planner's statistics up to date), on a connection of its
+// own through run. Refused while a transaction is open on db; db stays open
+// either way.
 struct Compaction {
     Outcome outcome = Outcome::ok();
     qint64 sizeBefore = 0;  // bytes of Member.dat, or of the database on the server
     qint64 sizeAfter = 0;
 };
-Compaction CompactDatabase(TDataModule5& db);
+Compaction CompactDatabase(TDataModule5& db, const WorkRunner& run = {});
 
 // Where the data as it was before a restore is kept:
 // "<live>.before-restore-yyyyMMdd-HHmmss".

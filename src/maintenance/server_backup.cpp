@@ -9,11 +9,11 @@
 #include <QStringList>
 #include <QThread>
 
-#include <libpq-fe.h>
 
 #include <algorithm>
 
 #include "core/data_module.h"
+#include "core/libpq_api.h"
 #include "core/server_connection.h"
 #include "db/schema.h"
 
@@ -23,7 +23,7 @@ namespace {
 const char* const kMemberTables[] = {"hyxx", "hyczk", "hyzkk", "gly", "qx", "rz", "xfxx", "xfsp"};
 // A tool's complaint is shown to the operator: its first lines are enough.
 constexpr int kShownErrorLines = 12;
-// How often the window is repainted while a tool works.
+// How often a tool at work is reported (the window's busy bar).
 constexpr int kPollMilliseconds = 100;
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -146,8 +146,9 @@ public:
     TillsKeptOut(const TillsKeptOut&) = delete;
     TillsKeptOut& operator=(const TillsKeptOut&) = delete;
 
-    // Null when every other till is out, else why not.
-    QString keepOut() {
+    // Null when every other till is out, else why not. The pauses between
+    // two looks go through run: this connection stays on its thread.
+    QString keepOut(const WorkRunner& run) {
         if (!m_db.RunSQL(QStringLiteral("select pg_advisory_lock(%1)").arg(kRestoreMarkKey))) {
             return QStringLiteral("无法让其他收银台停止写入：") + m_db.lastError();
         }
@@ -163,7 +164,7 @@ public:
                 return QStringLiteral("还有 %1 个其他连接无法断开（可能属于其他数据库用户），请先关闭它们")
                     .arg(left.scalar().toInt());
             }
-            QThread::msleep(kPollMilliseconds);
+            RunWork(run, [] { QThread::msleep(kPollMilliseconds); });
         }
     }
 
@@ -176,11 +177,13 @@ private:
 
 ToolConnection ServerToolConnection(const QString& url) {
     ToolConnection result;
+    const LibPq* libpq = LoadLibPq(&result.error);
+    if (!libpq) return result;
     char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(url.toUtf8().constData(), &error);
+    PQconninfoOption* options = libpq->PQconninfoParse(url.toUtf8().constData(), &error);
     if (!options) {
         result.error = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
-        PQfreemem(error);
+        libpq->PQfreemem(error);
         return result;
     }
     QStringList settings;
@@ -194,7 +197,7 @@ ToolConnection ServerToolConnection(const QString& url) {
         value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
         settings << QStringLiteral("%1='%2'").arg(QLatin1String(option->keyword), value);
     }
-    PQconninfoFree(options);
+    libpq->PQconninfoFree(options);
     result.conninfo = settings.join(QLatin1Char(' '));
     return result;
 }
@@ -237,30 +240,36 @@ int OtherServerConnections(TDataModule5& db) {
 }
 
 Outcome RestoreServerDatabase(TDataModule5& db, const QString& file, const QDateTime& now,
-                              const CopyProgress& progress) {
+                              const CopyProgress& progress, const WorkRunner& run) {
     if (!QFileInfo(file).isFile()) return Outcome::invalid(QStringLiteral("找不到所选文件 %1").arg(native(file)));
     if (db.transactionDepth() > 0) return Outcome::invalid(QStringLiteral("有未完成的数据库操作，现在不能恢复"));
     const ToolConnection connection = ServerToolConnection(db.serverUrl());
     if (!connection.error.isNull()) {
         return Outcome::invalid(QStringLiteral("数据库地址无法读取：") + connection.error);
     }
-    if (const QString refusal = refusalOfDump(file, progress); !refusal.isNull()) return Outcome::invalid(refusal);
+    QString refusal;
+    RunWork(run, [&] { refusal = refusalOfDump(file, progress); });
+    if (!refusal.isNull()) return Outcome::invalid(refusal);
 
     TillsKeptOut tills(db);
-    if (const QString refusal = tills.keepOut(); !refusal.isNull()) return Outcome::invalid(refusal);
+    if (const QString keptOut = tills.keepOut(run); !keptOut.isNull()) return Outcome::invalid(keptOut);
     // Every sale a till was told was saved is in this copy: none is saved
     // after it until the restore has ended.
     const QString kept = KeptBeforeRestore(QDir(db.appDir()).filePath(TDataModule5::databaseFileName()), now);
-    if (const Outcome saved = DumpServerDatabase(db.serverUrl(), kept, progress); !saved) {
-        return Outcome::invalid(QStringLiteral("无法保留当前数据的副本：") + saved.message());
-    }
+    const QString url = db.serverUrl();
+    Outcome saved = Outcome::ok();
+    RunWork(run, [&] { saved = DumpServerDatabase(url, kept, progress); });
+    if (!saved) return Outcome::invalid(QStringLiteral("无法保留当前数据的副本：") + saved.message());
     // --clean drops what the dump holds before making it anew; in one
     // transaction a failure half-way leaves the database as it was. Objects
     // become the restoring user's, whoever owned them where the dump was made.
-    const ToolRun restored = runTool(QStringLiteral("pg_restore"),
-                                     {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                                      QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"), file},
-                                     &connection, progress);
+    ToolRun restored;
+    RunWork(run, [&] {
+        restored = runTool(QStringLiteral("pg_restore"),
+                           {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                            QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"), file},
+                           &connection, progress);
+    });
     if (!restored.ok) {
         QFile::remove(kept);  // nothing was replaced
         return Outcome::invalid(restored.error);

@@ -40,9 +40,10 @@ int OtherServerConnections(TDataModule5& db);
 // tills were kept out: their connections are ended and, until the restore
 // has ended (also when it failed), a till that connects or starts a write is
 // told "数据库正在恢复，请稍候再试"; it works again afterwards by itself. So
-// every sale a till was told was saved is in the kept dump.
+// every sale a till was told was saved is in the kept dump. The tools run
+// through run; db is used on the calling thread only.
 Outcome RestoreServerDatabase(TDataModule5& db, const QString& file, const QDateTime& now,
-                              const CopyProgress& progress = {});
+                              const CopyProgress& progress = {}, const WorkRunner& run = {});
 
 // Bytes the open server database takes on the server's disk; -1 when unknown.
 qint64 ServerDatabaseSize(TDataModule5& db);

@@ -1,9 +1,11 @@
 #include "reports/spreadsheet.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/formatting.h"
@@ -58,11 +60,14 @@ private:
     lxw_error m_error = LXW_NO_ERROR;
 };
 
+// A title "上|下" takes two title rows.
+bool hasTwoLevels(const QStringList& headers) {
+    return std::any_of(headers.begin(), headers.end(), [](const QString& h) { return h.contains(QLatin1Char('|')); });
+}
+
 // Rows 1 and 2 (zero-based) hold the titles; returns the first data row.
 int writeHeaders(SheetWriter& out, const QStringList& headers) {
-    bool twoLevels = false;
-    for (const QString& h : headers) twoLevels = twoLevels || h.contains(QLatin1Char('|'));
-    if (!twoLevels) {
+    if (!hasTwoLevels(headers)) {
         for (int c = 0; c < headers.size(); ++c) out.text(1, c, headers[c]);
         return 2;
     }
@@ -92,9 +97,18 @@ QString ProposedSpreadsheetName(const QString& title, const QDateTime& now) {
 }
 
 Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
-                         const std::function<void(int row)>& progress) {
+                         const std::function<bool(int row)>& progress) {
     const QByteArray file = QFile::encodeName(path);
-    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(file.constData()));
+    // A year's listing is hundreds of thousands of rows: held in the writer
+    // as cells until the file is closed, they took hundreds of megabytes. Row
+    // by row, each row goes to a temporary file as soon as the next begins.
+    // Titles on two levels merge cells down across two rows, which needs the
+    // rows open together: those (short statistics) are held as before.
+    lxw_workbook_options options{};
+    options.constant_memory = hasTwoLevels(table.headers) ? LXW_FALSE : LXW_TRUE;
+    const QByteArray temporary = QFile::encodeName(QDir::tempPath());
+    options.tmpdir = const_cast<char*>(temporary.constData());
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(file.constData(), &options));
     if (!workbook) return Outcome::invalid(QStringLiteral("无法创建文件：%1").arg(path));
     lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), utf8(sheetName(table.title)).constData());
     lxw_format* centred = workbook_add_format(workbook.get());
@@ -114,7 +128,11 @@ Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
             else
                 out.text(row, c, value.toString());
         }
-        if (progress && (r % 200 == 0 || r + 1 == table.rowCount)) progress(r + 1);
+        if (progress && (r % 200 == 0 || r + 1 == table.rowCount) && !progress(r + 1)) {
+            workbook.reset();
+            QFile::remove(path);
+            return Outcome::invalid(QStringLiteral("导出已取消"));
+        }
     }
     for (const QStringList& footer : table.footers) {
         for (int c = 0; c < footer.size(); ++c) out.text(row, c, footer[c]);

@@ -23,9 +23,11 @@ struct SpreadsheetTable {
 };
 
 // Writes the table as an .xlsx file whose one sheet is named after the
-// title. progress(row) is called while the rows are written.
+// title. progress(row) is called while the rows are written; when it answers
+// false the export stops, the half-written file is removed and the outcome
+// says "导出已取消".
 Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
-                         const std::function<void(int row)>& progress = {});
+                         const std::function<bool(int row)>& progress = {});
 
 // title + "_" + yyMMddHHmmss + ".xlsx"
 QString ProposedSpreadsheetName(const QString& title, const QDateTime& now);

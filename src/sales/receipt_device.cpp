@@ -7,6 +7,7 @@
 
 #include <cups/cups.h>
 
+#include "core/lazy_library.h"
 #include "core/payment.h"
 #include "core/printer_settings.h"
 #include "sales/receipt.h"
@@ -14,6 +15,26 @@
 namespace {
 
 constexpr int kNetworkTimeoutMs = 5000;
+
+// The print service's client, loaded the first time a receipt goes to a
+// queue or the queues are listed (see LazyLibrary).
+#define XINGLAN_CUPS_FUNCTIONS(X)                                                                              \
+    X(cupsCancelJob2) X(cupsCreateJob) X(cupsEncryption) X(cupsFinishDocument) X(cupsFreeDests) X(cupsGetDests2) \
+    X(cupsLastErrorString) X(cupsServer) X(cupsStartDocument) X(cupsWriteRequestData) X(httpClose)            \
+    X(httpConnect2) X(ippPort)
+
+struct LibCups {
+    XINGLAN_CUPS_FUNCTIONS(XINGLAN_LAZY_POINTER)
+};
+
+const LibCups* loadCups() {
+    QString error;
+    const LibCups* api = LoadLazyApi<LibCups>(
+        "libcups.so.2", [](LazyLibrary& library, LibCups& api) { XINGLAN_CUPS_FUNCTIONS(XINGLAN_LAZY_RESOLVE) },
+        &error);
+    if (!api) qWarning().noquote() << "the print service's client:" << error;
+    return api;
+}
 
 bool writeToSocket(const QUrl& url, const QByteArray& bytes) {
     if (url.host().isEmpty() || url.port() <= 0) return false;
@@ -47,15 +68,22 @@ bool writeToFile(const QString& path, const QByteArray& bytes) {
 class PrintService final {
 public:
     PrintService()
-        : m_http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kNetworkTimeoutMs,
-                              nullptr)) {}
-    ~PrintService() { httpClose(m_http); }
+        : m_cups(loadCups()),
+          m_http(m_cups ? m_cups->httpConnect2(m_cups->cupsServer(), m_cups->ippPort(), nullptr, AF_UNSPEC,
+                                               m_cups->cupsEncryption(), 1, kNetworkTimeoutMs, nullptr)
+                        : nullptr) {}
+    ~PrintService() {
+        if (m_http) m_cups->httpClose(m_http);
+    }
     PrintService(const PrintService&) = delete;
     PrintService& operator=(const PrintService&) = delete;
 
     http_t* http() const { return m_http; }
+    // The client's functions; only with http() in hand.
+    const LibCups& cups() const { return *m_cups; }
 
 private:
+    const LibCups* m_cups;
     http_t* m_http;
 };
 
@@ -64,22 +92,23 @@ private:
 bool writeToQueue(const QString& queue, const QByteArray& bytes) {
     PrintService service;
     if (!service.http()) {
-        qWarning() << "the print service" << cupsServer() << "does not answer";
+        qWarning() << "the print service does not answer";
         return false;
     }
+    const LibCups& cups = service.cups();
     const QByteArray name = queue.toUtf8();
-    const int job = cupsCreateJob(service.http(), name.constData(), "小票", 0, nullptr);
+    const int job = cups.cupsCreateJob(service.http(), name.constData(), "小票", 0, nullptr);
     if (job <= 0) {
-        qWarning() << "printer queue" << queue << "takes no job:" << cupsLastErrorString();
+        qWarning() << "printer queue" << queue << "takes no job:" << cups.cupsLastErrorString();
         return false;
     }
     const bool sent =
-        cupsStartDocument(service.http(), name.constData(), job, "小票", CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE &&
-        cupsWriteRequestData(service.http(), bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
-    if (cupsFinishDocument(service.http(), name.constData()) == IPP_STATUS_OK && sent) return true;
-    qWarning() << "printer queue" << queue << "refused the receipt:" << cupsLastErrorString();
+        cups.cupsStartDocument(service.http(), name.constData(), job, "小票", CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE &&
+        cups.cupsWriteRequestData(service.http(), bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
+    if (cups.cupsFinishDocument(service.http(), name.constData()) == IPP_STATUS_OK && sent) return true;
+    qWarning() << "printer queue" << queue << "refused the receipt:" << cups.cupsLastErrorString();
     // A job left half sent would hold the queue; it goes.
-    cupsCancelJob2(service.http(), name.constData(), job, 0);
+    cups.cupsCancelJob2(service.http(), name.constData(), job, 0);
     return false;
 }
 
@@ -108,13 +137,14 @@ Outcome SendToReceiptPrinter(const PrinterSettings& settings, const QByteArray& 
 QStringList ReceiptQueues() {
     PrintService service;
     if (!service.http()) return {};
+    const LibCups& cups = service.cups();
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(service.http(), &dests);
+    const int count = cups.cupsGetDests2(service.http(), &dests);
     QStringList names;
     for (int i = 0; i < count; ++i) {
         if (!dests[i].instance) names << QString::fromUtf8(dests[i].name);
     }
-    cupsFreeDests(count, dests);
+    cups.cupsFreeDests(count, dests);
     names.sort();
     names.removeDuplicates();
     return names;

@@ -202,6 +202,34 @@ TEST(GridExport, WritesTheGridAsShownAndAsksBeforeOverwriting) {
     EXPECT_EQ(ReadXlsx(path)[QStringLiteral("rows")].toArray().size(), 6);
 }
 
+// 取消 in the progress window stops the export: no file is left and nothing
+// is opened or said.
+TEST(GridExport, CancelStopsTheExportAndLeavesNoFile) {
+    SummaryReport r;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sales.xlsx"));
+    bool opened = false;
+    r.tab->configureExport = [&](TDBGridEhToExcel& exporter) {
+        exporter.chooseFile = [&](const QString&) { return path; };
+        exporter.openFile = [&](const QString&) { return opened = true; };
+    };
+    bool pressed = false;
+    QTimer::singleShot(0, [&pressed] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* cancel = window->findChild<QPushButton*>(QStringLiteral("exportCancel"))) {
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                pressed = true;
+            }
+        }
+    });
+    r.t.prompter().clear();
+    r.tab->exportGrid();
+    ASSERT_TRUE(pressed);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(r.t.prompter().shown().isEmpty()) << r.t.prompter().lastText().toStdString();
+}
+
 // Hidden columns go over in their places among the others, and an empty
 // figure as 0, so the sheet's sums match the grid's footer.
 TEST(GridExport, HiddenColumnsKeepTheirPlaceAndEmptyFiguresAreZero) {
