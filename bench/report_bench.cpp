@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "bench/bench_support.h"
@@ -222,8 +223,49 @@ void BM_Report_ExportYearOfGoodsLines(benchmark::State& state) {
     state.counters["rows"] = grid.rowCount();
 }
 
+// 导出 of a year's goods lines as the report window does it, its grid showing
+// the first page: Arg 0 reads the rest into the grid first (as before), Arg 1
+// reads the listing again page by page as it is written. peak_MB is the
+// process's peak above its memory before the export.
+void BM_Report_ExportYearFromFirstPage(benchmark::State& state) {
+    const ReportRun run = GoodsSalesLines(LastDays(365));
+    Session session;
+    SilentPrompter prompter;
+    AppContext ctx{ReportDb(), session, prompter};
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DataGrid grid;
+        grid.setColumns({GridColumn(QStringLiteral("xfrq"), QStringLiteral("消费日期")),
+                         GridColumn(QStringLiteral("spmc"), QStringLiteral("商品名称")),
+                         GridColumn(QStringLiteral("sl"), QStringLiteral("消费数量")).number().sum(),
+                         GridColumn(QStringLiteral("hjje"), QStringLiteral("合计金额")).number().sum(),
+                         GridColumn(QStringLiteral("czy"), QStringLiteral("操作员"))});
+        ShowReportRows(grid, ReadReportRows(ReportDb(), run, grid));
+        ResetPeakMemory();
+        const double before = VmRssMb();
+        state.ResumeTiming();
+        TDBGridEhToExcel exporter(ctx);
+        exporter.DBGridEh = &grid;
+        exporter.TitleName = QStringLiteral("商品消费明细");
+        exporter.ShowProgress = false;
+        exporter.chooseFile = [&](const QString&) { return dir.filePath(QStringLiteral("year.xlsx")); };
+        exporter.openFile = [](const QString&) { return true; };
+        if (state.range(0) == 1) {
+            exporter.readAgain = [&run] {
+                auto pager = std::make_shared<ReportPager>(ReportDb(), *run.pages);
+                return MoreRows{[pager] { return pager->atEnd(); }, [pager] { return pager->next(); }, {}};
+            };
+        }
+        exporter.RunExport();
+        state.counters["peak_MB"] = VmHwmMb() - before;
+        state.counters["rows"] = grid.listRowCount();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Report_ExportYearFromFirstPage)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Report_ExportYearOfGoodsLines)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Report_SalesSummary)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report_SalesLines)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);

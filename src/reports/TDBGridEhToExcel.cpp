@@ -80,32 +80,84 @@ TDBGridEhToExcel::TDBGridEhToExcel(AppContext& ctx, QWidget* parent) : m_ctx(ctx
     openFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
-SpreadsheetTable TDBGridEhToExcel::TableOf(const DataGrid& grid, const QString& title) {
-    // Every column in the grid's order, the hidden ones in their places.
+namespace {
+
+// What a cell of the column holding value becomes in the sheet: figures go
+// over as numbers; dates, codes ("0012") and the rest as the text shown.
+QVariant sheetValue(const GridColumn& column, const QVariant& value) {
+    const bool plainFigure = column.format == CellFormat::Text || column.isNumeric();
+    if (plainFigure && IsNumericValue(value)) return value;
+    // An empty figure is a figure all the same: sums over the column count it as 0.
+    if (column.isNumeric() && (value.isNull() || value.toString().trimmed().isEmpty())) return 0.0;
+    return column.display(value);
+}
+
+// The grid's columns in screen order (the hidden ones in their places) as
+// the sheet's titles, its footer, and the order itself.
+QList<int> sheetLayout(const DataGrid& grid, const QString& title, SpreadsheetTable& table) {
     QList<int> order;
     const QHeaderView* header = grid.tableView()->horizontalHeader();
     for (int v = 0; v < header->count(); ++v) order.append(header->logicalIndex(v));
-    SpreadsheetTable table;
     table.title = title;
     for (int c : order) table.headers.append(grid.columns()[c].title);
     table.rowCount = grid.rowCount();
-    table.cell = [&grid, order](int screenRow, int column) -> QVariant {
-        const int c = order[column];
-        const GridColumn& declared = grid.columns()[c];
-        const int row = grid.sourceRow(screenRow);
-        const QVariant value = grid.value(row, declared.field);
-        // Figures go over as numbers; dates, codes ("0012") and the rest as the text shown.
-        const bool plainFigure = declared.format == CellFormat::Text || declared.isNumeric();
-        if (plainFigure && IsNumericValue(value)) return value;
-        // An empty figure is a figure all the same: sums over the column count it as 0.
-        if (declared.isNumeric() && (value.isNull() || value.toString().trimmed().isEmpty())) return 0.0;
-        return grid.displayText(row, c);
-    };
     if (grid.isFooterVisible()) {
         QStringList footer;
         for (int c : order) footer.append(grid.footerText(c));
         table.footers.append(footer);
     }
+    return order;
+}
+
+}  // namespace
+
+SpreadsheetTable TDBGridEhToExcel::TableOf(const DataGrid& grid, const QString& title) {
+    SpreadsheetTable table;
+    const QList<int> order = sheetLayout(grid, title, table);
+    table.cell = [&grid, order](int screenRow, int column) -> QVariant {
+        const GridColumn& declared = grid.columns()[order[column]];
+        return sheetValue(declared, grid.value(grid.sourceRow(screenRow), declared.field));
+    };
+    return table;
+}
+
+SpreadsheetTable TDBGridEhToExcel::TableOfPages(const DataGrid& grid, const QString& title, MoreRows pages,
+                                                QString* failure) {
+    SpreadsheetTable table;
+    const QList<int> order = sheetLayout(grid, title, table);
+    table.rowCount = grid.listRowCount();
+    struct Page {
+        SqlRows rows;
+        int first = 0;           // the listing's row number of its first row
+        QList<int> sourceColumn;  // per sheet column, the page's column or -1
+    };
+    auto page = std::make_shared<Page>();
+    auto more = std::make_shared<MoreRows>(std::move(pages));
+    table.readRow = [&grid, order, page, more, failure](int row) {
+        while (row >= page->first + page->rows.size()) {
+            if (more->atEnd()) return false;
+            page->first += page->rows.size();
+            page->rows = more->next();
+            if (!page->rows.ok()) {
+                *failure = page->rows.error();
+                return false;
+            }
+            page->sourceColumn.clear();
+            for (int c : order) {
+                const QString& field = grid.columns()[c].field;
+                int found = -1;
+                for (int k = 0; k < page->rows.columns().size() && found < 0; ++k)
+                    if (page->rows.columns()[k].compare(field, Qt::CaseInsensitive) == 0) found = k;
+                page->sourceColumn.append(found);
+            }
+        }
+        return true;
+    };
+    table.cell = [&grid, order, page](int row, int column) -> QVariant {
+        const int source = page->sourceColumn[column];
+        const QVariant value = source < 0 ? QVariant() : page->rows.at(row - page->first, source);
+        return sheetValue(grid.columns()[order[column]], value);
+    };
     return table;
 }
 
@@ -129,8 +181,11 @@ bool TDBGridEhToExcel::fileInUse(const QString& path) const {
 
 void TDBGridEhToExcel::RunExport() {
     if (!DBGridEh) return;
-    // A list shown a page at a time is exported whole, or not at all.
-    if (!DBGridEh->fetchAll()) {
+    // A list shown a page at a time is exported whole, or not at all: read
+    // again page by page as it is written, or (once the grid holds every
+    // row, or sorts them itself) from the grid.
+    const bool streamed = readAgain && DBGridEh->hasMoreRows();
+    if (!streamed && !DBGridEh->fetchAll()) {
         m_ctx.prompter.information(DBGridEh->readFailure(), QStringLiteral("错误"));
         return;
     }
@@ -153,12 +208,18 @@ void TDBGridEhToExcel::RunExport() {
     Outcome written = Outcome::ok();
     {
         WaitCursor wait;
-        const SpreadsheetTable table = TableOf(*DBGridEh, TitleName);
+        QString failure;
+        const SpreadsheetTable table =
+            streamed ? TableOfPages(*DBGridEh, TitleName, readAgain(), &failure) : TableOf(*DBGridEh, TitleName);
         std::unique_ptr<ExportProgress> progress;
         if (ShowProgress) progress = std::make_unique<ExportProgress>(table.rowCount, m_parent);
         written = WriteSpreadsheet(path, table, [&progress](int row) { return !progress || progress->step(row); });
         // Stopped by the operator: the half file is gone, nothing to say.
         if (progress && progress->cancelled()) return;
+        if (!failure.isNull()) {
+            QFile::remove(path);
+            written = Outcome::invalid(ReadFailureText(failure));
+        }
     }
     if (!written) {
         m_ctx.prompter.information(written.displayText(), QStringLiteral("错误"));

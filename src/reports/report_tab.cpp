@@ -254,6 +254,12 @@ void ReportTab::exportGrid() {
     exporter.DBGridEh = m_grid;
     exporter.TitleName = m_run->print.ReportTitle;
     exporter.ShowProgress = true;
+    if (m_run->pages) {
+        exporter.readAgain = [&db = m_ctx.db, pages = *m_run->pages, rows = m_pageRows] {
+            auto pager = std::make_shared<ReportPager>(db, pages, rows);
+            return MoreRows{[pager] { return pager->atEnd(); }, [pager] { return pager->next(); }, {}};
+        };
+    }
     if (configureExport) configureExport(exporter);
     exporter.RunExport();
 }

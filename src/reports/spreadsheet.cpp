@@ -120,7 +120,7 @@ Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
     const int columns = std::max<int>(1, int(table.headers.size()));
     out.merged(0, 0, 0, columns - 1, table.title);
     int row = writeHeaders(out, table.headers);
-    for (int r = 0; r < table.rowCount; ++r, ++row) {
+    for (int r = 0; table.readRow ? table.readRow(r) : r < table.rowCount; ++r, ++row) {
         for (int c = 0; c < table.headers.size(); ++c) {
             const QVariant value = table.cell(r, c);
             if (IsNumericValue(value))

@@ -19,6 +19,11 @@ struct SpreadsheetTable {
     int rowCount = 0;
     // A number (int, double …) is written as a number, anything else as text.
     std::function<QVariant(int row, int column)> cell;
+    // Rows read as they are written: called before each row, in order, it
+    // makes the row ready for cell() and answers false after the last one
+    // (rowCount is then only how many are expected, for the progress).
+    // Unset: the rows 0 … rowCount-1.
+    std::function<bool(int row)> readRow;
     QList<QStringList> footers;
 };
 

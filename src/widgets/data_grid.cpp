@@ -307,6 +307,10 @@ bool DataGrid::hasMoreRows() const {
     return m_model->canFetchMore();
 }
 
+int DataGrid::listRowCount() const {
+    return m_model->listRowCount();
+}
+
 bool DataGrid::fetchAll() {
     return m_model->fetchAll();
 }

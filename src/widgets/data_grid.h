@@ -52,6 +52,8 @@ public:
     // As reload, for a list that may come a page at a time.
     void reloadPages(const std::function<PagedRows()>& fetch);
     bool hasMoreRows() const;
+    // Rows of the whole list, those not read yet included (RowsModel::listRowCount).
+    int listRowCount() const;
     // Reads the rest of a list shown a page at a time, as printing and
     // export need every row; false when a read failed (the grid shows why).
     bool fetchAll();

@@ -69,6 +69,14 @@ void RowsModel::clearRows() {
     endResetModel();
 }
 
+int RowsModel::listRowCount() const {
+    if (canFetchMore() && !m_totals.isEmpty()) {
+        const int n = m_totals.first().value(QStringLiteral("n")).toInt();
+        if (n > m_rows.size()) return n;
+    }
+    return m_rows.size();
+}
+
 bool RowsModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && m_more.next && !m_more.atEnd();
 }

@@ -41,6 +41,9 @@ public:
     // when a read failed and the list stays incomplete.
     bool fetchAll();
     const QString& moreFailure() const { return m_moreFailure; }
+    // How many rows the whole list has: the totals' count while only its
+    // first pages are read, else the rows held.
+    int listRowCount() const;
     // Lets go of the rows, keeping their columns and the sort order.
     void clearRows();
 

@@ -243,10 +243,22 @@ TEST(PagedReportGrid, SortingByATitleAndExportTakeEveryRow) {
         exporter.openFile = [](const QString&) { return true; };
     };
     tab.paged->exportGrid();
+    // read again page by page as it was written: the grid still holds its first pages only
+    EXPECT_TRUE(paged->hasMoreRows());
     const QJsonArray rows = ReadXlsx(path)[QStringLiteral("rows")].toArray();
     ASSERT_EQ(rows.size(), total + 3);  // title, column titles, every line, footer
     const int amount = int(whole->columnTitles().indexOf(QStringLiteral("合计金额")));
     EXPECT_EQ(rows.last().toArray()[amount].toVariant().toString(), whole->footerText(amount));
+    // every line once (the lines of one sale come in no set order)
+    const int name = int(whole->columnTitles().indexOf(QStringLiteral("商品名称")));
+    QStringList exported, shown;
+    for (int r = 0; r < total; ++r) {
+        exported << rows[r + 2].toArray()[name].toString() + QLatin1Char('|') +
+                        QString::number(rows[r + 2].toArray()[amount].toDouble());
+        shown << whole->displayText(whole->sourceRow(r), name) + QLatin1Char('|') +
+                     QString::number(whole->value(whole->sourceRow(r), QStringLiteral("hjje")).toDouble());
+    }
+    EXPECT_EQ(Sorted(exported), Sorted(shown));
 }
 
 TEST(PagedReportGrid, AFailedLaterPageIsShownAndNothingIsExported) {
@@ -267,6 +279,11 @@ TEST(PagedReportGrid, AFailedLaterPageIsShownAndNothingIsExported) {
     EXPECT_FALSE(QFile::exists(path));
     ASSERT_EQ(tab.t.prompter().shown().size(), 1);
     EXPECT_TRUE(tab.t.prompter().shown().first().text.startsWith(QStringLiteral("数据库读取失败"))) << tab.t.prompter().shown().first().text.toStdString();
+    // the export read the listing again; the grid keeps what it shows, and
+    // scrolling on meets the failure itself
+    EXPECT_EQ(grid->rowCount(), shown);
+    tab.pagedWindow->show();
+    ScrollToEnd(grid);
     EXPECT_EQ(grid->readFailure(), tab.t.prompter().shown().first().text);
     EXPECT_EQ(grid->rowCount(), shown);
     EXPECT_FALSE(grid->hasMoreRows());
