@@ -197,6 +197,19 @@ void BM_Report_Export10000Rows(benchmark::State& state) {
     state.counters["rows"] = grid.rowCount();
 }
 
+// 导出 of the grid into dir/year.xlsx with no window and no question.
+void exportQuietly(AppContext& ctx, DataGrid& grid, const QTemporaryDir& dir,
+                   std::function<MoreRows()> readAgain = {}) {
+    TDBGridEhToExcel exporter(ctx);
+    exporter.DBGridEh = &grid;
+    exporter.TitleName = QStringLiteral("商品消费明细");
+    exporter.ShowProgress = false;
+    exporter.chooseFile = [&](const QString&) { return dir.filePath(QStringLiteral("year.xlsx")); };
+    exporter.openFile = [](const QString&) { return true; };
+    exporter.readAgain = std::move(readAgain);
+    exporter.RunExport();
+}
+
 // A year's goods lines, already in the grid, exported: the writer's own
 // memory above the grid's (peak_writer_MB) and the time.
 void BM_Report_ExportYearOfGoodsLines(benchmark::State& state) {
@@ -210,13 +223,7 @@ void BM_Report_ExportYearOfGoodsLines(benchmark::State& state) {
     for (auto _ : state) {
         ResetPeakMemory();
         const double before = VmRssMb();
-        TDBGridEhToExcel exporter(ctx);
-        exporter.DBGridEh = &grid;
-        exporter.TitleName = QStringLiteral("商品消费明细");
-        exporter.ShowProgress = false;
-        exporter.chooseFile = [&](const QString&) { return dir.filePath(QStringLiteral("year.xlsx")); };
-        exporter.openFile = [](const QString&) { return true; };
-        exporter.RunExport();
+        exportQuietly(ctx, grid, dir);
         state.counters["peak_writer_MB"] = VmHwmMb() - before;
         state.counters["file_MB"] = QFileInfo(dir.filePath(QStringLiteral("year.xlsx"))).size() / 1048576.0;
     }
@@ -245,19 +252,9 @@ void BM_Report_ExportYearFromFirstPage(benchmark::State& state) {
         ResetPeakMemory();
         const double before = VmRssMb();
         state.ResumeTiming();
-        TDBGridEhToExcel exporter(ctx);
-        exporter.DBGridEh = &grid;
-        exporter.TitleName = QStringLiteral("商品消费明细");
-        exporter.ShowProgress = false;
-        exporter.chooseFile = [&](const QString&) { return dir.filePath(QStringLiteral("year.xlsx")); };
-        exporter.openFile = [](const QString&) { return true; };
-        if (state.range(0) == 1) {
-            exporter.readAgain = [&run] {
-                auto pager = std::make_shared<ReportPager>(ReportDb(), *run.pages);
-                return MoreRows{[pager] { return pager->atEnd(); }, [pager] { return pager->next(); }, {}};
-            };
-        }
-        exporter.RunExport();
+        std::function<MoreRows()> readAgain;
+        if (state.range(0) == 1) readAgain = [&run] { return ReadPages(ReportDb(), *run.pages); };
+        exportQuietly(ctx, grid, dir, readAgain);
         state.counters["peak_MB"] = VmHwmMb() - before;
         state.counters["rows"] = grid.listRowCount();
     }

@@ -130,6 +130,11 @@ QString ListingTotalsSql(const QString& listingSql, const QStringList& sumFields
     return QStringLiteral("select count(*) as n%1 from (%2) s").arg(sums, listingSql);
 }
 
+MoreRows ReadPages(TDataModule5& db, const ReportPages& pages, int pageRows) {
+    auto pager = std::make_shared<ReportPager>(db, pages, pageRows);
+    return {[pager] { return pager->atEnd(); }, [pager] { return pager->next(); }, {}};
+}
+
 ReportPager::ReportPager(TDataModule5& db, ReportPages pages, int pageRows)
     : m_db(db), m_pages(std::move(pages)), m_pageRows(std::max(pageRows, 1)) {}
 

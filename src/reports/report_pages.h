@@ -76,6 +76,9 @@ struct SortableList {
 // whole list. A failed read leaves `first` failed.
 PagedRows ReadSortableList(TDataModule5& db, const SortableList& list, int pageRows = kReportPageRows);
 
+// The pages of a listing from its first, one next() at a time.
+MoreRows ReadPages(TDataModule5& db, const ReportPages& pages, int pageRows = kReportPageRows);
+
 // Reads the pages of a listing one after another.
 class ReportPager final {
 public:

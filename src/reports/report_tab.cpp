@@ -184,9 +184,9 @@ ReportRows ReadReportRows(TDataModule5& db, const ReportRun& run, const DataGrid
         rows.first = db.OpenSQL(run.sql, run.params);
         return rows;
     }
-    auto pager = std::make_shared<ReportPager>(db, *run.pages, pageRows);
-    rows.first = pager->next();
-    if (!rows.first.ok() || pager->atEnd()) return rows;
+    MoreRows more = ReadPages(db, *run.pages, pageRows);
+    rows.first = more.next();
+    if (!rows.first.ok() || more.atEnd()) return rows;
     if (grid.isFooterVisible()) {
         const auto [sql, params] = ReportTotalsStatement(run, grid);
         rows.totals = db.OpenSQL(sql, params);
@@ -195,7 +195,7 @@ ReportRows ReadReportRows(TDataModule5& db, const ReportRun& run, const DataGrid
             return rows;
         }
     }
-    rows.more = {[pager] { return pager->atEnd(); }, [pager] { return pager->next(); }};
+    rows.more = std::move(more);
     return rows;
 }
 
@@ -256,8 +256,7 @@ void ReportTab::exportGrid() {
     exporter.ShowProgress = true;
     if (m_run->pages) {
         exporter.readAgain = [&db = m_ctx.db, pages = *m_run->pages, rows = m_pageRows] {
-            auto pager = std::make_shared<ReportPager>(db, pages, rows);
-            return MoreRows{[pager] { return pager->atEnd(); }, [pager] { return pager->next(); }, {}};
+            return ReadPages(db, pages, rows);
         };
     }
     if (configureExport) configureExport(exporter);
