@@ -1,6 +1,7 @@
 #include "maintenance/auto_backup.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -265,6 +266,8 @@ namespace {
 // Pages the program's connection copies between two of the operator's
 // events: 512 KB of 4 KB pages, a few milliseconds even from the disk.
 constexpr int kPagesPerStep = 128;
+// How long a program that closes waits for the copy still being made.
+constexpr qint64 kFinishWithinMs = 60000;
 
 }  // namespace
 
@@ -281,14 +284,19 @@ AutoBackupSchedule::~AutoBackupSchedule() {
         Copy copy = *std::exchange(m_copy, std::nullopt);
         QString error;
         TDataModule5::CopyStep step = TDataModule5::CopyStep::Failed;
-        if (m_db.transactionDepth() == 0 && (copy.begun || beginCopy(copy))) {
-            while ((step = m_db.stepCopy(kPagesPerStep, &error)) == TDataModule5::CopyStep::More) {
+        if (m_db.transactionDepth() == 0 && (copy.begun || (!m_db.copying() && beginCopy(copy)))) {
+            // Another program holding the file for long gives up the copy
+            // rather than the program's end.
+            QElapsedTimer waited;
+            waited.start();
+            while ((step = m_db.stepCopy(kPagesPerStep, &error)) == TDataModule5::CopyStep::More &&
+                   waited.elapsed() < kFinishWithinMs) {
             }
         }
         if (step == TDataModule5::CopyStep::Done) {
             finishCopy(copy.job, copy.result, copy.file);
         } else {
-            m_db.endCopy();
+            if (copy.begun) m_db.endCopy();  // ours; another copy (the check's) is left alone
             QFile::remove(copy.file);
         }
     }
