@@ -94,3 +94,9 @@ bool SqlRow::flag(const QString& column) const {
 bool SqlRow::isNull(const QString& column) const {
     return value(column).isNull();
 }
+
+int SqlRows::fieldIndex(const QString& field) const {
+    const int c = columnIndex(field);
+    const int dot = int(field.lastIndexOf(QLatin1Char('.')));
+    return c < 0 && dot >= 0 ? columnIndex(field.mid(dot + 1)) : c;
+}

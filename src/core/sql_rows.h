@@ -63,6 +63,9 @@ public:
     bool isEmpty() const { return m_rows.isEmpty(); }
     const QStringList& columns() const { return m_columns->names(); }
     int columnIndex(const QString& column) const { return m_columns->indexOf(column); }
+    // The column a grid's field names: the field itself, else its part after
+    // "table." (a select names its columns without their table); -1 when none.
+    int fieldIndex(const QString& field) const;
 
     SqlRow row(int index) const { return SqlRow(this, index); }
     SqlRow first() const { return row(0); }

@@ -109,6 +109,11 @@ QStringList BackupsToRemove(const QStringList& newestFirst, const KeepPolicy& ke
 
 namespace {
 
+// Why the copy did not become the backup named in result.
+QString notWritten(const AutoBackupJob& job, const AutoBackupResult& result, const QString& error) {
+    return QStringLiteral("备份文件 %1 未能写成：%2").arg(native(QDir(job.folder).filePath(result.file)), error);
+}
+
 // The copy's own name until it is checked: 数据备份 in the same minute writes
 // beside the same backup name, and neither may take the other's half-written
 // file for its own.
@@ -132,7 +137,7 @@ void placeAndRotate(const AutoBackupJob& job, const QString& own, AutoBackupResu
     const QString target = QDir(job.folder).filePath(result.file);
     if (const QString error = MoveIntoPlace(own, target); !error.isNull()) {
         QFile::remove(own);
-        result.error = QStringLiteral("备份文件 %1 未能写成：%2").arg(native(target), error);
+        result.error = notWritten(job, result, error);
         return;
     }
     result.size = QFileInfo(target).size();
@@ -150,7 +155,7 @@ void placeAndRotate(const AutoBackupJob& job, const QString& own, AutoBackupResu
 AutoBackupResult finishCopy(const AutoBackupJob& job, AutoBackupResult result, const QString& own) {
     if (const QString error = SealBackupCopy(own); !error.isNull()) {
         QFile::remove(own);
-        result.error = QStringLiteral("备份文件 %1 未能写成：%2").arg(native(QDir(job.folder).filePath(result.file)), error);
+        result.error = notWritten(job, result, error);
         return result;
     }
     placeAndRotate(job, own, result);
@@ -360,8 +365,7 @@ void AutoBackupSchedule::copyStep() {
     // Abandoned because a restore closed the connection: the restored file
     // is another database, whose own backups take it from here.
     if (error.isEmpty()) return;
-    copy.result.error = QStringLiteral("备份文件 %1 未能写成：%2")
-                            .arg(native(QDir(copy.job.folder).filePath(copy.result.file)), error);
+    copy.result.error = notWritten(copy.job, copy.result, error);
     ended(copy.result);
 }
 

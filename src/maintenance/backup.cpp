@@ -94,13 +94,18 @@ void removeDatabaseFiles(const QString& path) {
     QFile::remove(FileUseLock::lockPath(path));
 }
 
-// A rename is durable once the folder holding it is written out.
-void syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
+// Writes out what the system still holds of a file (or, with O_DIRECTORY, of
+// a folder's entries) to the disk. Null when it is on the disk.
+QString syncToDisk(const QString& path, int flags = 0) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | flags);
+    if (fd < 0) return systemError();
+    const QString error = ::fsync(fd) == 0 ? QString() : systemError();
     ::close(fd);
+    return error;
 }
+
+// A rename is durable once the folder holding it is written out.
+void syncFolder(const QString& folder) { syncToDisk(folder, O_DIRECTORY); }
 
 // Copies every page of the database at source into the database open in
 // target, as one consistent snapshot of what was committed when it began.
@@ -334,12 +339,7 @@ QString SealBackupCopy(const QString& path) {
     }
     // The copy was written without waiting for the disk (a scratch file until
     // now); a backup must be on the disk before it takes a backup's name.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) return systemError();
-    const bool synced = ::fsync(fd) == 0;
-    const QString error = synced ? QString() : systemError();
-    ::close(fd);
-    return error;
+    return syncToDisk(path);
 }
 
 Outcome RestoreDatabase(TDataModule5& db, const QString& file, const QDateTime& now, const CopyProgress& progress,

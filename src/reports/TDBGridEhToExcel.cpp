@@ -143,13 +143,7 @@ SpreadsheetTable TDBGridEhToExcel::TableOfPages(const DataGrid& grid, const QStr
                 return false;
             }
             page->sourceColumn.clear();
-            for (int c : order) {
-                const QString& field = grid.columns()[c].field;
-                int found = -1;
-                for (int k = 0; k < page->rows.columns().size() && found < 0; ++k)
-                    if (page->rows.columns()[k].compare(field, Qt::CaseInsensitive) == 0) found = k;
-                page->sourceColumn.append(found);
-            }
+            for (int c : order) page->sourceColumn.append(page->rows.fieldIndex(grid.columns()[c].field));
         }
         return true;
     };

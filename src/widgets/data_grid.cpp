@@ -100,15 +100,9 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toString() == b.toString();
 }
 
-// Column of the rows for a field name; "a.sl" falls back to "sl".
-int fieldColumn(const SqlRows& rows, const QString& field) {
-    const int c = rows.columnIndex(field);
-    const int dot = field.lastIndexOf(QLatin1Char('.'));
-    return c < 0 && dot >= 0 ? rows.columnIndex(field.mid(dot + 1)) : c;
-}
-
+// The first row from `from` on whose field holds wanted, or -1.
 int findRow(const SqlRows& rows, const QString& field, const QVariant& wanted, int from = 0) {
-    const int c = fieldColumn(rows, field);
+    const int c = rows.fieldIndex(field);
     for (int r = from; c >= 0 && r < rows.size(); ++r)
         if (sameValue(rows.at(r, c), wanted)) return r;
     return -1;
@@ -486,7 +480,7 @@ void DataGrid::setRowColor(std::function<QColor(const SqlRow&)> color) {
 
 QVariant DataGrid::value(int sourceRow, const QString& field) const {
     const SqlRows& rows = m_model->rows();
-    const int c = fieldColumn(rows, field);
+    const int c = rows.fieldIndex(field);
     if (c < 0 || sourceRow < 0 || sourceRow >= rows.size()) return {};
     return rows.at(sourceRow, c);
 }

@@ -126,9 +126,7 @@ void RowsModel::resolveColumns() {
 
     m_sourceColumn.clear();
     for (const GridColumn& column : std::as_const(m_columns)) {
-        int c = m_rows.columnIndex(column.field);
-        const int dot = column.field.lastIndexOf(QLatin1Char('.'));
-        if (c < 0 && dot >= 0) c = m_rows.columnIndex(column.field.mid(dot + 1));
+        const int c = m_rows.fieldIndex(column.field);
         if (c < 0 && !m_rows.columns().isEmpty())
             qWarning("DataGrid: the rows have no column %s", qPrintable(column.field));
         m_sourceColumn.append(c);
