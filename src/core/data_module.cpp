@@ -1,5 +1,7 @@
 #include "core/data_module.h"
 
+#include "core/pinyin_key.h"
+
 #include <QAtomicInt>
 #include <QCollator>
 #include <QDateTime>
@@ -433,6 +435,7 @@ void AddSqlFunctions(sqlite3* handle) {
     sqlite3_create_function_v2(handle, "normalize_money", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                &normalizeMoneyFunction, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(handle, "pinyin", SQLITE_UTF8, nullptr, &pinyinCollation, nullptr);
+    AddPinyinKeyFunction(handle);
 }
 
 bool TDataModule5::openServer() {

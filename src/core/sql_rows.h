@@ -111,11 +111,13 @@ private:
 // left. sorted(), when set, reads the same list again from its start in the
 // order of one of its fields (an empty field: the list's own order), also a
 // page at a time: it returns the first page and puts what follows into rest.
-// A grid then never needs every row to sort a long list.
+// A grid then never needs every row to sort a long list. sortsBy() tells the
+// fields sorted() can order by; a grid reads every row to sort by another.
 struct MoreRows {
     std::function<bool()> atEnd;
     std::function<SqlRows()> next;
     std::function<SqlRows(const QString& field, bool descending, MoreRows& rest)> sorted;
+    std::function<bool(const QString& field)> sortsBy;
 };
 
 // A list as a grid shows it at first: every row, or the first page, the

@@ -73,7 +73,8 @@ ReportRun GoodsSalesLines(const ReportFilters& f) {
     ReportRun run = PagedListingRun(
         QStringLiteral("xfxx.xfrq, lb.lbmc, xfsp.spid, sp.spmc, sp.dw, sp.dj, sp.dzl, xfsp.zhje,"
                        " xfsp.sl, xfsp.hjje, xfxx.czy"),
-        from, c, SaleKey());
+        from, c, SaleKey(),
+        {QStringLiteral("dj"), QStringLiteral("dzl"), QStringLiteral("zhje"), QStringLiteral("sl"), QStringLiteral("hjje")});
     if (f.operatorName == kAllOperators) {
         // Without an operator the per-day sums answer the footer exactly (a
         // line counts there as it does in the listing's join): a year is

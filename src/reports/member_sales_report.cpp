@@ -33,6 +33,14 @@ ReportConditions memberSumsConditions(const ReportFilters& f) {
     return c;
 }
 
+// The figures of a sale: numbers.
+const QStringList kSalesFigures = {QStringLiteral("xfje"), QStringLiteral("sdjf"), QStringLiteral("xj"),
+                                   QStringLiteral("czk"),  QStringLiteral("xyk"),  QStringLiteral("djq")};
+
+// The figures of a sale line.
+const QStringList kLineFigures = {QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("dzl"),
+                                  QStringLiteral("zhje"), QStringLiteral("hjje")};
+
 // Half a year and more.
 constexpr int kLongPeriodDays = 180;
 
@@ -58,18 +66,16 @@ ReportRun MemberSalesSummary(const ReportFilters& f) {
     ReportRun run;
     run.sql = QStringLiteral("select ") + columns + from + c.text();
     run.params = c.params();
-    ReportPages pages;
-    pages.head = QStringLiteral("select ") + columns + QStringLiteral(", b.xfrq as xl_key0, b.id as xl_key1") + from;
-    pages.conditions = c;
-    pages.key = {QStringLiteral("b.xfrq"), QStringLiteral("b.id")};
+    ReportConditions joined = c;
+    joined.add(QStringLiteral("a.hykh=b.hykh"));
+    ReportPages pages = KeysetPages(columns, QStringLiteral("hyxx a") + memberColumns(f) + QStringLiteral(", xfxx b"),
+                                    joined, {QStringLiteral("b.xfrq"), QStringLiteral("b.id")});
+    pages.sortable = SortableColumns(columns, kSalesFigures);
     if (daySumsAnswer(f)) {
         // The footer from the members' per-day sales sums (per card kind and
         // operator): a year is about a thousand rows there instead of its
         // sales each joined to its member.
-        UseDaySumsTotals(pages, QStringLiteral("hyxfrhz t"),
-                         {QStringLiteral("xfje"), QStringLiteral("sdjf"), QStringLiteral("xj"), QStringLiteral("czk"),
-                          QStringLiteral("xyk"), QStringLiteral("djq")},
-                         f.start, f.end, memberSumsConditions(f));
+        UseDaySumsTotals(pages, QStringLiteral("hyxfrhz t"), kSalesFigures, f.start, f.end, memberSumsConditions(f));
     }
     run.pages = std::move(pages);
     ReportPrint& p = run.print;
@@ -118,7 +124,7 @@ ReportRun MemberSalesLines(const ReportFilters& f) {
     ReportRun run = PagedListingRun(
         QStringLiteral("xfxx.xfrq, hyxx.hykh, hyxx.hyxm, hyxx.klxmc, hyxx.yddh, xfsp.spid, sp.spmc,"
                        " lb.lbmc, sp.dw, xfsp.dj, xfsp.sl, xfsp.dzl, xfsp.zhje, xfsp.hjje, xfxx.czy"),
-        from, c, SaleKey());
+        from, c, SaleKey(), kLineFigures);
     if (daySumsAnswer(f)) {
         // The footer from the per-day sums of members' lines (per card kind,
         // operator and goods item): a year is about a hundred thousand rows

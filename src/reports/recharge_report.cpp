@@ -14,7 +14,7 @@ ReportRun RechargeReport(const ReportFilters& f) {
     ReportRun run = PagedListingRun(
         QStringLiteral("hyxx.hykh, hyxx.hyxm, hyxx.kmc, hyxx.klxmc, hyjf.jfrq, hyjf.jfje, hyjf.sjjf,"
                        " hyjf.czy, hyjf.qtbz"),
-        from, c, RechargeKey());
+        from, c, RechargeKey(), {QStringLiteral("jfje"), QStringLiteral("sjjf")});
     ReportPrint& p = run.print;
     p.ReportTitle = QStringLiteral("会员充值统计表");
     p.ReportSubtitle = CardTypePeriodSubtitle(QStringLiteral("会员卡类型："), f.cardType,

@@ -2,11 +2,25 @@
 
 #include "core/data_module.h"
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 QString keyName(int i) { return QStringLiteral("xl_key%1").arg(i); }
+
+QString keyColumns(const QStringList& key) {
+    QStringList columns;
+    for (int i = 0; i < key.size(); ++i) columns.append(key[i] + QStringLiteral(" as ") + keyName(i));
+    return columns.join(QStringLiteral(", "));
+}
+
+QString orderBy(const QStringList& key, const QList<bool>& descending) {
+    QStringList order;
+    for (int i = 0; i < key.size(); ++i)
+        order.append(key[i] + (i < descending.size() && descending[i] ? QStringLiteral(" desc") : QString()));
+    return order.join(QStringLiteral(", "));
+}
 
 }  // namespace
 
@@ -16,21 +30,32 @@ QStringList RechargeKey() { return {QStringLiteral("hyjf.jfrq"), QStringLiteral(
 
 ReportPages KeysetPages(const QString& columns, const QString& from, const ReportConditions& conditions,
                         const QStringList& key, const QList<bool>& descending) {
-    QStringList keyColumns;
-    for (int i = 0; i < key.size(); ++i) keyColumns.append(key[i] + QStringLiteral(" as ") + keyName(i));
     ReportPages pages;
-    pages.head = QStringLiteral("SELECT %1, %2 FROM %3 where ").arg(columns, keyColumns.join(QStringLiteral(", ")), from);
+    pages.head = QStringLiteral("SELECT %1, %2 FROM %3 where ").arg(columns, keyColumns(key), from);
     pages.conditions = conditions;
     pages.key = key;
     pages.descending = descending;
+    pages.columns = columns;
+    pages.from = from;
     return pages;
 }
 
 ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
-                          const QStringList& key) {
+                          const QStringList& key, const QStringList& numbers) {
     ReportRun run = ListingRun(columns, from, conditions);
     run.pages = KeysetPages(columns, from, conditions, key);
+    run.pages->sortable = SortableColumns(columns, numbers);
     return run;
+}
+
+QHash<QString, std::pair<QString, SortKind>> SortableColumns(const QString& columns, const QStringList& numbers) {
+    QHash<QString, std::pair<QString, SortKind>> sortable;
+    for (const QString& column : columns.split(QLatin1Char(','))) {
+        const QString expression = column.trimmed();
+        const QString field = expression.mid(expression.lastIndexOf(QLatin1Char('.')) + 1);
+        sortable.insert(field, {expression, numbers.contains(field) ? SortKind::Number : SortKind::Text});
+    }
+    return sortable;
 }
 
 SortKey ColumnSortKey(const QString& expression, SortKind kind, bool descending, DatabaseEngine engine) {
@@ -45,53 +70,139 @@ SortKey ColumnSortKey(const QString& expression, SortKind kind, bool descending,
         case SortKind::Text:
             break;
     }
-    // The grid sorts names with ICU's Chinese collation; the file has it as
-    // "pinyin" (AddSqlFunctions), the server as its own ICU collation of the
-    // same locale. An empty text sorts before every other.
-    const QString collation =
-        engine == DatabaseEngine::PostgreSQL ? QStringLiteral("\"zh-Hans-CN-x-icu\"") : QStringLiteral("pinyin");
-    return {{QStringLiteral("coalesce(%1, '') collate %2").arg(expression, collation)}, {descending}};
+    // The grid sorts names with ICU's Chinese collation. The server has it as
+    // a collation of its own; the file gets each text's key of that collation
+    // (pinyin_key, registered with the connection), which costs one key per
+    // row instead of a call per comparison. An empty text sorts first.
+    if (engine == DatabaseEngine::PostgreSQL)
+        return {{QStringLiteral("coalesce(%1, '') collate \"zh-Hans-CN-x-icu\"").arg(expression)}, {descending}};
+    return {{QStringLiteral("pinyin_key(coalesce(%1, ''))").arg(expression)}, {descending}};
 }
 
 namespace {
 
-SqlRows readSortedPages(TDataModule5& db, const std::shared_ptr<const SortableList>& list, int pageRows,
-                        const QString& field, bool descending, MoreRows& rest);
+// A listing in the order of one of its columns. The first page comes from
+// the engine's ordered select, which holds only a page of rows while it
+// passes over the whole listing: the first screen costs one pass. Every
+// further page would cost that pass again (no index has the order), so the
+// second read has the engine number the whole listing in that order once,
+// into a temporary table of this connection, and the pages after it are read
+// from there by number. The table goes with the reader.
+class OrderedPages final {
+public:
+    OrderedPages(TDataModule5& db, ReportPages pages, int pageRows)
+        : m_db(db), m_pages(std::move(pages)), m_pageRows(std::max(pageRows, 1)), m_first(db, m_pages, pageRows) {}
+    ~OrderedPages() {
+        if (!m_table.isEmpty()) m_db.RunSQL(QStringLiteral("drop table if exists ") + m_table);
+    }
+    OrderedPages(const OrderedPages&) = delete;
+    OrderedPages& operator=(const OrderedPages&) = delete;
 
-MoreRows morePages(TDataModule5& db, const std::shared_ptr<const SortableList>& list, int pageRows,
-                   const std::shared_ptr<ReportPager>& pager) {
-    MoreRows more;
-    more.atEnd = [pager] { return pager->atEnd(); };
-    more.next = [pager] { return pager->next(); };
-    more.sorted = [&db, list, pageRows](const QString& field, bool descending, MoreRows& rest) {
-        return readSortedPages(db, list, pageRows, field, descending, rest);
-    };
-    return more;
+    bool atEnd() const { return m_atEnd; }
+    SqlRows next();
+
+private:
+    bool numberRows();
+
+    TDataModule5& m_db;
+    ReportPages m_pages;
+    int m_pageRows;
+    ReportPager m_first;
+    QStringList m_names;  // the first page's columns, which every page repeats
+    QString m_table;
+    qint64 m_read = 0;
+    qint64 m_total = 0;
+    bool m_atEnd = false;
+};
+
+SqlRows OrderedPages::next() {
+    if (m_atEnd) return {};
+    if (m_names.isEmpty()) {
+        SqlRows rows = m_first.next();
+        m_names = rows.columns();
+        m_read = rows.size();
+        m_atEnd = m_first.atEnd();
+        return rows;
+    }
+    if (m_table.isEmpty() && !numberRows()) {
+        m_atEnd = true;
+        return SqlRows::failed(m_db.lastError());
+    }
+    // The first page ended where a key ended: its rows are the first numbers.
+    SqlRows rows = m_db.OpenSQL(QStringLiteral("select %1 from %2 where xl_seq > ? and xl_seq <= ? order by xl_seq")
+                                    .arg(m_names.join(QStringLiteral(", ")), m_table),
+                                {m_read, m_read + m_pageRows});
+    m_read += rows.size();
+    m_atEnd = !rows.ok() || m_read >= m_total;
+    return rows;
 }
 
-SqlRows readSortedPages(TDataModule5& db, const std::shared_ptr<const SortableList>& list, int pageRows,
-                        const QString& field, bool descending, MoreRows& rest) {
-    SortKey order;
-    const auto column = list->sortable.constFind(field);
-    if (column != list->sortable.constEnd())
-        order = ColumnSortKey(column->first, column->second, descending, db.engine());
-    for (const QString& k : list->key) {
+bool OrderedPages::numberRows() {
+    static std::atomic<int> tables{0};
+    const QString table = QStringLiteral("xl_order%1").arg(++tables);
+    const QString select = QStringLiteral("select %1, %2, row_number() over (order by %3) as xl_seq from %4 where ")
+                               .arg(m_pages.columns, keyColumns(m_pages.key),
+                                    orderBy(m_pages.key, m_pages.descending), m_pages.from);
+    // Made empty first: the server takes no values in a create statement.
+    if (!m_db.RunSQL(QStringLiteral("create temporary table %1 as %2 1=0").arg(table, select))) return false;
+    m_table = table;
+    if (!m_db.RunSQL(QStringLiteral("insert into %1 %2 %3").arg(table, select, m_pages.conditions.text()),
+                     m_pages.conditions.params()))
+        return false;
+    m_total = m_db.rowsAffected();
+    return m_db.RunSQL(QStringLiteral("create index %1_seq on %1 (xl_seq)").arg(table));
+}
+
+MoreRows pagesOf(TDataModule5& db, const std::shared_ptr<const ReportPages>& pages, int pageRows);
+MoreRows sortable(MoreRows more, TDataModule5& db, const std::shared_ptr<const ReportPages>& pages, int pageRows);
+
+// The listing from its start in the order of a field (its own order for a
+// field it cannot sort by): the first page, the rest into rest.
+SqlRows readSorted(TDataModule5& db, const std::shared_ptr<const ReportPages>& pages, int pageRows,
+                   const QString& field, bool descending, MoreRows& rest) {
+    const auto column = pages->sortable.constFind(field);
+    if (field.isEmpty() || column == pages->sortable.constEnd()) {
+        rest = pagesOf(db, pages, pageRows);
+        return rest.next();
+    }
+    SortKey order = ColumnSortKey(column->first, column->second, descending, db.engine());
+    for (const QString& k : pages->key) {
         order.key.append(k);
         order.descending.append(false);
     }
-    auto pager = std::make_shared<ReportPager>(
-        db, KeysetPages(list->columns, list->from, list->conditions, order.key, order.descending), pageRows);
-    SqlRows first = pager->next();
-    rest = morePages(db, list, pageRows, pager);
+    ReportPages sorted = KeysetPages(pages->columns, pages->from, pages->conditions, order.key, order.descending);
+    auto reader = std::make_shared<OrderedPages>(db, std::move(sorted), pageRows);
+    SqlRows first = reader->next();
+    rest = sortable({[reader] { return reader->atEnd(); }, [reader] { return reader->next(); }, {}, {}}, db, pages,
+                    pageRows);
     return first;
+}
+
+// The listing in its own order, by its key.
+MoreRows pagesOf(TDataModule5& db, const std::shared_ptr<const ReportPages>& pages, int pageRows) {
+    auto pager = std::make_shared<ReportPager>(db, *pages, pageRows);
+    return sortable({[pager] { return pager->atEnd(); }, [pager] { return pager->next(); }, {}, {}}, db, pages,
+                    pageRows);
+}
+
+// Pages that can also come again in another order, when the listing says how.
+MoreRows sortable(MoreRows more, TDataModule5& db, const std::shared_ptr<const ReportPages>& pages, int pageRows) {
+    if (pages->columns.isEmpty()) return more;
+    more.sorted = [&db, pages, pageRows](const QString& field, bool descending, MoreRows& rest) {
+        return readSorted(db, pages, pageRows, field, descending, rest);
+    };
+    more.sortsBy = [pages](const QString& field) { return field.isEmpty() || pages->sortable.contains(field); };
+    return more;
 }
 
 }  // namespace
 
 PagedRows ReadSortableList(TDataModule5& db, const SortableList& list, int pageRows) {
+    ReportPages pages = KeysetPages(list.columns, list.from, list.conditions, list.key);
+    pages.sortable = list.sortable;
     PagedRows rows;
-    rows.first = readSortedPages(db, std::make_shared<const SortableList>(list), pageRows, QString(), false,
-                                 rows.more);
+    rows.more = ReadPages(db, pages, pageRows);
+    rows.first = rows.more.next();
     if (!rows.first.ok() || rows.more.atEnd()) {
         // One page is the whole list: the grid holds it and sorts it itself.
         rows.more = {};
@@ -131,8 +242,7 @@ QString ListingTotalsSql(const QString& listingSql, const QStringList& sumFields
 }
 
 MoreRows ReadPages(TDataModule5& db, const ReportPages& pages, int pageRows) {
-    auto pager = std::make_shared<ReportPager>(db, pages, pageRows);
-    return {[pager] { return pager->atEnd(); }, [pager] { return pager->next(); }, {}};
+    return pagesOf(db, std::make_shared<const ReportPages>(pages), pageRows);
 }
 
 ReportPager::ReportPager(TDataModule5& db, ReportPages pages, int pageRows)
@@ -169,9 +279,7 @@ std::pair<QString, QVariantList> ReportPager::pageStatement() const {
                         after.join(QStringLiteral(" or ")));
         params.prepend(m_last[0]);
     }
-    QStringList order;
-    for (int i = 0; i < key.size(); ++i) order.append(key[i] + (descending(i) ? QStringLiteral(" desc") : QString()));
-    sql += m_pages.conditions.text() + QStringLiteral(" order by ") + order.join(QStringLiteral(", ")) +
+    sql += m_pages.conditions.text() + QStringLiteral(" order by ") + orderBy(key, m_pages.descending) +
            QStringLiteral(" limit ") + QString::number(m_pageRows);
     params += m_pages.conditions.params();
     return {sql, params};

@@ -27,9 +27,15 @@ QStringList RechargeKey();
 ReportPages KeysetPages(const QString& columns, const QString& from, const ReportConditions& conditions,
                         const QStringList& key, const QList<bool>& descending = {});
 
-// A listing as ListingRun makes it, also read in pages by the key.
+// A listing as ListingRun makes it, also read in pages by the key, and in
+// the order of any of its columns (SortableColumns).
 ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
-                          const QStringList& key);
+                          const QStringList& key, const QStringList& numbers);
+
+// Every column of a select ("t.a, u.b, …") under its field name (the part
+// after "table."), ordered as the grid sorts it: the fields named in numbers
+// (their values are numbers) by value, the others as texts in pinyin order.
+QHash<QString, std::pair<QString, SortKind>> SortableColumns(const QString& columns, const QStringList& numbers);
 
 // The footer figures from a table of per-day sums instead of the listing's
 // rows: `from` names the table "t" (with the joins the conditions need),
@@ -45,10 +51,6 @@ QString DaySumsWithGoods(const QString& table);
 // "select count(*) as n, total(f) as f, … from (<listing>) s": the row count
 // and the totals of the fields (names without their "table." part).
 QString ListingTotalsSql(const QString& listingSql, const QStringList& sumFields);
-
-// How a column's values are ordered: texts in pinyin order, numbers by
-// value, dates (ISO text) as they are written.
-enum class SortKind { Text, Number, Date };
 
 // The key that orders a list by one column as the grid sorts a list read
 // whole: empty values first, then the values (names in the grid's pinyin
@@ -76,7 +78,8 @@ struct SortableList {
 // whole list. A failed read leaves `first` failed.
 PagedRows ReadSortableList(TDataModule5& db, const SortableList& list, int pageRows = kReportPageRows);
 
-// The pages of a listing from its first, one next() at a time.
+// The pages of a listing from its first, one next() at a time; with its
+// sortable columns, also again in the order of one of them (MoreRows::sorted).
 MoreRows ReadPages(TDataModule5& db, const ReportPages& pages, int pageRows = kReportPageRows);
 
 // Reads the pages of a listing one after another.

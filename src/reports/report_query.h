@@ -68,6 +68,10 @@ struct ReportPrint {
     QString expression(const QString& caption) const;
 };
 
+// How a column's values are ordered: texts in pinyin order, numbers by
+// value, dates (ISO text) as they are written.
+enum class SortKind { Text, Number, Date };
+
 // A long listing read a page at a time in the order of its key. The rows of
 // one key value (a sale and its lines) always come in the same page, so a
 // page ends where a key ends and the next starts after that key: no row is
@@ -82,6 +86,12 @@ struct ReportPages {
     QStringList key;
     // Which key expressions are read in descending order (none when empty).
     QList<bool> descending;
+    // The select's columns and tables (head without its key), for reading the
+    // listing again in the order of one of its columns: grid field ->
+    // expression and kind. A field not named here is sorted in the grid.
+    QString columns;
+    QString from;
+    QHash<QString, std::pair<QString, SortKind>> sortable;
     // The footer figures of the whole listing in one row: "n" the row count,
     // each summed grid column's total under its field name. Empty: summed over
     // the listing's own select (ListingTotalsSql).

@@ -254,11 +254,8 @@ void ReportTab::exportGrid() {
     exporter.DBGridEh = m_grid;
     exporter.TitleName = m_run->print.ReportTitle;
     exporter.ShowProgress = true;
-    if (m_run->pages) {
-        exporter.readAgain = [&db = m_ctx.db, pages = *m_run->pages, rows = m_pageRows] {
-            return ReadPages(db, pages, rows);
-        };
-    }
+    // In the order the grid shows, sorted by the engine when it was.
+    if (m_run->pages) exporter.readAgain = [grid = m_grid] { return grid->readAgain(); };
     if (configureExport) configureExport(exporter);
     exporter.RunExport();
 }

@@ -160,7 +160,8 @@ QList<QList<std::pair<QString, QString>>> TakingsRows(const TakingsTexts& t) {
 ReportRun ShiftSales(const TakingsPeriod& period) {
     ReportRun run = PagedListingRun(QStringLiteral("xfxx.id, xfxx.hykh, hyxx.hyxm, xfxx.xfrq, xfxx.xfje"),
                                     QStringLiteral("xfxx LEFT JOIN hyxx ON xfxx.hykh = hyxx.hykh"),
-                                    momentConditions(QStringLiteral("xfxx.xfrq"), period), SaleKey());
+                                    momentConditions(QStringLiteral("xfxx.xfrq"), period), SaleKey(),
+                                    {QStringLiteral("xfje")});
     run.print.ReportTitle = QStringLiteral("会 员 消 费 信 息");
     return run;
 }
@@ -168,7 +169,8 @@ ReportRun ShiftSales(const TakingsPeriod& period) {
 ReportRun ShiftRecharges(const TakingsPeriod& period) {
     ReportRun run = PagedListingRun(QStringLiteral("hyjf.hykh, hyxx.hyxm, hyjf.jfrq, hyjf.jfje, hyjf.yhje, hyjf.czy"),
                                     QStringLiteral("hyjf LEFT JOIN hyxx ON hyjf.hykh = hyxx.hykh"),
-                                    momentConditions(QStringLiteral("hyjf.jfrq"), period), RechargeKey());
+                                    momentConditions(QStringLiteral("hyjf.jfrq"), period), RechargeKey(),
+                                    {QStringLiteral("jfje"), QStringLiteral("yhje")});
     run.print.ReportTitle = QStringLiteral("会 员 充 值 记 录");
     return run;
 }

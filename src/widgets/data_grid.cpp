@@ -11,12 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 // The footer row: one cell under each shown column, following column widths,
 // moves and horizontal scrolling of the table above it.
@@ -383,6 +385,10 @@ void DataGrid::restoreCurrent(const QVariant& key, int screenRow, int scrollPosi
     selectViewRow(target);
 }
 
+MoreRows DataGrid::readAgain() const {
+    return m_model->readAgain();
+}
+
 const SqlRows& DataGrid::rows() const {
     return m_model->rows();
 }
@@ -551,29 +557,55 @@ bool DataGrid::findNext(const QString& text) {
     return findFrom(text, m_table->currentIndex().row() + 1);
 }
 
+bool DataGrid::rowMatches(int screenRow, const QString& text, bool numberText) const {
+    const int source = m_model->sourceRow(screenRow);
+    for (int c : visibleColumns()) {
+        // formatting every number of a long list is the slow part of a search for a name
+        const CellFormat format = m_model->columns()[c].format;
+        const bool digitsOnly = format == CellFormat::Text || format == CellFormat::Number || format == CellFormat::Money;
+        if (!numberText && digitsOnly && IsNumericValue(m_model->value(source, c))) continue;
+        if (m_model->displayText(source, c).contains(text, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
 bool DataGrid::findFrom(const QString& text, int start) {
     m_findStatus->clear();
-    if (!text.isEmpty()) fetchAll();
-    const int count = rowCount();
-    if (text.isEmpty() || count == 0) return false;
-    const QList<int> shown = visibleColumns();
+    if (text.isEmpty()) return false;
     const bool numberText = numberLike(text);
-    for (int i = 0; i < count; ++i) {
-        const int screenRow = (start + i) % count;
-        const int source = m_model->sourceRow(screenRow);
-        for (int c : shown) {
-            // formatting every number of a long list is the slow part of a search for a name
-            const CellFormat format = m_model->columns()[c].format;
-            const bool digitsOnly =
-                format == CellFormat::Text || format == CellFormat::Number || format == CellFormat::Money;
-            if (!numberText && digitsOnly && IsNumericValue(m_model->value(source, c))) continue;
-            if (m_model->displayText(source, c).contains(text, Qt::CaseInsensitive)) {
-                selectViewRow(screenRow);
-                reportCurrent(false);
-                return true;
-            }
+    const auto found = [&](int screenRow) {
+        selectViewRow(screenRow);
+        reportCurrent(false);
+        return true;
+    };
+    // The rows after the start, and the pages after them as they are read:
+    // a match stops the reading, so only the pages up to it are held.
+    std::unique_ptr<QProgressDialog> progress;
+    for (int row = start;;) {
+        for (; row < rowCount(); ++row)
+            if (rowMatches(row, text, numberText)) return found(row);
+        if (!m_model->canFetchMore()) break;
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("正在查找“%1”…").arg(text),
+                                                         QStringLiteral("停止"), 0, listRowCount(), this);
+            progress->setWindowTitle(QStringLiteral("查找"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(300);
         }
+        // The progress window keeps the window painted (it is modal, so the
+        // operator can only stop the search meanwhile).
+        progress->setValue(rowCount());
+        if (progress->wasCanceled()) {
+            m_findStatus->setText(QStringLiteral("已停止查找“%1”").arg(text));
+            return false;
+        }
+        m_model->fetchMore();
+        if (!m_model->moreFailure().isEmpty()) return false;  // the grid shows the failed read
     }
+    progress.reset();
+    // Then from the top, wrapping round to the start.
+    for (int row = 0; row < std::min(start, rowCount()); ++row)
+        if (rowMatches(row, text, numberText)) return found(row);
     m_findStatus->setText(QStringLiteral("未找到“%1”").arg(text));
     return false;
 }

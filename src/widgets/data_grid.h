@@ -57,6 +57,9 @@ public:
     // Reads the rest of a list shown a page at a time, as printing and
     // export need every row; false when a read failed (the grid shows why).
     bool fetchAll();
+    // The whole list again from its source, a page at a time, in the order
+    // the grid shows it (RowsModel::readAgain).
+    MoreRows readAgain() const;
     // The rows read so far (all of them unless hasMoreRows()).
     const SqlRows& rows() const;
     int rowCount() const;
@@ -92,7 +95,9 @@ public:
     QString footerText(const QString& field) const;
 
     // Moves to the next row (after the current one, wrapping) whose shown text
-    // contains the text; false when no row does.
+    // contains the text; false when no row does. A list shown a page at a
+    // time is read on page by page only until a row matches, with a progress
+    // window that can stop the search.
     bool findNext(const QString& text);
     void showFindBar();
 
@@ -118,6 +123,7 @@ private:
     void selectViewRow(int viewRow);
     void reportCurrent(bool always);
     bool findFrom(const QString& text, int startViewRow);
+    bool rowMatches(int viewRow, const QString& text, bool numberText) const;
     void hideFindBar();
     void syncScrollBar();
 

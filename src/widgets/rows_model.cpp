@@ -34,7 +34,7 @@ void RowsModel::setRows(SqlRows rows, MoreRows more, SqlRows totals) {
     m_sortedBySource = false;
     // An order the operator chose stays: the source reads the list in that
     // order when it can, else every row is read and sorted here.
-    if (m_sortColumn >= 0 && m_more.sorted) {
+    if (m_sortColumn >= 0 && sourceSorts(m_sortColumn)) {
         m_sortedBySource = readSorted(m_sortColumn, m_sortOrder, rows, m_more);
         if (!m_sortedBySource) m_more = {};
     } else if (m_sortColumn >= 0) {
@@ -201,8 +201,34 @@ SortValue classify(const QVariant& v, const GridColumn& column) {
 
 }  // namespace
 
+QString RowsModel::sortField(int column) const {
+    return column >= 0 && column < m_columns.size() ? m_columns[column].field : QString();
+}
+
+bool RowsModel::sourceSorts(int column) const {
+    return m_more.sorted && (!m_more.sortsBy || m_more.sortsBy(sortField(column)));
+}
+
+MoreRows RowsModel::readAgain() const {
+    if (!m_more.sorted || (m_sortColumn >= 0 && !m_sortedBySource)) return {};
+    auto rest = std::make_shared<MoreRows>();
+    auto first = std::make_shared<std::optional<SqlRows>>(
+        m_more.sorted(sortField(m_sortColumn), m_sortOrder == Qt::DescendingOrder, *rest));
+    MoreRows again;
+    again.atEnd = [first, rest] { return !first->has_value() && rest->atEnd(); };
+    again.next = [first, rest] {
+        if (!first->has_value()) return rest->next();
+        SqlRows rows = std::move(**first);
+        first->reset();
+        // A failed first read ends the list as a failed page does.
+        if (!rows.ok()) *rest = {[] { return true; }, {}, {}, {}};
+        return rows;
+    };
+    return again;
+}
+
 bool RowsModel::readSorted(int column, Qt::SortOrder order, SqlRows& rows, MoreRows& more) {
-    const QString field = column >= 0 && column < m_columns.size() ? m_columns[column].field : QString();
+    const QString field = sortField(column);
     MoreRows rest;
     SqlRows first = m_more.sorted(field, order == Qt::DescendingOrder, rest);
     if (!first.ok()) {
@@ -276,7 +302,13 @@ void RowsModel::applySort() {
 
 void RowsModel::sort(int column, Qt::SortOrder order) {
     if (column == m_sortColumn && order == m_sortOrder) return;
-    if (m_more.sorted) {
+    if (m_sortedBySource && m_sortColumn >= 0 && !sourceSorts(column)) {
+        // The rows came in another column's order: a column sorted here
+        // starts from the list's own order, as a list read whole does.
+        sort(-1, Qt::AscendingOrder);
+        if (m_sortColumn >= 0) return;  // that read failed, and says so
+    }
+    if (sourceSorts(column)) {
         // A long list comes again from its source in the new order, a page at
         // a time; the grid puts the cursor back on its record if it was read.
         SqlRows rows;
@@ -309,6 +341,7 @@ void RowsModel::sort(int column, Qt::SortOrder order) {
 
     m_sortColumn = column;
     m_sortOrder = order;
+    m_sortedBySource = false;
     applySort();
 
     QModelIndexList after;

@@ -44,6 +44,9 @@ public:
     // How many rows the whole list has: the totals' count while only its
     // first pages are read, else the rows held.
     int listRowCount() const;
+    // The whole list again from its source, a page at a time, in the order
+    // shown; empty (no next) when the rows are sorted here or have no source.
+    MoreRows readAgain() const;
     // Lets go of the rows, keeping their columns and the sort order.
     void clearRows();
 
@@ -78,6 +81,9 @@ private:
     void resolveColumns();
     void computeFooters();
     void applySort();
+    QString sortField(int column) const;
+    // Whether the source reads the list in the order of the column (-1: its own).
+    bool sourceSorts(int column) const;
     // The list again from its start in the order of the column (-1: its own
     // order), read by its source; false when that read failed.
     bool readSorted(int column, Qt::SortOrder order, SqlRows& rows, MoreRows& more);

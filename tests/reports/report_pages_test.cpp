@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include "report_fixture.h"
 #include "reports/TDBGridEhToExcel.h"
+#include "reports/TFrmHYCZTJ.h"
 #include "reports/TFrmHYXFTJ.h"
 #include "reports/TFrmSPXFTJ.h"
 #include "reports/goods_sales_report.h"
@@ -202,39 +204,124 @@ TEST(PagedReportGrid, FooterIsTheWholeListsAndScrollingShowsEveryRowOnce) {
     }
 }
 
-TEST(PagedReportGrid, SortingByATitleAndExportTakeEveryRow) {
+namespace {
+
+// The rows as shown, leaving aside the order among rows that tie on the
+// sorted column and on the time: the lines of one sale come in no set order.
+QStringList InOrder(DataGrid* grid, int sorted) {
+    int time = grid->columnIndex(QStringLiteral("xfrq"));
+    if (time < 0) time = grid->columnIndex(QStringLiteral("jfrq"));
+    const QStringList rows = ShownRows(grid);
+    QList<QStringList> ties;
+    QString last;
+    for (int r = 0; r < rows.size(); ++r) {
+        const int source = grid->sourceRow(r);
+        const QString key = grid->displayText(source, sorted) + QLatin1Char('|') + grid->displayText(source, time);
+        if (ties.isEmpty() || key != last) ties.append(QStringList());
+        ties.last().append(rows[r]);
+        last = key;
+    }
+    QStringList inOrder;
+    for (const QStringList& same : ties) inOrder += Sorted(same);
+    return inOrder;
+}
+
+int TempTables(TestDatabase& t) {
+    return t.db()
+        .OpenSQL(t.onServer() ? QStringLiteral("select count(*) from pg_class where relpersistence = 't' and relkind = 'r'"
+                                               " and relname like 'xl_order%'")
+                              : QStringLiteral("select count(*) from sqlite_temp_master where type = 'table' and name like 'xl_order%'"))
+        .scalar()
+        .toInt();
+}
+
+}  // namespace
+
+// Each listing read two rows a page, sorted by each of its columns both ways
+// by the engine, against the same listing read whole and sorted in the grid:
+// the same rows in the same order (empty values first, numbers by value,
+// names by pinyin, ties in the listing's own order), with only the first
+// pages read until the operator scrolls on.
+TEST(PagedReportGrid, EveryColumnBothWaysIsTheWholeListsOrderAPageAtATime) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<PagedTab>()> make;
+    };
+    const Case cases[] = {
+        {"会员消费汇总", [] { return std::make_unique<PagedTab>(std::in_place_type<TFrmHYXFTJ>, 0); }},
+        {"会员消费明细", [] { return std::make_unique<PagedTab>(std::in_place_type<TFrmHYXFTJ>, 1); }},
+        {"商品消费明细", [] { return std::make_unique<PagedTab>(std::in_place_type<TFrmSPXFTJ>, 1); }},
+        {"会员充值统计", [] { return std::make_unique<PagedTab>(std::in_place_type<TFrmHYCZTJ>, 0); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<PagedTab> tab = c.make();
+        if (QString::fromUtf8(c.name) == QStringLiteral("会员充值统计"))
+            tab->t.exec(QStringLiteral("insert into hyjf (hykh,jfrq,jfje,yhje,sjjf,czy,qtbz) values"
+                                       " ('0003','2026-11-05 10:00:00',200,0,null,'admin',''),"
+                                       " ('0001','2026-11-05 10:00:00',20,0,20,'张三',null)"));
+        ASSERT_TRUE(tab->run()) << c.name;
+        DataGrid* paged = tab->paged->grid();
+        DataGrid* whole = tab->whole->grid();
+        ASSERT_GE(whole->rowCount(), 5) << c.name;
+        for (int column = 0; column < whole->columns().size(); ++column) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                const std::string what = std::string(c.name) + ' ' + whole->columns()[column].title.toStdString() +
+                                         (order == Qt::AscendingOrder ? " up" : " down");
+                paged->tableView()->sortByColumn(column, order);
+                whole->tableView()->sortByColumn(column, order);
+                EXPECT_TRUE(paged->hasMoreRows()) << what;
+                EXPECT_EQ(Footers(paged), Footers(whole)) << what;
+                ASSERT_TRUE(paged->fetchAll()) << what;
+                EXPECT_EQ(InOrder(paged, column), InOrder(whole, column)) << what;
+                // the order read whole is kept in one temporary table at most
+                EXPECT_LE(TempTables(tab->t), 1) << what;
+            }
+        }
+        // a new query keeps the order and reads its first pages only
+        ASSERT_TRUE(tab->run()) << c.name;
+        EXPECT_TRUE(paged->hasMoreRows()) << c.name;
+        ASSERT_TRUE(paged->fetchAll());
+        EXPECT_EQ(InOrder(paged, int(whole->columns().size()) - 1), InOrder(whole, int(whole->columns().size()) - 1))
+            << c.name;
+        EXPECT_TRUE(tab->t.prompter().shown().isEmpty()) << c.name;
+        tab->pagedWindow.reset();
+        EXPECT_EQ(TempTables(tab->t), 0) << c.name;
+    }
+}
+
+// A column the listing cannot have the engine order by is sorted in the grid
+// from every row, and the columns it can go back to the engine.
+TEST(PagedReportGrid, AColumnTheEngineCannotOrderIsSortedFromEveryRow) {
+    TestDatabase t;
+    FillPagedFixture(t);
+    ReportRun run = GoodsSalesLines(Period(t));
+    run.pages->sortable.remove(QStringLiteral("hjje"));
+    DataGrid paged, whole;
+    for (DataGrid* grid : {&paged, &whole}) grid->setColumns(GoodsSalesLineColumns());
+    ShowReportRows(paged, ReadReportRows(t.db(), run, paged, 2));
+    whole.setRows(t.db().OpenSQL(run.sql, run.params));
+    ASSERT_TRUE(paged.hasMoreRows());
+    const int name = paged.columnIndex(QStringLiteral("spmc"));
+    const int amount = paged.columnIndex(QStringLiteral("hjje"));
+    for (const auto& [column, order, readWhole] :
+         {std::tuple{name, Qt::DescendingOrder, false}, std::tuple{amount, Qt::AscendingOrder, true},
+          std::tuple{amount, Qt::DescendingOrder, true}, std::tuple{name, Qt::AscendingOrder, false}}) {
+        paged.tableView()->sortByColumn(column, order);
+        whole.tableView()->sortByColumn(column, order);
+        EXPECT_EQ(paged.hasMoreRows(), !readWhole) << column << ' ' << order;
+        ASSERT_TRUE(paged.fetchAll());
+        EXPECT_EQ(InOrder(&paged, column), InOrder(&whole, column)) << column << ' ' << order;
+    }
+}
+
+// 导出 after a sort by the engine writes the rows in that order, read again
+// from the engine page by page, not from the grid.
+TEST(PagedReportGrid, ExportAfterASortWritesTheSortedOrder) {
     PagedTab tab(std::in_place_type<TFrmSPXFTJ>, 1);
     ASSERT_TRUE(tab.run());
     DataGrid* paged = tab.paged->grid();
     DataGrid* whole = tab.whole->grid();
     const int total = whole->rowCount();
-    ASSERT_TRUE(paged->hasMoreRows());
-
-    // 合计金额 descending, then 商品名称 by pinyin: all rows, in the order of the whole list sorted alike
-    for (const auto& [title, order] : {std::pair{QStringLiteral("合计金额"), Qt::DescendingOrder},
-                                       std::pair{QStringLiteral("商品名称"), Qt::AscendingOrder}}) {
-        const int column = int(paged->columnTitles().indexOf(title));
-        ASSERT_GE(column, 0);
-        paged->tableView()->sortByColumn(column, order);
-        whole->tableView()->sortByColumn(column, order);
-        EXPECT_FALSE(paged->hasMoreRows());
-        ASSERT_EQ(paged->rowCount(), total);
-        QStringList pagedColumn, wholeColumn;
-        for (int r = 0; r < total; ++r) {
-            pagedColumn.append(paged->displayText(paged->sourceRow(r), column));
-            wholeColumn.append(whole->displayText(whole->sourceRow(r), column));
-        }
-        EXPECT_EQ(pagedColumn, wholeColumn) << title.toStdString();
-    }
-
-    // a new query after sorting keeps the order, so it reads every row again
-    ASSERT_TRUE(tab.paged->runQuery());
-    EXPECT_EQ(paged->rowCount(), total);
-    paged->tableView()->sortByColumn(-1, Qt::AscendingOrder);
-
-    // export of a list read in pages writes every row and the whole list's footer
-    ASSERT_TRUE(tab.paged->runQuery());
-    ASSERT_TRUE(paged->hasMoreRows());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lines.xlsx"));
     tab.paged->configureExport = [&](TDBGridEhToExcel& exporter) {
@@ -242,23 +329,72 @@ TEST(PagedReportGrid, SortingByATitleAndExportTakeEveryRow) {
         exporter.chooseFile = [&](const QString&) { return path; };
         exporter.openFile = [](const QString&) { return true; };
     };
-    tab.paged->exportGrid();
-    // read again page by page as it was written: the grid still holds its first pages only
-    EXPECT_TRUE(paged->hasMoreRows());
-    const QJsonArray rows = ReadXlsx(path)[QStringLiteral("rows")].toArray();
-    ASSERT_EQ(rows.size(), total + 3);  // title, column titles, every line, footer
-    const int amount = int(whole->columnTitles().indexOf(QStringLiteral("合计金额")));
-    EXPECT_EQ(rows.last().toArray()[amount].toVariant().toString(), whole->footerText(amount));
-    // every line once (the lines of one sale come in no set order)
-    const int name = int(whole->columnTitles().indexOf(QStringLiteral("商品名称")));
-    QStringList exported, shown;
-    for (int r = 0; r < total; ++r) {
-        exported << rows[r + 2].toArray()[name].toString() + QLatin1Char('|') +
-                        QString::number(rows[r + 2].toArray()[amount].toDouble());
-        shown << whole->displayText(whole->sourceRow(r), name) + QLatin1Char('|') +
-                     QString::number(whole->value(whole->sourceRow(r), QStringLiteral("hjje")).toDouble());
+    for (const auto& [field, order] : {std::pair{"hjje", Qt::DescendingOrder}, std::pair{"spmc", Qt::AscendingOrder},
+                                       std::pair{"", Qt::AscendingOrder}}) {
+        const int column = field[0] ? paged->columnIndex(QString::fromLatin1(field)) : -1;
+        paged->tableView()->sortByColumn(column, order);
+        whole->tableView()->sortByColumn(column, order);
+        ASSERT_TRUE(paged->hasMoreRows()) << field;
+        const int held = paged->rowCount();
+        QFile::remove(path);
+        tab.paged->exportGrid();
+        EXPECT_EQ(paged->rowCount(), held) << field;  // not read into the grid
+
+        const QJsonArray rows = ReadXlsx(path)[QStringLiteral("rows")].toArray();
+        ASSERT_EQ(rows.size(), total + 3) << field;  // title, column titles, every line, footer
+        const int time = whole->columnIndex(QStringLiteral("xfrq"));
+        const int shownColumn = column >= 0 ? column : time;
+        QStringList exported, shown;
+        for (int r = 0; r < total; ++r) {
+            exported << rows[r + 2].toArray()[shownColumn].toVariant().toString();
+            shown << whole->displayText(whole->sourceRow(r), shownColumn);
+        }
+        if (column == paged->columnIndex(QStringLiteral("hjje")))
+            for (QString& s : exported) s = whole->columns()[column].display(s.toDouble());
+        EXPECT_EQ(exported, shown) << field;
+        const int amount = whole->columnIndex(QStringLiteral("hjje"));
+        EXPECT_EQ(rows.last().toArray()[amount].toVariant().toString(), whole->footerText(amount)) << field;
     }
-    EXPECT_EQ(Sorted(exported), Sorted(shown));
+    EXPECT_TRUE(tab.t.prompter().shown().isEmpty());
+}
+
+// 查找 on a listing shown a page at a time reads on page by page only as far
+// as the next match, and finds what the whole list finds, sorted or not.
+TEST(PagedReportGrid, FindReadsOnOnlyAsFarAsTheNextMatch) {
+    PagedTab tab(std::in_place_type<TFrmHYXFTJ>, 1);
+    ASSERT_TRUE(tab.run());
+    DataGrid* paged = tab.paged->grid();
+    DataGrid* whole = tab.whole->grid();
+    const int total = whole->rowCount();
+    const auto at = [](DataGrid* grid) { return grid->tableView()->currentIndex().row(); };
+    const int name = whole->columnIndex(QStringLiteral("hyxm"));
+    const int goods = whole->columnIndex(QStringLiteral("spmc"));
+
+    // in the listing's own order O'Brien's lines come after several pages
+    ASSERT_TRUE(whole->findNext(QStringLiteral("o'brien")));
+    ASSERT_GE(at(whole), 4);
+    ASSERT_TRUE(paged->findNext(QStringLiteral("o'brien")));
+    EXPECT_EQ(at(paged), at(whole));
+    EXPECT_EQ(paged->displayText(paged->currentRow(), name), QStringLiteral("O'Brien"));
+    EXPECT_TRUE(paged->hasMoreRows());
+    EXPECT_LT(paged->rowCount(), total);
+
+    // sorted by the engine: the next matches from the current row on, wrapping round
+    for (DataGrid* grid : {paged, whole}) {
+        grid->tableView()->sortByColumn(name, Qt::DescendingOrder);
+        grid->selectRow(grid->sourceRow(0));
+    }
+    ASSERT_TRUE(paged->hasMoreRows());
+    for (int press = 0; press < 4; ++press) {
+        ASSERT_TRUE(whole->findNext(QStringLiteral("面包")));
+        ASSERT_TRUE(paged->findNext(QStringLiteral("面包"))) << press;
+        EXPECT_EQ(at(paged), at(whole)) << press;
+        EXPECT_EQ(paged->displayText(paged->currentRow(), goods), QStringLiteral("面包"));
+    }
+    EXPECT_FALSE(paged->findNext(QStringLiteral("没有这个")));
+    EXPECT_EQ(paged->findChild<QLabel*>(QStringLiteral("findStatus"))->text(), QStringLiteral("未找到“没有这个”"));
+    EXPECT_EQ(paged->rowCount(), total);
+    EXPECT_EQ(at(paged), at(whole));
 }
 
 TEST(PagedReportGrid, AFailedLaterPageIsShownAndNothingIsExported) {
