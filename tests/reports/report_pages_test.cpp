@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -100,6 +101,34 @@ TEST(ReportPager, EveryPageSizeReadsEveryRowOnceInSaleOrder) {
             }
             EXPECT_EQ(RowTexts(read, whole.columns()), RowTexts(whole, whole.columns())) << name << " by " << pageRows;
             EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << name << " by " << pageRows;
+        }
+    }
+}
+
+// The engine orders texts as the grids' collator does, on either engine:
+// Chinese by pinyin, Latin letters with their case and accents, digits,
+// punctuation and the empty text.
+TEST(ColumnSortKey, TextsInTheGridsPinyinOrder) {
+    TestDatabase t;
+    t.exec(QStringLiteral("create table xl_texts (v text)"));
+    const QStringList texts = {
+        QString(), "", "张三", "张", "章", "張", "李雷", "李", "lǐ", "Li", "li", "LI", "O'Brien", "o'brien", "abc",
+        "ABC", "10", "9", "2011-03-05 10:00:00", "2011-03-05 09:00:00", "重庆", "银行", "行走", "乐", "长", "阿",
+        "啊", "a", "Z", "z", "-", " ", "（", "刘", "劉", "鑫", "𠀀", "😀", "café", "cafe", "韩梅梅", "韓"};
+    for (const QString& text : texts) t.exec(QStringLiteral("insert into xl_texts (v) values (?)"), {text});
+    const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    for (const bool descending : {false, true}) {
+        const SortKey order = ColumnSortKey(QStringLiteral("v"), SortKind::Text, descending, t.db().engine());
+        QStringList by;
+        for (int i = 0; i < order.key.size(); ++i) by << order.key[i] + (order.descending[i] ? " desc" : "");
+        const SqlRows rows = t.db().OpenSQL(QStringLiteral("select v from xl_texts order by ") + by.join(", "));
+        ASSERT_TRUE(rows.ok()) << rows.error().toStdString();
+        ASSERT_EQ(rows.size(), texts.size());
+        for (int r = 1; r < rows.size(); ++r) {
+            const QString before = rows.at(r - 1, 0).toString(), after = rows.at(r, 0).toString();
+            const int order = collator.compare(before, after);
+            EXPECT_TRUE(descending ? order >= 0 : order <= 0)
+                << before.toStdString() << " then " << after.toStdString() << (descending ? " down" : " up");
         }
     }
 }
@@ -299,7 +328,8 @@ TEST(PagedReportGrid, AColumnTheEngineCannotOrderIsSortedFromEveryRow) {
     DataGrid paged, whole;
     for (DataGrid* grid : {&paged, &whole}) grid->setColumns(GoodsSalesLineColumns());
     ShowReportRows(paged, ReadReportRows(t.db(), run, paged, 2));
-    whole.setRows(t.db().OpenSQL(run.sql, run.params));
+    ShowReportRows(whole, ReadReportRows(t.db(), run, whole));
+    ASSERT_FALSE(whole.hasMoreRows());
     ASSERT_TRUE(paged.hasMoreRows());
     const int name = paged.columnIndex(QStringLiteral("spmc"));
     const int amount = paged.columnIndex(QStringLiteral("hjje"));
@@ -361,16 +391,16 @@ TEST(PagedReportGrid, ExportAfterASortWritesTheSortedOrder) {
 // 查找 on a listing shown a page at a time reads on page by page only as far
 // as the next match, and finds what the whole list finds, sorted or not.
 TEST(PagedReportGrid, FindReadsOnOnlyAsFarAsTheNextMatch) {
-    PagedTab tab(std::in_place_type<TFrmHYXFTJ>, 1);
+    PagedTab tab(std::in_place_type<TFrmHYXFTJ>, 0);
     ASSERT_TRUE(tab.run());
     DataGrid* paged = tab.paged->grid();
     DataGrid* whole = tab.whole->grid();
     const int total = whole->rowCount();
     const auto at = [](DataGrid* grid) { return grid->tableView()->currentIndex().row(); };
     const int name = whole->columnIndex(QStringLiteral("hyxm"));
-    const int goods = whole->columnIndex(QStringLiteral("spmc"));
+    const int operatorName = whole->columnIndex(QStringLiteral("czy"));
 
-    // in the listing's own order O'Brien's lines come after several pages
+    // in the listing's own order O'Brien's sale comes after two pages
     ASSERT_TRUE(whole->findNext(QStringLiteral("o'brien")));
     ASSERT_GE(at(whole), 4);
     ASSERT_TRUE(paged->findNext(QStringLiteral("o'brien")));
@@ -386,10 +416,10 @@ TEST(PagedReportGrid, FindReadsOnOnlyAsFarAsTheNextMatch) {
     }
     ASSERT_TRUE(paged->hasMoreRows());
     for (int press = 0; press < 4; ++press) {
-        ASSERT_TRUE(whole->findNext(QStringLiteral("面包")));
-        ASSERT_TRUE(paged->findNext(QStringLiteral("面包"))) << press;
+        ASSERT_TRUE(whole->findNext(QStringLiteral("张三")));
+        ASSERT_TRUE(paged->findNext(QStringLiteral("张三"))) << press;
         EXPECT_EQ(at(paged), at(whole)) << press;
-        EXPECT_EQ(paged->displayText(paged->currentRow(), goods), QStringLiteral("面包"));
+        EXPECT_EQ(paged->displayText(paged->currentRow(), operatorName), QStringLiteral("张三"));
     }
     EXPECT_FALSE(paged->findNext(QStringLiteral("没有这个")));
     EXPECT_EQ(paged->findChild<QLabel*>(QStringLiteral("findStatus"))->text(), QStringLiteral("未找到“没有这个”"));
