@@ -1,5 +1,8 @@
 #include "core/pinyin_key.h"
 
+#include <QHash>
+#include <QString>
+
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 
@@ -39,15 +42,27 @@ QByteArray sortKey(const UChar* text, int length) {
     return key;
 }
 
+// A listing repeats its names (a member's every line, a goods item's every
+// sale): the keys of the texts met last are kept, up to a bound, so most rows
+// cost a look-up instead of the collator's work.
+constexpr int kKeptKeys = 16384;
+
 void pinyinKeyFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const auto* text = static_cast<const UChar*>(sqlite3_value_text16(arguments[0]));
-    const int length = sqlite3_value_bytes16(arguments[0]) / int(sizeof(UChar));
-    const QByteArray key = sortKey(text, length);
-    sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    thread_local QHash<QByteArray, QByteArray> kept;
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const QByteArray text = QByteArray::fromRawData(utf8, sqlite3_value_bytes(arguments[0]));
+    auto found = kept.constFind(text);
+    if (found == kept.constEnd()) {
+        if (kept.size() >= kKeptKeys) kept.clear();
+        const QString utf16 = QString::fromUtf8(text);
+        found = kept.insert(QByteArray(text.constData(), text.size()),
+                            sortKey(reinterpret_cast<const UChar*>(utf16.utf16()), int(utf16.size())));
+    }
+    sqlite3_result_blob(context, found->constData(), int(found->size()), SQLITE_TRANSIENT);
 }
 
 }  // namespace
@@ -57,6 +72,6 @@ QByteArray PinyinSortKey(QStringView text) {
 }
 
 void AddPinyinKeyFunction(sqlite3* handle) {
-    sqlite3_create_function_v2(handle, "pinyin_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+    sqlite3_create_function_v2(handle, "pinyin_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                &pinyinKeyFunction, nullptr, nullptr, nullptr);
 }

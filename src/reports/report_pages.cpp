@@ -85,72 +85,65 @@ namespace {
 // the engine's ordered select, which holds only a page of rows while it
 // passes over the whole listing: the first screen costs one pass. Every
 // further page would cost that pass again (no index has the order), so the
-// second read has the engine number the whole listing in that order once,
-// into a temporary table of this connection, and the pages after it are read
-// from there by number. The table goes with the reader.
+// second read copies the listing with its keys once into a temporary table
+// of this connection, indexed by them, and reads on from there after the
+// first page's last key. The table goes with the reader.
 class OrderedPages final {
 public:
     OrderedPages(TDataModule5& db, ReportPages pages, int pageRows)
-        : m_db(db), m_pages(std::move(pages)), m_pageRows(std::max(pageRows, 1)), m_first(db, m_pages, pageRows) {}
+        : m_db(db), m_pages(std::move(pages)), m_pageRows(pageRows), m_pager(db, m_pages, pageRows) {}
     ~OrderedPages() {
         if (!m_table.isEmpty()) m_db.RunSQL(QStringLiteral("drop table if exists ") + m_table);
     }
     OrderedPages(const OrderedPages&) = delete;
     OrderedPages& operator=(const OrderedPages&) = delete;
 
-    bool atEnd() const { return m_atEnd; }
+    bool atEnd() const { return m_failed || m_pager.atEnd(); }
     SqlRows next();
 
 private:
-    bool numberRows();
+    bool copyRows();
 
     TDataModule5& m_db;
     ReportPages m_pages;
     int m_pageRows;
-    ReportPager m_first;
-    QStringList m_names;  // the first page's columns, which every page repeats
+    ReportPager m_pager;  // over the listing for the first page, then over the copy
+    bool m_firstRead = false;
+    bool m_failed = false;
     QString m_table;
-    qint64 m_read = 0;
-    qint64 m_total = 0;
-    bool m_atEnd = false;
 };
 
 SqlRows OrderedPages::next() {
-    if (m_atEnd) return {};
-    if (m_names.isEmpty()) {
-        SqlRows rows = m_first.next();
-        m_names = rows.columns();
-        m_read = rows.size();
-        m_atEnd = m_first.atEnd();
-        return rows;
-    }
-    if (m_table.isEmpty() && !numberRows()) {
-        m_atEnd = true;
+    if (atEnd()) return {};
+    if (m_firstRead && m_table.isEmpty() && !copyRows()) {
+        m_failed = true;
         return SqlRows::failed(m_db.lastError());
     }
-    // The first page ended where a key ended: its rows are the first numbers.
-    SqlRows rows = m_db.OpenSQL(QStringLiteral("select %1 from %2 where xl_seq > ? and xl_seq <= ? order by xl_seq")
-                                    .arg(m_names.join(QStringLiteral(", ")), m_table),
-                                {m_read, m_read + m_pageRows});
-    m_read += rows.size();
-    m_atEnd = !rows.ok() || m_read >= m_total;
-    return rows;
+    m_firstRead = true;
+    return m_pager.next();
 }
 
-bool OrderedPages::numberRows() {
+bool OrderedPages::copyRows() {
     static std::atomic<int> tables{0};
     const QString table = QStringLiteral("xl_order%1").arg(++tables);
-    const QString select = QStringLiteral("select %1, %2, row_number() over (order by %3) as xl_seq from %4 where ")
-                               .arg(m_pages.columns, keyColumns(m_pages.key),
-                                    orderBy(m_pages.key, m_pages.descending), m_pages.from);
+    const QString select = QStringLiteral("select %1, %2 from %3 where ")
+                               .arg(m_pages.columns, keyColumns(m_pages.key), m_pages.from);
     // Made empty first: the server takes no values in a create statement.
     if (!m_db.RunSQL(QStringLiteral("create temporary table %1 as %2 1=0").arg(table, select))) return false;
     m_table = table;
     if (!m_db.RunSQL(QStringLiteral("insert into %1 %2 %3").arg(table, select, m_pages.conditions.text()),
                      m_pages.conditions.params()))
         return false;
-    m_total = m_db.rowsAffected();
-    return m_db.RunSQL(QStringLiteral("create index %1_seq on %1 (xl_seq)").arg(table));
+    ReportPages copy;
+    copy.head = QStringLiteral("select * from %1 where ").arg(table);
+    for (int i = 0; i < m_pages.key.size(); ++i) copy.key.append(keyName(i));
+    copy.descending = m_pages.descending;
+    if (!m_db.RunSQL(QStringLiteral("create index %1_key on %1 (%2)").arg(table, orderBy(copy.key, copy.descending))))
+        return false;
+    const QVariantList last = m_pager.lastKey();
+    m_pager = ReportPager(m_db, copy, m_pageRows);
+    m_pager.startAfter(last);
+    return true;
 }
 
 MoreRows pagesOf(TDataModule5& db, const std::shared_ptr<const ReportPages>& pages, int pageRows);
@@ -246,7 +239,7 @@ MoreRows ReadPages(TDataModule5& db, const ReportPages& pages, int pageRows) {
 }
 
 ReportPager::ReportPager(TDataModule5& db, ReportPages pages, int pageRows)
-    : m_db(db), m_pages(std::move(pages)), m_pageRows(std::max(pageRows, 1)) {}
+    : m_db(&db), m_pages(std::move(pages)), m_pageRows(std::max(pageRows, 1)) {}
 
 QVariantList ReportPager::keyOf(const SqlRows& rows, int row) const {
     QVariantList key;
@@ -289,7 +282,7 @@ SqlRows ReportPager::next() {
     if (m_atEnd) return {};
     const QStringList& key = m_pages.key;
     const auto [sql, params] = pageStatement();
-    SqlRows rows = m_db.OpenSQL(sql, params);
+    SqlRows rows = m_db->OpenSQL(sql, params);
     if (!rows.ok() || rows.size() < m_pageRows) {
         m_atEnd = true;
         return rows;
@@ -312,7 +305,7 @@ SqlRows ReportPager::next() {
         same.append(key[i] + QStringLiteral(" = ?"));
         sameParams.append(lastKey[i]);
     }
-    rows = m_db.OpenSQL(m_pages.head + same.join(QStringLiteral(" and ")) + QStringLiteral(" and ") +
+    rows = m_db->OpenSQL(m_pages.head + same.join(QStringLiteral(" and ")) + QStringLiteral(" and ") +
                             m_pages.conditions.text(),
                         sameParams + m_pages.conditions.params());
     if (!rows.ok()) m_atEnd = true;

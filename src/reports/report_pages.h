@@ -92,11 +92,15 @@ public:
     SqlRows next();
     // The statement next() starts with, and its values.
     std::pair<QString, QVariantList> pageStatement() const;
+    // The key of the last row handed out (empty before the first page), and
+    // a pager that goes on after such a key in another copy of the listing.
+    const QVariantList& lastKey() const { return m_last; }
+    void startAfter(QVariantList key) { m_last = std::move(key); }
 
 private:
     QVariantList keyOf(const SqlRows& rows, int row) const;
 
-    TDataModule5& m_db;
+    TDataModule5* m_db;
     ReportPages m_pages;
     int m_pageRows;
     QVariantList m_last;  // key of the last row handed out
