@@ -45,7 +45,7 @@ QByteArray sortKey(const UChar* text, int length) {
 // A listing repeats its names (a member's every line, a goods item's every
 // sale): the keys of the texts met last are kept, up to a bound, so most rows
 // cost a look-up instead of the collator's work.
-constexpr int kKeptKeys = 16384;
+constexpr int kKeptKeys = 1 << 17;
 
 void pinyinKeyFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
