@@ -314,18 +314,18 @@ DaySumsDefinition definition(DaySumsTable table) {
     return {};
 }
 
-// The fill of the tables that join lines, sales and members, done on the
-// file with the joins in memory. The engine would look every line's sale and
-// member up through their indexes and sort two million summed rows to group
-// them: 12 s of an upgrade of a shop with a million sales. Here the members'
-// card kinds and the sales' days and operators are read once, each line is
-// looked up in memory and its groups summed in hash tables: the same rows
-// (the definitions above say which), in a third of the time. Each join
+// The fill of the tables of sales and lines on the file, with the joins done
+// in memory. The engine would look every line's sale and member up through
+// their indexes and sort two million summed rows to group them: 12 s of an
+// upgrade of a shop with a million sales. Here the members' card kinds are
+// read once, then the sales (their days and operators kept), then the lines,
+// each looked up in memory and its groups summed in hash tables: the same
+// rows (the definitions above say which), in a third of the time. Each join
 // matches at most one row, as the statements' do: hykh is unique among the
 // members and id among the sales (their unique indexes).
-class JoinedFill final {
+class SalesFill final {
 public:
-    JoinedFill(TDataModule5& db, const QList<DaySumsTable>& tables) : m_db(db), m_tables(tables) {}
+    SalesFill(TDataModule5& db, const QList<DaySumsTable>& tables) : m_db(db), m_tables(tables) {}
 
     bool run() {
         if (!readMembers() || !readSales()) return false;
@@ -334,7 +334,14 @@ public:
         }
         m_texts.reserve(m_bytes.size());
         for (const std::string& bytes : m_bytes) m_texts.append(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-        return write(DaySumsTable::Goods) && write(DaySumsTable::MemberSales) && write(DaySumsTable::MemberLines);
+        // Each text's place in the engine's order of texts (by their bytes).
+        std::vector<int> byBytes(m_bytes.size());
+        for (size_t i = 0; i < byBytes.size(); ++i) byBytes[i] = int(i);
+        std::sort(byBytes.begin(), byBytes.end(), [this](int a, int b) { return m_bytes[size_t(a)] < m_bytes[size_t(b)]; });
+        m_rank.resize(byBytes.size());
+        for (size_t place = 0; place < byBytes.size(); ++place) m_rank[size_t(byBytes[place])] = int(place);
+        return write(DaySumsTable::Goods) && write(DaySumsTable::MemberSales) && write(DaySumsTable::MemberLines) &&
+               write(DaySumsTable::SaleTakings);
     }
 
 private:
@@ -379,6 +386,20 @@ private:
         return int(m_bytes.size()) - 1;
     }
 
+    // The text last met in one column, with its number: sales read in the
+    // order they were made repeat their day for hundreds of rows.
+    struct Recent {
+        std::string text;
+        int id = -1;
+    };
+    int textId(QByteArrayView bytes, Recent& recent) {
+        if (recent.id < 0 || view(bytes) != recent.text) {
+            recent.text.assign(view(bytes));
+            recent.id = textId(bytes);
+        }
+        return recent.id;
+    }
+
     bool readMembers() {
         return m_db.ReadEach(QStringLiteral("select hykh, coalesce(klxmc,'') from hyxx where hykh is not null"),
                              [this](const EngineRow& row) { m_cardKind.try_emplace(std::string(view(row.text(0))), textId(row.text(1))); });
@@ -386,6 +407,7 @@ private:
 
     bool readSales() {
         const bool memberSales = wants(DaySumsTable::MemberSales);
+        const bool takings = wants(DaySumsTable::SaleTakings);
         const bool lines = wants(DaySumsTable::Goods) || wants(DaySumsTable::MemberLines);
         if (lines) {
             const SqlRows count = m_db.OpenSQL(QStringLiteral("select count(*) from xfxx"));
@@ -395,9 +417,14 @@ private:
         return m_db.ReadEach(
             QStringLiteral("select id, %1, coalesce(czy,''), hykh, xfje, sdjf, xj, czk, xyk, djq from xfxx")
                 .arg(saleMoment(QStringLiteral("xfrq"))),
-            [&](const EngineRow& row) {
-                const Sale sale{textId(row.text(1)), textId(row.text(2))};
+            [&, day = Recent()](const EngineRow& row) mutable {
+                const Sale sale{textId(row.text(1), day), textId(row.text(2))};
                 if (lines && !row.isNull(0)) m_sales.try_emplace(std::string(view(row.text(0))), sale);
+                if (takings) {
+                    Sums& sums = m_saleTakings[{sale.moment, sale.operatorName, -1, -1}];
+                    for (int i = 0; i < 4; ++i) sums.values[size_t(i)] += row.number(6 + i);
+                    ++sums.rows;
+                }
                 if (!memberSales || row.isNull(3)) return;
                 const auto member = m_cardKind.find(view(row.text(3)));
                 if (member == m_cardKind.end()) return;
@@ -412,15 +439,21 @@ private:
         const bool memberLines = wants(DaySumsTable::MemberLines);
         return m_db.ReadEach(
             QStringLiteral("select xfid, hykh, coalesce(spid,''), dj, sl, zhje, hjje from xfsp"),
-            [&](const EngineRow& row) {
+            [&, lastSale = std::string(), last = static_cast<const Sale*>(nullptr)](const EngineRow& row) mutable {
                 if (row.isNull(0)) return;
-                const auto sale = m_sales.find(view(row.text(0)));
-                if (sale == m_sales.end()) return;
+                // A sale's lines come one after another.
+                if (!last || view(row.text(0)) != lastSale) {
+                    const auto found = m_sales.find(view(row.text(0)));
+                    if (found == m_sales.end()) return;
+                    lastSale.assign(view(row.text(0)));
+                    last = &found->second;
+                }
+                const Sale* sale = last;
                 const int item = textId(row.text(2));
                 const double quantity = row.number(4);
                 const double amount = row.number(6);
                 if (goods) {
-                    Sums& sums = m_goods[{sale->second.moment, item, -1, -1}];
+                    Sums& sums = m_goods[{sale->moment, item, -1, -1}];
                     sums.values[0] += quantity;
                     sums.values[1] += amount;
                     ++sums.rows;
@@ -428,7 +461,7 @@ private:
                 if (!memberLines || row.isNull(1)) return;
                 const auto member = m_cardKind.find(view(row.text(1)));
                 if (member == m_cardKind.end()) return;
-                Sums& sums = m_memberLines[{sale->second.moment, member->second, sale->second.operatorName, item}];
+                Sums& sums = m_memberLines[{sale->moment, member->second, sale->operatorName, item}];
                 sums.values[0] += row.number(3);
                 sums.values[1] += quantity;
                 sums.values[2] += row.number(5);
@@ -438,7 +471,12 @@ private:
     }
 
     Groups& groupsOf(DaySumsTable table) {
-        return table == DaySumsTable::Goods ? m_goods : table == DaySumsTable::MemberSales ? m_memberSales : m_memberLines;
+        switch (table) {
+        case DaySumsTable::Goods: return m_goods;
+        case DaySumsTable::MemberSales: return m_memberSales;
+        case DaySumsTable::MemberLines: return m_memberLines;
+        default: return m_saleTakings;
+        }
     }
 
     // In the order of the table's key, so that each row goes at the end of
@@ -452,24 +490,37 @@ private:
         order.reserve(groups.size());
         for (const auto& group : groups) order.push_back(&group);
         std::sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
-            for (int i = 0; i < keys; ++i) {
-                const std::string& left = m_bytes[size_t(a->first[size_t(i)])];
-                const std::string& right = m_bytes[size_t(b->first[size_t(i)])];
+            for (size_t i = 0; i < size_t(keys); ++i) {
+                const int left = m_rank[size_t(a->first[i])];
+                const int right = m_rank[size_t(b->first[i])];
                 if (left != right) return left < right;
             }
             return false;
         });
+        // Many rows per statement: one statement per row would cost more
+        // than the engine's work on it.
+        constexpr qsizetype kRowsPerInsert = 200;
         const QStringList columns = s.keys + s.sums + QStringList{QStringLiteral("hs")};
-        const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                                   .arg(s.table, columns.join(QLatin1Char(',')),
-                                        QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        QVariantList values(columns.size());
-        for (const auto* group : order) {
-            int at = 0;
-            for (int i = 0; i < keys; ++i) values[at++] = m_texts[group->first[size_t(i)]];
-            for (int i = 0; i < s.sums.size(); ++i) values[at++] = group->second.values[size_t(i)];
-            values[at] = group->second.rows;
-            if (!m_db.RunSQL(insert, values)) return false;
+        const QString row = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                            QLatin1Char(')');
+        const auto insert = [&](qsizetype rows) {
+            return QStringLiteral("insert into %1 (%2) values ").arg(s.table, columns.join(QLatin1Char(','))) +
+                   QStringList(rows, row).join(QLatin1Char(','));
+        };
+        const QString fullInsert = insert(kRowsPerInsert);
+        QVariantList values;
+        values.reserve(kRowsPerInsert * columns.size());
+        for (size_t done = 0; done < order.size();) {
+            const size_t rows = std::min(order.size() - done, size_t(kRowsPerInsert));
+            values.clear();
+            for (size_t r = done; r < done + rows; ++r) {
+                const auto* group = order[r];
+                for (size_t i = 0; i < size_t(keys); ++i) values << m_texts[group->first[i]];
+                for (qsizetype i = 0; i < s.sums.size(); ++i) values << group->second.values[size_t(i)];
+                values << group->second.rows;
+            }
+            if (!m_db.RunSQL(rows == size_t(kRowsPerInsert) ? fullInsert : insert(qsizetype(rows)), values)) return false;
+            done += rows;
         }
         return true;
     }
@@ -479,9 +530,10 @@ private:
     ByText<int> m_ids;
     std::vector<std::string> m_bytes;
     QList<QString> m_texts;
+    std::vector<int> m_rank;
     ByText<int> m_cardKind;  // hykh -> klxmc
     ByText<Sale> m_sales;    // id -> its day and operator
-    Groups m_goods, m_memberSales, m_memberLines;
+    Groups m_goods, m_memberSales, m_memberLines, m_saleTakings;
 };
 
 }  // namespace
@@ -497,19 +549,17 @@ bool CreateDaySums(TDataModule5& db, DaySumsTable table) {
 }
 
 bool FillDaySums(TDataModule5& db, const QList<DaySumsTable>& tables) {
-    QList<DaySumsTable> joined;
+    QList<DaySumsTable> inMemory;
     for (const DaySumsTable table : tables) {
         const DaySums s = definition(table).sums;
         if (!db.RunSQL(QStringLiteral("delete from %1").arg(s.table))) return false;
-        const bool joins = table == DaySumsTable::Goods || table == DaySumsTable::MemberSales ||
-                           table == DaySumsTable::MemberLines;
-        if (joins && !db.isServer()) {
-            joined << table;
+        if (table != DaySumsTable::RechargeTakings && !db.isServer()) {
+            inMemory << table;
         } else if (!db.RunSQL(daySumsFillSql(s))) {
             return false;
         }
     }
-    return joined.isEmpty() || JoinedFill(db, joined).run();
+    return inMemory.isEmpty() || SalesFill(db, inMemory).run();
 }
 
 QStringList DaySumsFillSql() {
