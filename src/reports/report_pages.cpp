@@ -30,7 +30,14 @@ ReportRun PagedListingRun(const QString& columns, const QString& from, const Rep
                           const QStringList& key) {
     ReportRun run = ListingRun(columns, from, conditions);
     run.pages = KeysetPages(columns, from, conditions, key);
+    run.print.pageKey = key;
     return run;
+}
+
+ReportPages PrintQueryPages(const ReportPrint& print, const QStringList& captions) {
+    ReportConditions conditions;
+    conditions.add(QStringLiteral("(%1)").arg(print.ReportWhere.trimmed()), print.params);
+    return KeysetPages(PrintColumnsText(print, captions), print.ReportFrom.trimmed(), conditions, print.pageKey);
 }
 
 SortKey ColumnSortKey(const QString& expression, SortKind kind, bool descending, DatabaseEngine engine) {

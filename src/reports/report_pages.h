@@ -31,6 +31,10 @@ ReportPages KeysetPages(const QString& columns, const QString& from, const Repor
 ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
                           const QStringList& key);
 
+// The print query of a listing for the captions, read in pages by the
+// print's key (ReportPrint::pageKey, which must be set).
+ReportPages PrintQueryPages(const ReportPrint& print, const QStringList& captions);
+
 // The footer figures from a table of per-day sums instead of the listing's
 // rows: `from` names the table "t" (with the joins the conditions need),
 // `sums` its summed columns (the listing's field names); its rows of the

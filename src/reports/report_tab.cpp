@@ -29,6 +29,8 @@ ReportTab::ReportTab(AppContext& ctx, const QString& prefix, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_prefix(prefix) {
     setObjectName(prefix + QStringLiteral("Tab"));
     showModal = [](QDialog& dialog) { dialog.exec(); };
+    choosePrinter = [this](QPrinter& printer) { return ChoosePrinter(printer, this); };
+    previewRows = kPreviewRows;
 
     m_filters = new QHBoxLayout;
     m_periodRow = new QHBoxLayout;
@@ -234,6 +236,17 @@ GridPrinter ReportTab::directPrinter() const {
 void ReportTab::print() {
     if (!m_run) return;
     if (!m_directTitle.isEmpty()) {
+        const int rows = m_grid->listRowCount();
+        if (m_run->pages && m_grid->hasMoreRows() && rows > previewRows) {
+            GridPrinter printer(
+                *m_grid,
+                [&db = m_ctx.db, pages = *m_run->pages, pageRows = m_pageRows] { return ReadPages(db, pages, pageRows); },
+                rows, true);
+            printer.setTitle(m_directTitle);
+            printer.setSubtitle(m_run->print.ReportSubtitle);
+            PrintWithProgress(m_ctx, printer, rows, choosePrinter, this);
+            return;
+        }
         if (!m_grid->fetchAll()) {
             m_ctx.prompter.information(m_grid->readFailure(), QStringLiteral("错误"));
             return;
@@ -245,6 +258,9 @@ void ReportTab::print() {
     const QList<GridColumn>& columns = m_grid->columns();
     for (int c = 0; c < columns.size(); ++c) print.totals.insert(columns[c].title, m_grid->footerText(c));
     TFrmDYCT layout(m_ctx, print, this);
+    layout.pageRows = m_pageRows;
+    layout.previewRows = previewRows;
+    layout.choosePrinter = choosePrinter;
     showModal(layout);
 }
 

@@ -20,6 +20,7 @@ class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QVBoxLayout;
 class ReportDateRange;
@@ -95,6 +96,10 @@ public:
 
     // Seam for tests: how 打印 shows the print layout window or the preview.
     std::function<void(QDialog&)> showModal;
+    // Seam for tests: how a listing too long for the preview picks its
+    // printer or PDF file (the print dialog), and from how many rows.
+    std::function<bool(QPrinter&)> choosePrinter;
+    int previewRows;
     // Seam for tests: adjusts the export (file choice, opening) before it runs.
     std::function<void(TDBGridEhToExcel&)> configureExport;
 
