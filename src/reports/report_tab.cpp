@@ -233,25 +233,34 @@ GridPrinter ReportTab::directPrinter() const {
     return printer;
 }
 
+void PrintGridListing(AppContext& ctx, DataGrid& grid, const ReportRun& run, const GridPrint& how, QWidget* parent) {
+    const int rows = grid.listRowCount();
+    if (run.pages && grid.hasMoreRows() && rows > how.previewRows) {
+        GridPrinter printer(
+            grid, [&db = ctx.db, pages = *run.pages, pageRows = how.pageRows] { return ReadPages(db, pages, pageRows); },
+            rows, true);
+        printer.setTitle(how.title);
+        printer.setSubtitle(how.subtitle);
+        PrintWithProgress(ctx, printer, rows, how.choosePrinter, parent);
+        return;
+    }
+    if (!grid.fetchAll()) {
+        ctx.prompter.information(grid.readFailure(), QStringLiteral("错误"));
+        return;
+    }
+    GridPrinter printer(grid, true);
+    printer.setTitle(how.title);
+    printer.setSubtitle(how.subtitle);
+    how.showPreview(printer);
+}
+
 void ReportTab::print() {
     if (!m_run) return;
     if (!m_directTitle.isEmpty()) {
-        const int rows = m_grid->listRowCount();
-        if (m_run->pages && m_grid->hasMoreRows() && rows > previewRows) {
-            GridPrinter printer(
-                *m_grid,
-                [&db = m_ctx.db, pages = *m_run->pages, pageRows = m_pageRows] { return ReadPages(db, pages, pageRows); },
-                rows, true);
-            printer.setTitle(m_directTitle);
-            printer.setSubtitle(m_run->print.ReportSubtitle);
-            PrintWithProgress(m_ctx, printer, rows, choosePrinter, this);
-            return;
-        }
-        if (!m_grid->fetchAll()) {
-            m_ctx.prompter.information(m_grid->readFailure(), QStringLiteral("错误"));
-            return;
-        }
-        directPrinter().preview(this);
+        PrintGridListing(m_ctx, *m_grid, *m_run,
+                         {m_directTitle, m_run->print.ReportSubtitle, m_pageRows, previewRows, choosePrinter,
+                          [this](const GridPrinter& printer) { printer.preview(this); }},
+                         this);
         return;
     }
     ReportPrint print = m_run->print;

@@ -43,6 +43,20 @@ void ShowReportRows(DataGrid& grid, ReportRows rows);
 // summed columns of grid.
 std::pair<QString, QVariantList> ReportTotalsStatement(const ReportRun& run, const DataGrid& grid);
 
+// How a list is printed straight from its grid, footer row included.
+struct GridPrint {
+    QString title;
+    QString subtitle;
+    int pageRows = kReportPageRows;
+    int previewRows = 0;
+    std::function<bool(QPrinter&)> choosePrinter;
+    std::function<void(const GridPrinter&)> showPreview;
+};
+// 打印 of the grid: the preview for a list of up to previewRows rows (read
+// whole first); a longer listing read in pages is printed straight from its
+// pages, read again (PrintWithProgress). A failed read shows its message.
+void PrintGridListing(AppContext& ctx, DataGrid& grid, const ReportRun& run, const GridPrint& how, QWidget* parent);
+
 // One tab of a report window: its filter controls, its period with the date
 // shortcuts, the buttons 查询, 打印, 导出 and 退出, and its grid. The tab owns
 // what its last query was, so printing and export always use this tab's own

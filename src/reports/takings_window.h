@@ -12,6 +12,7 @@
 class DataGrid;
 class GridPrinter;
 class QHBoxLayout;
+class QPrinter;
 class QTabWidget;
 class TakingsPanel;
 class TakingsSheet;
@@ -42,6 +43,9 @@ public:
     // sheet's preview are shown, and the export adjusted before it runs.
     std::function<void(QDialog&)> showModal;
     std::function<void(const GridPrinter&)> showGridPreview;
+    // How a list too long for the preview picks its printer or PDF file, and from how many rows.
+    std::function<bool(QPrinter&)> choosePrinter;
+    int previewRows;
     std::function<void(const TakingsSheet&)> showSheet;
     std::function<void(TDBGridEhToExcel&)> configureExport;
 
