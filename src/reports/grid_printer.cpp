@@ -3,9 +3,11 @@
 #include "core/app_context.h"
 #include "core/outcome.h"
 #include "core/prompter.h"
+#include "sales/receipt_device.h"
 #include "widgets/data_grid.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -345,8 +347,6 @@ GridPrinter::Result GridPrinter::draw(QPrinter* printer, const Progress& progres
             p.drawText(QRect(0, top, m.page.width(), m.rowHeight), Qt::AlignLeft | Qt::AlignVCenter, m_footer);
         }
         if (line == 0) startPage(0);  // nothing to list: the page still has its head
-    } else if (printer->outputFormat() == QPrinter::NativeFormat) {
-        printer->abort();  // a half printout never reaches the printer
     }
     p.end();
     if (!readFailure.isEmpty()) {
@@ -362,6 +362,28 @@ void GridPrinter::print(QPrinter* printer) const {
 }
 
 GridPrinter::Result GridPrinter::printAll(QPrinter* printer, const Progress& progress, QString* failure) const {
+    if (printer->outputFormat() == QPrinter::NativeFormat) {
+        // The print service's engine sends what was drawn when the painter
+        // ends, a stopped print's first pages too: the pages go to a file of
+        // our own, sent to the queue once complete.
+        QTemporaryFile part(QDir::temp().filePath(QStringLiteral("xinglan-print-XXXXXX.pdf")));
+        if (!part.open()) {
+            *failure = QStringLiteral("无法写入临时文件：%1").arg(part.fileName());
+            return Result::Failed;
+        }
+        part.close();
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(part.fileName());
+        pdf.setPageLayout(printer->pageLayout());
+        pdf.setDocName(printer->docName());
+        const Result drawn = draw(&pdf, progress, failure);
+        if (drawn != Result::Printed) return drawn;
+        const Outcome sent = SendPdfToQueue(printer->printerName(), part.fileName(), printer->docName());
+        if (sent) return Result::Printed;
+        *failure = sent.displayText();
+        return Result::Failed;
+    }
     const QString target = printer->outputFileName();
     if (printer->outputFormat() != QPrinter::PdfFormat || target.isEmpty()) return draw(printer, progress, failure);
     // The pages go to a file beside the target, renamed to it once complete.

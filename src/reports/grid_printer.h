@@ -67,9 +67,10 @@ public:
     using Progress = std::function<bool(int done, int total)>;
     enum class Result { Printed, Cancelled, Failed };
     // Prints every page, asking `progress` as it goes. A PDF file is written
-    // beside its name and put in its place only when complete: a stopped or
-    // failed print leaves no file (nor changes one that was there). A failure's
-    // message goes to *failure.
+    // beside its name and put in its place only when complete, and a printer
+    // queue gets the pages once they are all drawn: a stopped or failed print
+    // leaves no file (nor changes one that was there) and sends no job. A
+    // failure's message goes to *failure.
     Result printAll(QPrinter* printer, const Progress& progress, QString* failure) const;
     // The pass for the widths (Printed once done) and the page's orientation,
     // before the print dialog shows the page.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPrintPreviewWidget>
@@ -12,11 +13,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "core/formatting.h"
 #include "report_fixture.h"
 #include "reports/TDBGridEhToExcel.h"
+#include "support/print_server.h"
 #include "reports/TFrmDYCT.h"
 #include "reports/TFrmHYXFTJ.h"
 #include "reports/TFrmSPXFTJ.h"
@@ -319,8 +322,12 @@ struct LongGoodsLines {
     ReportTab* tab = nullptr;
     QTemporaryDir dir;
     QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+    QString queue;        // set: the print goes to this printer queue, not to the PDF file
+    bool cancel = false;  // 取消 as soon as the pages are being drawn
     // Run in the print dialog's place, after the pass for the widths.
     std::function<void()> whenChosen;
+    bool cancelled = false;
+    QTimer poll;
 
     LongGoodsLines() {
         FillReportFixture(t);
@@ -342,10 +349,15 @@ struct LongGoodsLines {
         tab->period()->setPeriod(kFixtureStart, kFixtureEnd);
         EXPECT_TRUE(tab->runQuery());
         tab->choosePrinter = [this](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            printer.setPageSize(QPageSize(QSizeF(150, 120), QPageSize::Millimeter));
+            if (queue.isEmpty()) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                printer.setPageSize(QPageSize(QSizeF(150, 120), QPageSize::Millimeter));
+            } else {
+                printer.setPrinterName(queue);
+            }
             if (whenChosen) whenChosen();
+            if (cancel) pressCancelWhenShown();
             return true;
         };
         // 预览 in the print layout window with the sale's time printed last.
@@ -358,6 +370,19 @@ struct LongGoodsLines {
             layout.preview();
         };
         t.prompter().clear();
+    }
+
+    void pressCancelWhenShown() {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* button = window->findChild<QPushButton*>(QStringLiteral("printCancel"));
+                if (button && window->isVisible() && !cancelled) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    cancelled = true;
+                }
+            }
+        });
+        poll.start(0);
     }
 };
 
@@ -421,26 +446,10 @@ TEST(LongPrint, CancelOrAFailedReadLeavesNoFile) {
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        QTimer poll;
-        bool pressed = false;
-        if (c.cancel) {
-            r.whenChosen = [&] {
-                QObject::connect(&poll, &QTimer::timeout, [&pressed] {
-                    for (QWidget* window : QApplication::topLevelWidgets()) {
-                        auto* cancel = window->findChild<QPushButton*>(QStringLiteral("printCancel"));
-                        if (cancel && window->isVisible() && !pressed) {
-                            QTest::mouseClick(cancel, Qt::LeftButton);
-                            pressed = true;
-                        }
-                    }
-                });
-                poll.start(0);
-            };
-        } else {
-            r.whenChosen = [&r] { r.t.exec(QStringLiteral("drop table xfsp")); };
-        }
+        r.cancel = c.cancel;
+        if (!c.cancel) r.whenChosen = [&r] { r.t.exec(QStringLiteral("drop table xfsp")); };
         r.tab->print();
-        EXPECT_EQ(pressed, c.cancel);
+        EXPECT_EQ(r.cancelled, c.cancel);
         QFile old(r.pdf);
         ASSERT_TRUE(old.open(QIODevice::ReadOnly));
         EXPECT_EQ(old.readAll(), QByteArray("old"));
@@ -449,4 +458,39 @@ TEST(LongPrint, CancelOrAFailedReadLeavesNoFile) {
         ASSERT_EQ(shown.size(), c.cancel ? 1 : 2);
         if (!c.cancel) EXPECT_TRUE(shown.last().text.startsWith(QStringLiteral("数据库读取失败："))) << shown.last().text;
     }
+}
+
+// To a printer queue the pages go as one PDF job once all are drawn: a print
+// stopped by 取消 sends nothing, the next one the whole listing.
+TEST(LongPrint, AQueueGetsTheWholePrintoutOrNothing) {
+    PrintServer server;
+    QString problem = server.start();
+    if (problem.isEmpty()) problem = server.addQueue(QStringLiteral("reports"));
+    ASSERT_TRUE(problem.isEmpty()) << problem;
+    LongGoodsLines r;
+    r.queue = QStringLiteral("reports");
+    r.cancel = true;
+    r.tab->print();
+    ASSERT_TRUE(r.cancelled);
+    r.cancel = false;
+    r.tab->print();
+    ASSERT_EQ(r.t.prompter().shown().size(), 2) << r.t.prompter().lastText();
+
+    QByteArray job;
+    QElapsedTimer clock;
+    clock.start();
+    while (!job.contains("%%EOF") && clock.elapsed() < 20000) {
+        QThread::msleep(50);
+        job = server.printed(QStringLiteral("reports"), 1);
+    }
+    QThread::msleep(500);  // time for a second job, if one was sent
+    job = server.printed(QStringLiteral("reports"), 1);
+    EXPECT_EQ(job.count("%PDF-"), 1);
+    QFile received(r.dir.filePath(QStringLiteral("received.pdf")));
+    ASSERT_TRUE(received.open(QIODevice::WriteOnly));
+    received.write(job);
+    received.close();
+    const QString text = pdfText(received.fileName());
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("2026-11-\\d\\d\\d\\d:\\d\\d:\\d\\d"))), 155) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("第1页共"))) << text;
 }
