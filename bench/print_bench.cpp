@@ -13,6 +13,7 @@
 #include "reports/TFrmDYCT.h"
 #include "reports/goods_sales_report.h"
 #include "reports/grid_printer.h"
+#include "reports/report_pages.h"
 #include "widgets/data_grid.h"
 
 namespace {
@@ -47,9 +48,10 @@ void BM_Report_PrintYearOfGoodsLines(benchmark::State& state) {
             layout.preview();
         }
         state.counters["peak_MB"] = VmHwmMb() - before;
-        state.counters["rows"] = layout.grid()->listRowCount();
     }
     state.counters["file_MB"] = QFileInfo(pdf).size() / 1048576.0;
+    state.counters["rows"] =
+        ReportDb().OpenSQL(ListingTotalsSql(run.sql, {}), run.params).first().value(QStringLiteral("n")).toDouble();
 }
 
 }  // namespace
