@@ -164,32 +164,35 @@ GridPrinter TFrmDYCT::printer() const {
 }
 
 void TFrmDYCT::preview() {
-    if (!m_grid->hasMoreRows()) {
-        printer().preview(this);
-        return;
-    }
     const QStringList printed = printedCaptions();
-    const SqlRows count =
-        m_ctx.db.OpenSQL(ListingTotalsSql(PrintQueryText(m_print, printed), {}), m_print.params);
-    if (!count.ok()) {
-        m_ctx.prompter.information(ReadFailureText(count.error()), QStringLiteral("错误"));
-        return;
-    }
-    const int rows = count.first().value(QStringLiteral("n")).toInt();
-    if (rows <= previewRows) {
-        if (!m_grid->fetchAll()) {
-            m_ctx.prompter.information(m_grid->readFailure(), QStringLiteral("错误"));
+    int rows = m_grid->rowCount();
+    if (m_grid->hasMoreRows()) {
+        const SqlRows count =
+            m_ctx.db.OpenSQL(ListingTotalsSql(PrintQueryText(m_print, printed), {}), m_print.params);
+        if (!count.ok()) {
+            m_ctx.prompter.information(ReadFailureText(count.error()), QStringLiteral("错误"));
             return;
         }
-        printer().preview(this);
+        rows = count.first().value(QStringLiteral("n")).toInt();
+    }
+    if (rows > previewRows && m_grid->hasMoreRows()) {
+        GridPrinter streamed(
+            *m_grid,
+            [&db = m_ctx.db, pages = PrintQueryPages(m_print, printed), pageRows = pageRows] {
+                return ReadPages(db, pages, pageRows);
+            },
+            rows);
+        label(streamed);
+        PrintWithProgress(m_ctx, streamed, rows, choosePrinter, this);
         return;
     }
-    GridPrinter streamed(
-        *m_grid,
-        [&db = m_ctx.db, pages = PrintQueryPages(m_print, printed), pageRows = pageRows] {
-            return ReadPages(db, pages, pageRows);
-        },
-        rows);
-    label(streamed);
-    PrintWithProgress(m_ctx, streamed, rows, choosePrinter, this);
+    if (!m_grid->fetchAll()) {
+        m_ctx.prompter.information(m_grid->readFailure(), QStringLiteral("错误"));
+        return;
+    }
+    if (rows > previewRows) {
+        PrintWithProgress(m_ctx, printer(), rows, choosePrinter, this);
+    } else {
+        printer().preview(this);
+    }
 }

@@ -397,6 +397,9 @@ GridPrinter::Result GridPrinter::printAll(QPrinter* printer, const Progress& pro
     Result result = draw(printer, progress, failure);
     printer->setOutputFileName(target);
     if (result != Result::Printed) return result;  // the part goes with `part`
+    // A temporary file is the owner's alone; the printout is readable as any file the program writes.
+    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
     if (QFileInfo(part.fileName()).size() == 0 ||
         std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
         *failure = QStringLiteral("无法写入文件：%1").arg(target);

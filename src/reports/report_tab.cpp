@@ -30,7 +30,6 @@ ReportTab::ReportTab(AppContext& ctx, const QString& prefix, QWidget* parent)
     setObjectName(prefix + QStringLiteral("Tab"));
     showModal = [](QDialog& dialog) { dialog.exec(); };
     choosePrinter = [this](QPrinter& printer) { return ChoosePrinter(printer, this); };
-    previewRows = kPreviewRows;
 
     m_filters = new QHBoxLayout;
     m_periodRow = new QHBoxLayout;
@@ -234,13 +233,16 @@ GridPrinter ReportTab::directPrinter() const {
 }
 
 void PrintGridListing(AppContext& ctx, DataGrid& grid, const ReportRun& run, const GridPrint& how, QWidget* parent) {
-    const int rows = grid.listRowCount();
-    if (run.pages && grid.hasMoreRows() && rows > how.previewRows) {
-        GridPrinter printer(
-            grid, [&db = ctx.db, pages = *run.pages, pageRows = how.pageRows] { return ReadPages(db, pages, pageRows); },
-            rows, true);
+    const auto labelled = [&how](GridPrinter printer) {
         printer.setTitle(how.title);
         printer.setSubtitle(how.subtitle);
+        return printer;
+    };
+    const int rows = grid.listRowCount();
+    if (rows > how.previewRows && run.pages && grid.hasMoreRows()) {
+        const GridPrinter printer = labelled(GridPrinter(
+            grid, [&db = ctx.db, pages = *run.pages, pageRows = how.pageRows] { return ReadPages(db, pages, pageRows); },
+            rows, true));
         PrintWithProgress(ctx, printer, rows, how.choosePrinter, parent);
         return;
     }
@@ -248,10 +250,12 @@ void PrintGridListing(AppContext& ctx, DataGrid& grid, const ReportRun& run, con
         ctx.prompter.information(grid.readFailure(), QStringLiteral("错误"));
         return;
     }
-    GridPrinter printer(grid, true);
-    printer.setTitle(how.title);
-    printer.setSubtitle(how.subtitle);
-    how.showPreview(printer);
+    const GridPrinter printer = labelled(GridPrinter(grid, true));
+    if (grid.rowCount() > how.previewRows) {
+        PrintWithProgress(ctx, printer, grid.rowCount(), how.choosePrinter, parent);
+    } else {
+        how.showPreview(printer);
+    }
 }
 
 void ReportTab::print() {

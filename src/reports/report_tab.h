@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "core/sql_rows.h"
+#include "reports/grid_printer.h"
 #include "reports/report_pages.h"
 #include "reports/report_query.h"
 #include "widgets/grid_column.h"
 #include "widgets/rows_model.h"
 
 class DataGrid;
-class GridPrinter;
 class QDialog;
 class QBoxLayout;
 class QComboBox;
@@ -53,8 +53,9 @@ struct GridPrint {
     std::function<void(const GridPrinter&)> showPreview;
 };
 // 打印 of the grid: the preview for a list of up to previewRows rows (read
-// whole first); a longer listing read in pages is printed straight from its
-// pages, read again (PrintWithProgress). A failed read shows its message.
+// whole first); a longer one goes straight to the print dialog
+// (PrintWithProgress), a listing read in pages read again page by page as it
+// is printed. A failed read shows its message.
 void PrintGridListing(AppContext& ctx, DataGrid& grid, const ReportRun& run, const GridPrint& how, QWidget* parent);
 
 // One tab of a report window: its filter controls, its period with the date
@@ -113,7 +114,7 @@ public:
     // Seam for tests: how a listing too long for the preview picks its
     // printer or PDF file (the print dialog), and from how many rows.
     std::function<bool(QPrinter&)> choosePrinter;
-    int previewRows;
+    int previewRows = kPreviewRows;
     // Seam for tests: adjusts the export (file choice, opening) before it runs.
     std::function<void(TDBGridEhToExcel&)> configureExport;
 

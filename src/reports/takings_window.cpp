@@ -28,7 +28,6 @@ TakingsWindow::TakingsWindow(AppContext& ctx, const QString& objectName, const Q
     showModal = [](QDialog& dialog) { dialog.exec(); };
     showGridPreview = [this](const GridPrinter& printer) { printer.preview(this); };
     choosePrinter = [this](QPrinter& printer) { return ChoosePrinter(printer, this); };
-    previewRows = kPreviewRows;
     showSheet = [this](const TakingsSheet& sheet) { sheet.preview(this); };
 
     m_controls = new QHBoxLayout;

@@ -5,12 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "reports/grid_printer.h"
 #include "reports/report_query.h"
 #include "reports/takings_report.h"
 #include "widgets/grid_column.h"
 
 class DataGrid;
-class GridPrinter;
 class QHBoxLayout;
 class QPrinter;
 class QTabWidget;
@@ -45,7 +45,7 @@ public:
     std::function<void(const GridPrinter&)> showGridPreview;
     // How a list too long for the preview picks its printer or PDF file, and from how many rows.
     std::function<bool(QPrinter&)> choosePrinter;
-    int previewRows;
+    int previewRows = kPreviewRows;
     std::function<void(const TakingsSheet&)> showSheet;
     std::function<void(TDBGridEhToExcel&)> configureExport;
 
