@@ -15,7 +15,7 @@ class QWidget;
 struct AppContext;
 
 // Rows up to this many are previewed (the preview keeps a picture of every
-// page, about 130 pages here); a longer listing goes straight to the printer
+// page, about 130 A4 pages); a longer listing goes straight to the printer
 // or PDF file the operator picks, its pages drawn as its rows are read.
 inline constexpr int kPreviewRows = 5000;
 

@@ -19,13 +19,13 @@
 #include "core/formatting.h"
 #include "report_fixture.h"
 #include "reports/TDBGridEhToExcel.h"
-#include "support/print_server.h"
 #include "reports/TFrmDYCT.h"
 #include "reports/TFrmHYXFTJ.h"
 #include "reports/TFrmSPXFTJ.h"
 #include "reports/grid_printer.h"
 #include "reports/report_date_range.h"
 #include "reports/report_tab.h"
+#include "support/print_server.h"
 #include "widgets/data_grid.h"
 #include "xlsx_reader.h"
 
@@ -313,9 +313,9 @@ TEST(PrintLayout, EveryColumnFitsAndTheLastPageCarriesTheTotals) {
 
 namespace {
 
-// A month of goods lines longer than the preview takes: 150 sales of one
-// line each on 5 November (their times a second apart)
-// besides the fixture's, read 40 rows a page, printed on small pages.
+// The fixture's goods lines and 150 sales of one line each on 5 November
+// (their times a second apart): longer than the preview takes here, read 40
+// rows a page, printed on small pages.
 struct LongGoodsLines {
     TestDatabase t;
     std::unique_ptr<TFrmSPXFTJ> window;
