@@ -48,7 +48,7 @@ struct GridPrint {
     QString title;
     QString subtitle;
     int pageRows = kReportPageRows;
-    int previewRows = 0;
+    int previewRows = kPreviewRows;
     std::function<bool(QPrinter&)> choosePrinter;
     std::function<void(const GridPrinter&)> showPreview;
 };
