@@ -1,5 +1,6 @@
 #include "bench/generator.h"
 
+#include "db/day_sums.h"
 #include "db/schema.h"
 
 #include <QDir>

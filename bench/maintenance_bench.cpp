@@ -12,11 +12,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
 #include "bench/bench_support.h"
 #include "core/data_module.h"
+#include "db/day_sums.h"
 #include "db/schema.h"
 #include "maintenance/backup.h"
 
@@ -156,8 +158,81 @@ void BM_Maintenance_Compact(benchmark::State& state) {
     state.counters["MB_after"] = done.sizeAfter / (1024.0 * 1024.0);
 }
 
+// Opening a file of an older layout (the generated one with its version set
+// back and the indexes of the later steps dropped, so the steps from there on
+// remake their tables from its rows): the
+// whole upgrade as the program runs it, and each step's share. Counter
+// engine_fill_s: what the engine's own statements take to fill the same
+// per-day sums afterwards on the same file (a grouped insert per table,
+// through the engine alone), the way the upgrade filled them before.
+void BM_Maintenance_UpgradeFromLayout(benchmark::State& state) {
+    const int layout = int(state.range(0));
+    const QString dir = workDir(QStringLiteral("upgrade"));
+    const QString file = QDir(dir).filePath(TDataModule5::databaseFileName());
+    double wall = 0, cpu = 0, fill = 0, engineFill = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(file);
+        if (!QFile::copy(BenchDb().databasePath(), file)) {
+            state.SkipWithError("cannot copy the database");
+            break;
+        }
+        {
+            // With the indexes the later steps make, which an older file lacks.
+            TDataModule5 setBack(dir);
+            QStringList made;
+            if (layout < 8) made << QStringLiteral("hyxx_hykh_cover") << QStringLiteral("xfxx_hykh_cover");
+            if (layout < 9) made << QStringLiteral("hyxx_csrq");
+            bool ready = setBack.open() && setBack.RunSQL(QStringLiteral("pragma user_version=%1").arg(layout));
+            for (const QString& index : made) ready = ready && setBack.RunSQL(QStringLiteral("drop index ") + index);
+            if (!ready) {
+                state.SkipWithError("cannot set the layout back");
+                break;
+            }
+        }
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        const double cpuStart = CpuMicroseconds();
+        Clock::time_point fillStart{};
+        {
+            TDataModule5 db(dir);
+            const Outcome done = db.open() ? UpgradeSchema(db, [&](int, int, const QString& what) {
+                if (what == QStringLiteral("填写日汇总")) fillStart = Clock::now();
+            })
+                                           : Outcome::dbError(db.lastError());
+            if (!done) {
+                state.SkipWithError(qPrintable(done.displayText()));
+                break;
+            }
+        }
+        wall += seconds(start);
+        cpu += CpuMicroseconds() - cpuStart;
+        if (fillStart != Clock::time_point{}) fill += std::chrono::duration<double>(Clock::now() - fillStart).count();
+        state.PauseTiming();
+        sqlite3* raw = nullptr;
+        sqlite3_open(QFile::encodeName(file).constData(), &raw);
+        const auto rawStart = Clock::now();
+        sqlite3_exec(raw, "begin", nullptr, nullptr, nullptr);
+        for (const QString& statement : DaySumsFillSql())
+            sqlite3_exec(raw, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "rollback", nullptr, nullptr, nullptr);
+        engineFill += seconds(rawStart);
+        sqlite3_close(raw);
+        ++runs;
+        state.ResumeTiming();
+    }
+    QFile::remove(file);
+    const int n = std::max(runs, 1);
+    state.counters["wall_s"] = wall / n;
+    state.counters["cpu_s"] = cpu / 1e6 / n;
+    state.counters["fill_s"] = fill / n;
+    state.counters["engine_fill_s"] = engineFill / n;
+}
+
 }  // namespace
 
+BENCHMARK(BM_Maintenance_UpgradeFromLayout)->Arg(7)->Arg(9)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Maintenance_Backup)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Maintenance_Restore)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Maintenance_Compact)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -592,6 +592,38 @@ SqlRows TDataModule5::OpenSQL(const QString& sql, const QVariantList& params) {
     return SqlRows(statement->columns, std::move(rows));
 }
 
+bool TDataModule5::ReadEach(const QString& sql, const std::function<void(const EngineRow&)>& row) {
+    if (m_server) {
+        fail(sql, QStringLiteral("ReadEach reads the file only"));
+        return false;
+    }
+    Statement* statement = prepare(sql);
+    if (!statement) return false;
+    Use use(statement->handle);
+    const EngineRow current(statement->handle);
+    int rc;
+    while ((rc = sqlite3_step(statement->handle)) == SQLITE_ROW) row(current);
+    if (rc != SQLITE_DONE) {
+        failWithEngineError(sql);
+        return false;
+    }
+    m_lastError.clear();
+    return true;
+}
+
+bool EngineRow::isNull(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QByteArrayView EngineRow::text(int column) const {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return bytes ? QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column)) : QByteArrayView();
+}
+
+double EngineRow::number(int column) const {
+    return sqlite3_column_double(m_statement, column);
+}
+
 qint64 TDataModule5::lastInsertId() const {
     if (m_server) return m_server->lastInsertId();
     return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -13,7 +14,22 @@
 
 struct sqlite3;
 struct sqlite3_backup;
+struct sqlite3_stmt;
 class ServerConnection;
+
+// One row of a read made a row at a time (TDataModule5::ReadEach), valid only
+// while it is handed over: a text's bytes belong to the engine.
+class EngineRow final {
+public:
+    explicit EngineRow(sqlite3_stmt* statement) : m_statement(statement) {}
+    bool isNull(int column) const;
+    // The value as UTF-8 text (a number as the engine writes it); empty when null.
+    QByteArrayView text(int column) const;
+    double number(int column) const;
+
+private:
+    sqlite3_stmt* m_statement;
+};
 
 // Where the shop's data lives: the file Member.dat beside the program (one
 // till), or a PostgreSQL database that several tills share.
@@ -77,6 +93,12 @@ public:
     // Runs one select and returns all its rows; a failure gives an empty
     // result whose ok() is false.
     SqlRows OpenSQL(const QString& sql, const QVariantList& params = {});
+
+    // Runs one select on the file and hands its rows to `row` one at a time,
+    // keeping none: for passes over millions of rows, which OpenSQL would
+    // hold whole. The file only; false (reason in lastError()) when the
+    // statement fails or on a server.
+    bool ReadEach(const QString& sql, const std::function<void(const EngineRow&)>& row);
 
     // Number given to the last row inserted into a table with a counter
     // column on this connection.

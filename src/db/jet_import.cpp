@@ -20,6 +20,7 @@
 #include "core/formatting.h"
 #include "core/passwords.h"
 #include "db/jet_file.h"
+#include "db/day_sums.h"
 #include "db/schema.h"
 #include "db/server_copy.h"
 
@@ -288,8 +289,7 @@ public:
     bool end() {
         for (const QString& index : std::as_const(m_indexes))
             if (!m_db.RunSQL(index)) return false;
-        for (const QString& statement : DaySumsFillSql())
-            if (!m_db.RunSQL(statement)) return false;
+        if (!FillDaySums(m_db, AllDaySums())) return false;
         for (const QString& trigger : std::as_const(m_triggers))
             if (!m_db.RunSQL(trigger)) return false;
         if (m_db.isServer()) {

@@ -8,12 +8,14 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/data_location.h"
 #include "core/data_module.h"
 #include "core/passwords.h"
 #include "core/permissions.h"
+#include "db/day_sums.h"
 
 namespace {
 
@@ -311,306 +313,6 @@ bool addCommissionDateIndex(TDataModule5& db) {
     return db.RunSQL(QStringLiteral("create index if not exists ygtc_rq on ygtc (rq)"));
 }
 
-// Report totals over a period read one row per day (and per goods item, card
-// kind, operator) instead of every sale and line of the period: a year holds
-// hundreds of thousands of sales and half a million lines. The tables are
-// kept by triggers on the tables they sum, so every writer (settlement,
-// deletion, a corrected date, clearing old data, deleting a member) keeps
-// them right in its own transaction.
-//
-// `rq` stands for the sale's time and compares with every period bound
-// (midnights "yyyy-MM-dd 00:00:00") exactly as that time does: a time after
-// its day's midnight becomes "yyyy-MM-dd 00:00:00+", so a day's sales make
-// one row per key; a sale at midnight itself, or a time in another form,
-// keeps its own text. `rq` has no type on the file, so a value that is not
-// text stays what it was and compares as it did.
-QString saleMoment(const QString& time) {
-    return QStringLiteral(
-               "case when %1 > substr(%1,1,10)||' 00:00:00' then substr(%1,1,10)||' 00:00:00+'"
-               " else coalesce(%1,'') end")
-        .arg(time);
-}
-
-// One table of per-day sums: its key (rq first; NULL keys are kept as ''),
-// its summed columns, and `hs` the number of rows summed.
-struct DaySums {
-    QString table;
-    QStringList keys;
-    QStringList sums;
-    // The rows summed, each yielding the keys and the summed columns by name.
-    QString rows;
-};
-
-// What one source table's triggers do to one day-sums table: `rows(r)`
-// yields the summed rows that the source row `r` ("old" or "new") takes
-// part in, with the other tables as they are.
-struct DaySumsSource {
-    const char* table;
-    const char* updatedColumns;
-    std::function<QString(const QString&)> rows;
-};
-
-QString coalescedKeys(const DaySums& s) {
-    QStringList keys;
-    for (const QString& key : s.keys) keys << QStringLiteral("coalesce(%1,'')").arg(key);
-    return keys.join(QStringLiteral(", "));
-}
-
-QString insertSums(const DaySums& s, const QString& rows, const QString& sign) {
-    QStringList sums;
-    for (const QString& column : s.sums) sums << QStringLiteral("%1sum(coalesce(%2,0))").arg(sign, column);
-    return QStringLiteral(
-               "insert into %1 (%2, %3, hs) select %4, %5, %6count(*) from (%7) as summed where true"
-               " group by %4")
-        .arg(s.table, s.keys.join(QStringLiteral(",")), s.sums.join(QStringLiteral(",")), coalescedKeys(s),
-             sums.join(QStringLiteral(", ")), sign, rows);
-}
-
-// Adds (sign 1) or takes away (sign -1) rows. One upsert per key: a sale with
-// two lines of one item adds both in one go (the server refuses to update a
-// row twice in one statement).
-QString applyToDaySums(const DaySums& s, const QString& rows, int sign) {
-    QStringList added;
-    for (const QString& column : s.sums + QStringList{QStringLiteral("hs")})
-        added << QStringLiteral("%2=%1.%2+excluded.%2").arg(s.table, column);
-    return insertSums(s, rows, sign < 0 ? QStringLiteral("-") : QString()) +
-           QStringLiteral(" on conflict (%1) do update set %2;")
-               .arg(s.keys.join(QStringLiteral(",")), added.join(QStringLiteral(", ")));
-}
-
-// Clears the rows that the taken away rows leave with nothing in them; only
-// those are looked at: the table holds years of days.
-QString clearEmpty(const DaySums& s, const QString& removedRows) {
-    return QStringLiteral("delete from %1 where hs<=0 and (%2) in (select %3 from (%4) as summed);")
-        .arg(s.table, s.keys.join(QStringLiteral(",")), coalescedKeys(s), removedRows);
-}
-
-// Goods sold per day and item, whoever bought them (the goods reports). A
-// line counts when both it and its sale exist, once per sale row of its
-// number, as the join of the two does.
-DaySums goodsDaySums() {
-    return {QStringLiteral("xfrhz"),
-            {QStringLiteral("rq"), QStringLiteral("spid")},
-            {QStringLiteral("sl"), QStringLiteral("hjje")},
-            QStringLiteral("select %1 as rq, l.spid, l.sl, l.hjje from xfsp l join xfxx x on l.xfid=x.id")
-                .arg(saleMoment(QStringLiteral("x.xfrq")))};
-}
-
-QList<DaySumsSource> goodsDaySumsSources() {
-    return {{"xfsp", "xfid,spid,sl,hjje",
-             [](const QString& r) {
-                 return QStringLiteral(
-                            "select %1 as rq, %2.spid as spid, %2.sl as sl, %2.hjje as hjje from xfxx"
-                            " where id=%2.xfid")
-                     .arg(saleMoment(QStringLiteral("xfrq")), r);
-             }},
-            {"xfxx", "id,xfrq", [](const QString& r) {
-                 return QStringLiteral("select %1 as rq, spid, sl, hjje from xfsp where xfid=%2.id")
-                     .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
-             }}};
-}
-
-// The lines of members' sales per day, card kind, operator and goods item
-// (the member sales lines): a line counts when it, its sale and the member of
-// its card exist.
-DaySums memberLineDaySums() {
-    return {QStringLiteral("hyxfmxrhz"),
-            {QStringLiteral("rq"), QStringLiteral("klxmc"), QStringLiteral("czy"), QStringLiteral("spid")},
-            {QStringLiteral("dj"), QStringLiteral("sl"), QStringLiteral("zhje"), QStringLiteral("hjje")},
-            QStringLiteral(
-                "select %1 as rq, m.klxmc, x.czy, l.spid, l.dj, l.sl, l.zhje, l.hjje from xfsp l"
-                " join xfxx x on l.xfid=x.id join hyxx m on m.hykh=l.hykh")
-                .arg(saleMoment(QStringLiteral("x.xfrq")))};
-}
-
-QList<DaySumsSource> memberLineDaySumsSources() {
-    return {{"xfsp", "xfid,hykh,spid,dj,sl,zhje,hjje",
-             [](const QString& r) {
-                 return QStringLiteral(
-                            "select %1 as rq, m.klxmc as klxmc, x.czy as czy, %2.spid as spid, %2.dj as dj,"
-                            " %2.sl as sl, %2.zhje as zhje, %2.hjje as hjje from xfxx x join hyxx m on m.hykh=%2.hykh"
-                            " where x.id=%2.xfid")
-                     .arg(saleMoment(QStringLiteral("x.xfrq")), r);
-             }},
-            {"xfxx", "id,xfrq,czy",
-             [](const QString& r) {
-                 return QStringLiteral(
-                            "select %1 as rq, m.klxmc as klxmc, %2.czy as czy, l.spid, l.dj, l.sl, l.zhje, l.hjje"
-                            " from xfsp l join hyxx m on m.hykh=l.hykh where l.xfid=%2.id")
-                     .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
-             }},
-            {"hyxx", "hykh,klxmc", [](const QString& r) {
-                 return QStringLiteral(
-                            "select %1 as rq, %2.klxmc as klxmc, x.czy, l.spid, l.dj, l.sl, l.zhje, l.hjje"
-                            " from xfsp l join xfxx x on l.xfid=x.id where l.hykh=%2.hykh")
-                     .arg(saleMoment(QStringLiteral("x.xfrq")), r);
-             }}};
-}
-
-// Members' sales per day, card kind and operator (the member sales): a sale
-// counts when the member of its card exists.
-DaySums memberSaleDaySums() {
-    return {QStringLiteral("hyxfrhz"),
-            {QStringLiteral("rq"), QStringLiteral("klxmc"), QStringLiteral("czy")},
-            {QStringLiteral("xfje"), QStringLiteral("sdjf"), QStringLiteral("xj"), QStringLiteral("czk"),
-             QStringLiteral("xyk"), QStringLiteral("djq")},
-            QStringLiteral(
-                "select %1 as rq, m.klxmc, x.czy, x.xfje, x.sdjf, x.xj, x.czk, x.xyk, x.djq from xfxx x"
-                " join hyxx m on m.hykh=x.hykh")
-                .arg(saleMoment(QStringLiteral("x.xfrq")))};
-}
-
-QList<DaySumsSource> memberSaleDaySumsSources() {
-    return {{"xfxx", "id,hykh,xfrq,xfje,sdjf,xj,czk,xyk,djq,czy",
-             [](const QString& r) {
-                 return QStringLiteral(
-                            "select %1 as rq, klxmc, %2.czy as czy, %2.xfje as xfje, %2.sdjf as sdjf,"
-                            " %2.xj as xj, %2.czk as czk, %2.xyk as xyk, %2.djq as djq from hyxx"
-                            " where hykh=%2.hykh")
-                     .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
-             }},
-            {"hyxx", "hykh,klxmc", [](const QString& r) {
-                 return QStringLiteral(
-                            "select %1 as rq, %2.klxmc as klxmc, x.czy, x.xfje, x.sdjf, x.xj, x.czk, x.xyk,"
-                            " x.djq from xfxx x where x.hykh=%2.hykh")
-                     .arg(saleMoment(QStringLiteral("x.xfrq")), r);
-             }}};
-}
-
-// The takings by payment kind per day and operator: every sale, whether or
-// not the member of its card exists (the shift and overall summaries sum the
-// sales table alone).
-DaySums saleTakingsDaySums() {
-    return {QStringLiteral("xfskrhz"),
-            {QStringLiteral("rq"), QStringLiteral("czy")},
-            {QStringLiteral("xj"), QStringLiteral("czk"), QStringLiteral("xyk"), QStringLiteral("djq")},
-            QStringLiteral("select %1 as rq, czy, xj, czk, xyk, djq from xfxx").arg(saleMoment(QStringLiteral("xfrq")))};
-}
-
-QList<DaySumsSource> saleTakingsDaySumsSources() {
-    return {{"xfxx", "xfrq,czy,xj,czk,xyk,djq", [](const QString& r) {
-                 return QStringLiteral(
-                            "select %1 as rq, %2.czy as czy, %2.xj as xj, %2.czk as czk, %2.xyk as xyk,"
-                            " %2.djq as djq")
-                     .arg(saleMoment(r + QStringLiteral(".xfrq")), r);
-             }}};
-}
-
-// Recharges per day and operator, whether or not the member still exists.
-DaySums rechargeTakingsDaySums() {
-    return {QStringLiteral("jfskrhz"),
-            {QStringLiteral("rq"), QStringLiteral("czy")},
-            {QStringLiteral("xj"), QStringLiteral("jfje"), QStringLiteral("xyk"), QStringLiteral("djq")},
-            QStringLiteral("select %1 as rq, czy, xj, jfje, xyk, djq from hyjf").arg(saleMoment(QStringLiteral("jfrq")))};
-}
-
-QList<DaySumsSource> rechargeTakingsDaySumsSources() {
-    return {{"hyjf", "jfrq,czy,xj,jfje,xyk,djq", [](const QString& r) {
-                 return QStringLiteral(
-                            "select %1 as rq, %2.czy as czy, %2.xj as xj, %2.jfje as jfje, %2.xyk as xyk,"
-                            " %2.djq as djq")
-                     .arg(saleMoment(r + QStringLiteral(".jfrq")), r);
-             }}};
-}
-
-QString triggerName(const DaySumsSource& source, const DaySums& s) {
-    return QLatin1String(source.table) + QLatin1Char('_') + s.table;
-}
-
-// On the file three triggers per source table; on the server one function
-// per source table does what they do, in the same order.
-QStringList daySumsTriggers(const DaySums& s, const QList<DaySumsSource>& sources, DatabaseEngine engine) {
-    QStringList statements;
-    for (const DaySumsSource& source : sources) {
-        const QString name = triggerName(source, s);
-        const QString table = QLatin1String(source.table);
-        const QString removed = applyToDaySums(s, source.rows(QStringLiteral("old")), -1);
-        const QString added = applyToDaySums(s, source.rows(QStringLiteral("new")), 1);
-        const QString cleared = clearEmpty(s, source.rows(QStringLiteral("old")));
-        if (engine == DatabaseEngine::PostgreSQL) {
-            statements << QStringLiteral(
-                              "create or replace function %1() returns trigger language plpgsql as $$"
-                              " begin"
-                              " if tg_op <> 'INSERT' then %2 end if;"
-                              " if tg_op <> 'DELETE' then %3 end if;"
-                              " if tg_op <> 'INSERT' then %4 end if;"
-                              " return null; end $$")
-                              .arg(name, removed, added, cleared)
-                       << QStringLiteral(
-                              "create trigger %1 after insert or delete or update of %2 on %3"
-                              " for each row execute function %1()")
-                              .arg(name, QLatin1String(source.updatedColumns), table);
-        } else {
-            statements << QStringLiteral("create trigger %1_insert after insert on %2 begin %3 end")
-                              .arg(name, table, added)
-                       << QStringLiteral("create trigger %1_delete after delete on %2 begin %3 %4 end")
-                              .arg(name, table, removed, cleared)
-                       << QStringLiteral(
-                              "create trigger %1_update after update of %2 on %3 begin %4 %5 %6 end")
-                              .arg(name, QLatin1String(source.updatedColumns), table, removed, added,
-                                   cleared);
-        }
-    }
-    return statements;
-}
-
-QString daySumsFillSql(const DaySums& s) {
-    return insertSums(s, s.rows, QString());
-}
-
-// Made afresh from the rows, so a file that passes the step again (a
-// restored copy with an older version number) gets no row twice.
-bool addDaySums(TDataModule5& db, const DaySums& s, const QList<DaySumsSource>& sources) {
-    for (const DaySumsSource& source : sources) {
-        const QString name = triggerName(source, s);
-        const QStringList drops =
-            db.isServer() ? QStringList{QStringLiteral("drop trigger if exists %1 on %2")
-                                            .arg(name, QLatin1String(source.table))}
-                          : QStringList{QStringLiteral("drop trigger if exists %1_insert").arg(name),
-                                        QStringLiteral("drop trigger if exists %1_delete").arg(name),
-                                        QStringLiteral("drop trigger if exists %1_update").arg(name)};
-        for (const QString& drop : drops)
-            if (!db.RunSQL(drop)) return false;
-    }
-    QStringList columns;
-    for (const QString& key : s.keys) {
-        if (db.isServer())
-            columns << key + QStringLiteral(" text collate \"C\" not null");
-        else
-            columns << key + (key == QLatin1String("rq") ? QStringLiteral(" not null")
-                                                         : QStringLiteral(" text not null"));
-    }
-    for (const QString& column : s.sums)
-        columns << column + (db.isServer() ? QStringLiteral(" double precision not null")
-                                           : QStringLiteral(" real not null"));
-    columns << QStringLiteral("hs integer not null")
-            << QStringLiteral("primary key (%1)").arg(s.keys.join(QStringLiteral(",")));
-    const QString table = QStringLiteral("create table %1 (%2)%3")
-                              .arg(s.table, columns.join(QStringLiteral(", ")),
-                                   db.isServer() ? QString() : QStringLiteral(" without rowid"));
-    if (!db.RunSQL(QStringLiteral("drop table if exists %1").arg(s.table)) || !db.RunSQL(table) ||
-        !db.RunSQL(daySumsFillSql(s))) {
-        return false;
-    }
-    for (const QString& trigger : daySumsTriggers(s, sources, db.engine()))
-        if (!db.RunSQL(trigger)) return false;
-    return true;
-}
-
-bool addSaleDaySums(TDataModule5& db) {
-    return addDaySums(db, goodsDaySums(), goodsDaySumsSources());
-}
-
-bool addMemberSaleDaySums(TDataModule5& db) {
-    return addDaySums(db, memberSaleDaySums(), memberSaleDaySumsSources()) &&
-           addDaySums(db, memberLineDaySums(), memberLineDaySumsSources());
-}
-
-bool addTakingsDaySums(TDataModule5& db) {
-    return addDaySums(db, saleTakingsDaySums(), saleTakingsDaySumsSources()) &&
-           addDaySums(db, rechargeTakingsDaySums(), rechargeTakingsDaySumsSources());
-}
-
 // The member chart by birth date counts the members of each date: the index
 // hands them over in date order instead of a sort of every member.
 bool addBirthDateIndex(TDataModule5& db) {
@@ -666,14 +368,6 @@ bool addSaleRecords(TDataModule5& db) {
 
 }  // namespace
 
-QStringList DaySumsFillSql() {
-    QStringList statements;
-    for (const DaySums& s : {goodsDaySums(), memberSaleDaySums(), memberLineDaySums(), saleTakingsDaySums(),
-                             rechargeTakingsDaySums()})
-        statements << QStringLiteral("delete from %1").arg(s.table) << daySumsFillSql(s);
-    return statements;
-}
-
 namespace {
 
 // The layout's version: the file's user_version, or the server's one-row
@@ -705,12 +399,19 @@ bool addCashDrawerPermission(TDataModule5& db) {
 }
 
 // The steps from one layout to the next, oldest first: the version each one
-// brings the database to, what the operator is told meanwhile, the work.
+// brings the database to, what the operator is told meanwhile, the work, and
+// the per-day sums tables it made, which are filled once every step has run
+// (one pass over the lines serves all of them).
 struct UpgradeStep {
     int version;
     const char* what;
     bool (*run)(TDataModule5&);
+    QList<DaySumsTable> filled = {};
 };
+
+bool createDaySums(TDataModule5& db, std::initializer_list<DaySumsTable> tables) {
+    return std::all_of(tables.begin(), tables.end(), [&db](DaySumsTable table) { return CreateDaySums(db, table); });
+}
 
 QList<UpgradeStep> upgradeSteps() {
     return {
@@ -721,9 +422,17 @@ QList<UpgradeStep> upgradeSteps() {
         {5, "消费流水号", makeSaleIdsUnique},
         {6, "会员卡号索引", addMemberCardIndex},
         {7, "提成日期索引", addCommissionDateIndex},
-        {8, "商品消费日汇总", [](TDataModule5& db) { return addSaleDaySums(db) && addReportCoveringIndexes(db); }},
-        {9, "会员消费日汇总", [](TDataModule5& db) { return addMemberSaleDaySums(db) && addBirthDateIndex(db); }},
-        {10, "收款日汇总", addTakingsDaySums},
+        {8, "商品消费日汇总",
+         [](TDataModule5& db) { return createDaySums(db, {DaySumsTable::Goods}) && addReportCoveringIndexes(db); },
+         {DaySumsTable::Goods}},
+        {9, "会员消费日汇总",
+         [](TDataModule5& db) {
+             return createDaySums(db, {DaySumsTable::MemberSales, DaySumsTable::MemberLines}) && addBirthDateIndex(db);
+         },
+         {DaySumsTable::MemberSales, DaySumsTable::MemberLines}},
+        {10, "收款日汇总",
+         [](TDataModule5& db) { return createDaySums(db, {DaySumsTable::SaleTakings, DaySumsTable::RechargeTakings}); },
+         {DaySumsTable::SaleTakings, DaySumsTable::RechargeTakings}},
         {11, "钱箱权限", addCashDrawerPermission},
         {12, "自动备份", addAutoBackup},
         {13, "消费变动记录", addSaleRecords},
@@ -753,14 +462,24 @@ Outcome UpgradeSchema(TDataModule5& db, const UpgradeProgress& progress) {
     Transaction tx(db);
     // Each step brings the database from one version to the next.
     const QList<UpgradeStep> steps = upgradeSteps();
+    QList<DaySumsTable> filled;
     int due = 0;
-    for (const UpgradeStep& step : steps) due += version < step.version ? 1 : 0;
+    for (const UpgradeStep& step : steps) {
+        if (version >= step.version) continue;
+        ++due;
+        filled += step.filled;
+    }
+    if (!filled.isEmpty()) ++due;
     int done = 0;
     for (const UpgradeStep& step : steps) {
         if (version >= step.version) continue;
         if (progress) progress(done, due, QString::fromUtf8(step.what));
         if (!step.run(db)) return Outcome::dbError(db.lastError());
         ++done;
+    }
+    if (!filled.isEmpty()) {
+        if (progress) progress(done, due, QStringLiteral("填写日汇总"));
+        if (!FillDaySums(db, filled)) return Outcome::dbError(db.lastError());
     }
     if (progress) progress(due, due, QString());
     if (!storeVersion(db, kSchemaVersion) || !tx.commit()) {

@@ -23,11 +23,6 @@ Outcome CreateDatabase(const QString& path);
 // when it already holds member tables or is not UTF-8.
 Outcome InitServerDatabase(const QString& url);
 
-// The statements that make the per-day sums of sales, lines and recharges
-// (xfrhz, hyxfrhz, hyxfmxrhz, xfskrhz, jfskrhz) afresh from the rows. A bulk load that sets the
-// triggers aside runs them once the rows are in.
-QStringList DaySumsFillSql();
-
 // Whether the open database has an older layout than kSchemaVersion, which
 // UpgradeSchema would bring up to date (false when that cannot be read).
 bool SchemaUpgradeDue(TDataModule5& db);

@@ -26,9 +26,10 @@ TEST(UpgradeWindow, EachStepIsShownFromTheWindowsThreadWhileAnotherUpgrades) {
     });
     ASSERT_TRUE(outcome.isOk()) << outcome.message().toStdString();
     EXPECT_TRUE(onWindowThread);
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("0/5 会员消费日汇总"), QStringLiteral("1/5 收款日汇总"),
-                                  QStringLiteral("2/5 钱箱权限"), QStringLiteral("3/5 自动备份"),
-                                  QStringLiteral("4/5 消费变动记录"), QStringLiteral("5/5 ")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("0/6 会员消费日汇总"), QStringLiteral("1/6 收款日汇总"),
+                                  QStringLiteral("2/6 钱箱权限"), QStringLiteral("3/6 自动备份"),
+                                  QStringLiteral("4/6 消费变动记录"), QStringLiteral("5/6 填写日汇总"),
+                                  QStringLiteral("6/6 ")}));
     EXPECT_FALSE(SchemaUpgradeDue(t.db()));
     EXPECT_EQ(t.scalar(QStringLiteral("select sum(jfje) from jfskrhz")).toDouble(), 100);
 }
