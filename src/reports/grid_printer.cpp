@@ -275,7 +275,7 @@ GridPrinter::Result GridPrinter::prepare(QPrinter* printer, const Progress& prog
     }
     if (!s.done) return Result::Cancelled;
     choosePageOrientation(printer);
-    return Result::Printed;
+    return Result::Done;
 }
 
 GridPrinter::Result GridPrinter::draw(QPrinter* printer, const Progress& progress, QString* failure) const {
@@ -353,7 +353,7 @@ GridPrinter::Result GridPrinter::draw(QPrinter* printer, const Progress& progres
         *failure = readFailure;
         return Result::Failed;
     }
-    return stopped ? Result::Cancelled : Result::Printed;
+    return stopped ? Result::Cancelled : Result::Done;
 }
 
 void GridPrinter::print(QPrinter* printer) const {
@@ -378,9 +378,9 @@ GridPrinter::Result GridPrinter::printAll(QPrinter* printer, const Progress& pro
         pdf.setPageLayout(printer->pageLayout());
         pdf.setDocName(printer->docName());
         const Result drawn = draw(&pdf, progress, failure);
-        if (drawn != Result::Printed) return drawn;
+        if (drawn != Result::Done) return drawn;
         const Outcome sent = SendPdfToQueue(printer->printerName(), part.fileName(), printer->docName());
-        if (sent) return Result::Printed;
+        if (sent) return Result::Done;
         *failure = sent.displayText();
         return Result::Failed;
     }
@@ -396,7 +396,7 @@ GridPrinter::Result GridPrinter::printAll(QPrinter* printer, const Progress& pro
     printer->setOutputFileName(part.fileName());
     Result result = draw(printer, progress, failure);
     printer->setOutputFileName(target);
-    if (result != Result::Printed) return result;  // the part goes with `part`
+    if (result != Result::Done) return result;  // the part goes with `part`
     // A temporary file is the owner's alone; the printout is readable as any file the program writes.
     part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                         QFileDevice::ReadOther);
@@ -406,7 +406,7 @@ GridPrinter::Result GridPrinter::printAll(QPrinter* printer, const Progress& pro
         return Result::Failed;
     }
     part.setAutoRemove(false);  // it is the target now
-    return Result::Printed;
+    return Result::Done;
 }
 
 void GridPrinter::preview(QWidget* parent) const {
@@ -429,7 +429,7 @@ bool GridPrinter::printToPdf(const QString& path) const {
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
     choosePageOrientation(&printer);
     QString failure;
-    return printAll(&printer, {}, &failure) == Result::Printed;
+    return printAll(&printer, {}, &failure) == Result::Done;
 }
 
 bool ChoosePrinter(QPrinter& printer, QWidget* parent) {
@@ -454,7 +454,7 @@ void PrintWithProgress(AppContext& ctx, const GridPrinter& printer, int rows,
         result = printer.prepare(&target, [&progress](int done, int total) { return progress.step(done, total); },
                                  &failure);
     }
-    if (result == GridPrinter::Result::Printed) {
+    if (result == GridPrinter::Result::Done) {
         if (!choose(target)) return;
         PrintProgress progress(QStringLiteral("正在打印，请稍候......"), parent);
         result = printer.printAll(&target, [&progress](int done, int total) { return progress.step(done, total); },

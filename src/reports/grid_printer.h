@@ -65,15 +65,15 @@ public:
 
     // Told the rows done and the rows to do (both passes); false stops.
     using Progress = std::function<bool(int done, int total)>;
-    enum class Result { Printed, Cancelled, Failed };
+    enum class Result { Done, Cancelled, Failed };
     // Prints every page, asking `progress` as it goes. A PDF file is written
     // beside its name and put in its place only when complete, and a printer
     // queue gets the pages once they are all drawn: a stopped or failed print
     // leaves no file (nor changes one that was there) and sends no job. A
     // failure's message goes to *failure.
     Result printAll(QPrinter* printer, const Progress& progress, QString* failure) const;
-    // The pass for the widths (Printed once done) and the page's orientation,
-    // before the print dialog shows the page.
+    // The pass for the widths (Done once every row was gone over) and the
+    // page's orientation, before the print dialog shows the page.
     Result prepare(QPrinter* printer, const Progress& progress, QString* failure) const;
 
 private:
