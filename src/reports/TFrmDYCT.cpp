@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/app_context.h"
+#include "core/data_module.h"
 #include "core/prompter.h"
-#include "reports/grid_printer.h"
 #include "widgets/data_grid.h"
 
 #include <QGroupBox>
@@ -48,6 +48,7 @@ TFrmDYCT::TFrmDYCT(AppContext& ctx, ReportPrint print, QWidget* parent)
     setObjectName(QStringLiteral("TFrmDYCT"));
     setWindowTitle(QStringLiteral("打印窗体"));
     resize(900, 600);
+    choosePrinter = [this](QPrinter& printer) { return ChoosePrinter(printer, this); };
 
     m_printed = checkList(QStringLiteral("printedList"), QStringLiteral("打印列"), this);
     m_available = checkList(QStringLiteral("availableList"), QStringLiteral("可选列"), this);
@@ -115,12 +116,24 @@ void TFrmDYCT::inilistbox() {
     QList<GridColumn> columns;
     for (const QString& caption : printed) columns.append(GridColumn(caption, caption, 70));
     m_grid->setColumns(columns);
-    SqlRows rows = OpenPrintQuery(m_ctx.db, m_print, printed);
-    if (!rows.ok()) {
-        m_ctx.prompter.information(ReadFailureText(rows.error()), QStringLiteral("错误"));
-        rows = SqlRows();
+    if (m_print.pageKey.isEmpty() || printed.isEmpty()) {
+        SqlRows rows = OpenPrintQuery(m_ctx.db, m_print, printed);
+        if (!rows.ok()) {
+            m_ctx.prompter.information(ReadFailureText(rows.error()), QStringLiteral("错误"));
+            rows = SqlRows();
+        }
+        m_grid->setRows(std::move(rows));
+        return;
     }
-    m_grid->setRows(std::move(rows));
+    // The grid is for sizing the columns: its first page will do.
+    MoreRows more = ReadPages(m_ctx.db, PrintQueryPages(m_print, printed), pageRows);
+    SqlRows first = more.next();
+    if (!first.ok()) {
+        m_ctx.prompter.information(ReadFailureText(first.error()), QStringLiteral("错误"));
+        m_grid->setRows(SqlRows());
+        return;
+    }
+    m_grid->setRows(std::move(first), more.atEnd() ? MoreRows() : std::move(more), SqlRows());
 }
 
 void TFrmDYCT::move(QListWidget* from, QListWidget* to) {
@@ -134,8 +147,7 @@ void TFrmDYCT::move(QListWidget* from, QListWidget* to) {
 void TFrmDYCT::movePrinted() { move(m_available, m_printed); }
 void TFrmDYCT::moveAvailable() { move(m_printed, m_available); }
 
-GridPrinter TFrmDYCT::printer() const {
-    GridPrinter printer(*m_grid);
+void TFrmDYCT::label(GridPrinter& printer) const {
     printer.setTitle(m_print.ReportTitle);
     printer.setSubtitle(m_print.ReportSubtitle);
     printer.setFooter(m_print.ReportFooter);
@@ -143,7 +155,44 @@ GridPrinter TFrmDYCT::printer() const {
     for (const QString& caption : printedCaptions()) totals.append(m_print.totals.value(caption));
     if (std::any_of(totals.cbegin(), totals.cend(), [](const QString& t) { return !t.isEmpty(); }))
         printer.setFooterRow(totals);
+}
+
+GridPrinter TFrmDYCT::printer() const {
+    GridPrinter printer(*m_grid);
+    label(printer);
     return printer;
 }
 
-void TFrmDYCT::preview() { printer().preview(this); }
+void TFrmDYCT::preview() {
+    const QStringList printed = printedCaptions();
+    int rows = m_grid->rowCount();
+    if (m_grid->hasMoreRows()) {
+        const SqlRows count =
+            m_ctx.db.OpenSQL(ListingTotalsSql(PrintQueryText(m_print, printed), {}), m_print.params);
+        if (!count.ok()) {
+            m_ctx.prompter.information(ReadFailureText(count.error()), QStringLiteral("错误"));
+            return;
+        }
+        rows = count.first().value(QStringLiteral("n")).toInt();
+    }
+    if (rows > previewRows && m_grid->hasMoreRows()) {
+        GridPrinter streamed(
+            *m_grid,
+            [&db = m_ctx.db, pages = PrintQueryPages(m_print, printed), pageRows = pageRows] {
+                return ReadPages(db, pages, pageRows);
+            },
+            rows);
+        label(streamed);
+        PrintWithProgress(m_ctx, streamed, rows, choosePrinter, this);
+        return;
+    }
+    if (!m_grid->fetchAll()) {
+        m_ctx.prompter.information(m_grid->readFailure(), QStringLiteral("错误"));
+        return;
+    }
+    if (rows > previewRows) {
+        PrintWithProgress(m_ctx, printer(), rows, choosePrinter, this);
+    } else {
+        printer().preview(this);
+    }
+}

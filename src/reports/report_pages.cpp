@@ -45,6 +45,7 @@ ReportRun PagedListingRun(const QString& columns, const QString& from, const Rep
     ReportRun run = ListingRun(columns, from, conditions);
     run.pages = KeysetPages(columns, from, conditions, key);
     run.pages->sortable = SortableColumns(columns, numbers);
+    run.print.pageKey = key;
     return run;
 }
 
@@ -56,6 +57,12 @@ QHash<QString, std::pair<QString, SortKind>> SortableColumns(const QString& colu
         sortable.insert(field, {expression, numbers.contains(field) ? SortKind::Number : SortKind::Text});
     }
     return sortable;
+}
+
+ReportPages PrintQueryPages(const ReportPrint& print, const QStringList& captions) {
+    ReportConditions conditions;
+    conditions.add(QStringLiteral("(%1)").arg(print.ReportWhere.trimmed()), print.params);
+    return KeysetPages(PrintColumnsText(print, captions), print.ReportFrom.trimmed(), conditions, print.pageKey);
 }
 
 SortKey ColumnSortKey(const QString& expression, SortKind kind, bool descending, DatabaseEngine engine) {

@@ -37,6 +37,10 @@ ReportRun PagedListingRun(const QString& columns, const QString& from, const Rep
 // (their values are numbers) by value, the others as texts in pinyin order.
 QHash<QString, std::pair<QString, SortKind>> SortableColumns(const QString& columns, const QStringList& numbers);
 
+// The print query of a listing for the captions, read in pages by the
+// print's key (ReportPrint::pageKey, which must be set).
+ReportPages PrintQueryPages(const ReportPrint& print, const QStringList& captions);
+
 // The footer figures from a table of per-day sums instead of the listing's
 // rows: `from` names the table "t" (with the joins the conditions need),
 // `sums` its summed columns (the listing's field names); its rows of the

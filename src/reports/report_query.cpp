@@ -39,16 +39,21 @@ QString ReportPrint::expression(const QString& caption) const {
     return {};
 }
 
-QString PrintQueryText(const ReportPrint& print, const QStringList& captions) {
+QString PrintColumnsText(const ReportPrint& print, const QStringList& captions) {
     QStringList selected;
     for (const QString& caption : captions) {
         const QString expression = print.expression(caption);
         // Captions come from the report's own column table, never from the operator.
         if (!expression.isEmpty()) selected.append(QStringLiteral("%1 as \"%2\"").arg(expression, caption));
     }
-    if (selected.isEmpty()) return {};
+    return selected.join(QStringLiteral(", "));
+}
+
+QString PrintQueryText(const ReportPrint& print, const QStringList& captions) {
+    const QString columns = PrintColumnsText(print, captions);
+    if (columns.isEmpty()) return {};
     return QStringLiteral("select %1 from %2 where %3")
-        .arg(selected.join(QStringLiteral(", ")), print.ReportFrom.trimmed(), print.ReportWhere.trimmed());
+        .arg(columns, print.ReportFrom.trimmed(), print.ReportWhere.trimmed());
 }
 
 SqlRows OpenPrintQuery(TDataModule5& db, const ReportPrint& print, const QStringList& captions) {

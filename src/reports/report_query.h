@@ -63,6 +63,9 @@ struct ReportPrint {
     // What the report's grid shows under its columns (记录数, sums), by
     // caption: the printout ends with the totals of its printed columns.
     QHash<QString, QString> totals;
+    // The key the print query can be read in pages by, as its listing is
+    // (ReportWhere then holds conditions only); empty: it is read whole.
+    QStringList pageKey;
 
     QStringList available() const;
     QString expression(const QString& caption) const;
@@ -113,6 +116,8 @@ struct ReportRun {
 // the same tables and conditions.
 ReportRun ListingRun(const QString& columns, const QString& from, const ReportConditions& conditions);
 
+// The select list of the print query: "<expression> as "<caption>", …".
+QString PrintColumnsText(const ReportPrint& print, const QStringList& captions);
 // The print query for the captions in their order; empty when there are none.
 QString PrintQueryText(const ReportPrint& print, const QStringList& captions);
 SqlRows OpenPrintQuery(TDataModule5& db, const ReportPrint& print, const QStringList& captions);

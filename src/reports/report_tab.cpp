@@ -29,6 +29,7 @@ ReportTab::ReportTab(AppContext& ctx, const QString& prefix, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_prefix(prefix) {
     setObjectName(prefix + QStringLiteral("Tab"));
     showModal = [](QDialog& dialog) { dialog.exec(); };
+    choosePrinter = [this](QPrinter& printer) { return ChoosePrinter(printer, this); };
 
     m_filters = new QHBoxLayout;
     m_periodRow = new QHBoxLayout;
@@ -231,20 +232,47 @@ GridPrinter ReportTab::directPrinter() const {
     return printer;
 }
 
+void PrintGridListing(AppContext& ctx, DataGrid& grid, const ReportRun& run, const GridPrint& how, QWidget* parent) {
+    const auto labelled = [&how](GridPrinter printer) {
+        printer.setTitle(how.title);
+        printer.setSubtitle(how.subtitle);
+        return printer;
+    };
+    const int rows = grid.listRowCount();
+    if (rows > how.previewRows && run.pages && grid.hasMoreRows()) {
+        // In the order the grid shows, sorted by the engine when it was.
+        const GridPrinter printer = labelled(GridPrinter(grid, [&grid] { return grid.readAgain(); }, rows, true));
+        PrintWithProgress(ctx, printer, rows, how.choosePrinter, parent);
+        return;
+    }
+    if (!grid.fetchAll()) {
+        ctx.prompter.information(grid.readFailure(), QStringLiteral("错误"));
+        return;
+    }
+    const GridPrinter printer = labelled(GridPrinter(grid, true));
+    if (grid.rowCount() > how.previewRows) {
+        PrintWithProgress(ctx, printer, grid.rowCount(), how.choosePrinter, parent);
+    } else {
+        how.showPreview(printer);
+    }
+}
+
 void ReportTab::print() {
     if (!m_run) return;
     if (!m_directTitle.isEmpty()) {
-        if (!m_grid->fetchAll()) {
-            m_ctx.prompter.information(m_grid->readFailure(), QStringLiteral("错误"));
-            return;
-        }
-        directPrinter().preview(this);
+        PrintGridListing(m_ctx, *m_grid, *m_run,
+                         {m_directTitle, m_run->print.ReportSubtitle, previewRows, choosePrinter,
+                          [this](const GridPrinter& printer) { printer.preview(this); }},
+                         this);
         return;
     }
     ReportPrint print = m_run->print;
     const QList<GridColumn>& columns = m_grid->columns();
     for (int c = 0; c < columns.size(); ++c) print.totals.insert(columns[c].title, m_grid->footerText(c));
     TFrmDYCT layout(m_ctx, print, this);
+    layout.pageRows = m_pageRows;
+    layout.previewRows = previewRows;
+    layout.choosePrinter = choosePrinter;
     showModal(layout);
 }
 

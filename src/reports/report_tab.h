@@ -8,18 +8,19 @@
 #include <optional>
 
 #include "core/sql_rows.h"
+#include "reports/grid_printer.h"
 #include "reports/report_pages.h"
 #include "reports/report_query.h"
 #include "widgets/grid_column.h"
 #include "widgets/rows_model.h"
 
 class DataGrid;
-class GridPrinter;
 class QDialog;
 class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QVBoxLayout;
 class ReportDateRange;
@@ -41,6 +42,20 @@ void ShowReportRows(DataGrid& grid, ReportRows rows);
 // The statement of the footer figures of a listing read in pages, for the
 // summed columns of grid.
 std::pair<QString, QVariantList> ReportTotalsStatement(const ReportRun& run, const DataGrid& grid);
+
+// How a list is printed straight from its grid, footer row included.
+struct GridPrint {
+    QString title;
+    QString subtitle;
+    int previewRows = kPreviewRows;
+    std::function<bool(QPrinter&)> choosePrinter;
+    std::function<void(const GridPrinter&)> showPreview;
+};
+// 打印 of the grid: the preview for a list of up to previewRows rows (read
+// whole first); a longer one goes straight to the print dialog
+// (PrintWithProgress), a listing read in pages read again page by page, in the
+// grid's order, as it is printed. A failed read shows its message.
+void PrintGridListing(AppContext& ctx, DataGrid& grid, const ReportRun& run, const GridPrint& how, QWidget* parent);
 
 // One tab of a report window: its filter controls, its period with the date
 // shortcuts, the buttons 查询, 打印, 导出 and 退出, and its grid. The tab owns
@@ -95,6 +110,10 @@ public:
 
     // Seam for tests: how 打印 shows the print layout window or the preview.
     std::function<void(QDialog&)> showModal;
+    // Seam for tests: how a listing too long for the preview picks its
+    // printer or PDF file (the print dialog), and from how many rows.
+    std::function<bool(QPrinter&)> choosePrinter;
+    int previewRows = kPreviewRows;
     // Seam for tests: adjusts the export (file choice, opening) before it runs.
     std::function<void(TDBGridEhToExcel&)> configureExport;
 

@@ -27,6 +27,7 @@ TakingsWindow::TakingsWindow(AppContext& ctx, const QString& objectName, const Q
     resize(1000, 640);
     showModal = [](QDialog& dialog) { dialog.exec(); };
     showGridPreview = [this](const GridPrinter& printer) { printer.preview(this); };
+    choosePrinter = [this](QPrinter& printer) { return ChoosePrinter(printer, this); };
     showSheet = [this](const TakingsSheet& sheet) { sheet.preview(this); };
 
     m_controls = new QHBoxLayout;
@@ -89,17 +90,13 @@ void TakingsWindow::print() {
         return;
     }
     const bool sales = m_tabs->currentWidget() == m_sales;
-    const ReportPrint& print = sales ? m_salesRun->print : m_rechargeRun->print;
+    const ReportRun& run = sales ? *m_salesRun : *m_rechargeRun;
+    const ReportPrint& print = run.print;
     if (m_listPrint == ListPrint::Direct) {
-        DataGrid& grid = sales ? *m_sales : *m_recharges;
-        if (!grid.fetchAll()) {
-            m_ctx.prompter.information(grid.readFailure(), QStringLiteral("错误"));
-            return;
-        }
-        GridPrinter printer(grid, true);
-        printer.setTitle(print.ReportTitle);
-        printer.setSubtitle(print.ReportSubtitle);
-        showGridPreview(printer);
+        PrintGridListing(m_ctx, sales ? *m_sales : *m_recharges, run,
+                         {print.ReportTitle, print.ReportSubtitle, previewRows, choosePrinter,
+                          showGridPreview},
+                         this);
         return;
     }
     TFrmDYCT layout(m_ctx, print, this);

@@ -5,13 +5,14 @@
 #include <functional>
 #include <optional>
 
+#include "reports/grid_printer.h"
 #include "reports/report_query.h"
 #include "reports/takings_report.h"
 #include "widgets/grid_column.h"
 
 class DataGrid;
-class GridPrinter;
 class QHBoxLayout;
+class QPrinter;
 class QTabWidget;
 class TakingsPanel;
 class TakingsSheet;
@@ -42,6 +43,9 @@ public:
     // sheet's preview are shown, and the export adjusted before it runs.
     std::function<void(QDialog&)> showModal;
     std::function<void(const GridPrinter&)> showGridPreview;
+    // How a list too long for the preview picks its printer or PDF file, and from how many rows.
+    std::function<bool(QPrinter&)> choosePrinter;
+    int previewRows = kPreviewRows;
     std::function<void(const TakingsSheet&)> showSheet;
     std::function<void(TDBGridEhToExcel&)> configureExport;
 

@@ -1,5 +1,6 @@
 #include "sales/receipt_device.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QUrl>
@@ -87,9 +88,8 @@ private:
     http_t* m_http;
 };
 
-// The receipt bytes go as one raw job: the queue passes them to the printer
-// as they are, with no filter rendering them as text or pages.
-bool writeToQueue(const QString& queue, const QByteArray& bytes) {
+// One job of one document in the format given, its bytes read from data.
+bool writeToQueue(const QString& queue, const char* title, const char* format, QIODevice& data) {
     PrintService service;
     if (!service.http()) {
         qWarning() << "the print service does not answer";
@@ -97,19 +97,31 @@ bool writeToQueue(const QString& queue, const QByteArray& bytes) {
     }
     const LibCups& cups = service.cups();
     const QByteArray name = queue.toUtf8();
-    const int job = cups.cupsCreateJob(service.http(), name.constData(), "小票", 0, nullptr);
+    const int job = cups.cupsCreateJob(service.http(), name.constData(), title, 0, nullptr);
     if (job <= 0) {
         qWarning() << "printer queue" << queue << "takes no job:" << cups.cupsLastErrorString();
         return false;
     }
-    const bool sent =
-        cups.cupsStartDocument(service.http(), name.constData(), job, "小票", CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE &&
-        cups.cupsWriteRequestData(service.http(), bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
+    bool sent = cups.cupsStartDocument(service.http(), name.constData(), job, title, format, 1) == HTTP_STATUS_CONTINUE;
+    while (sent && !data.atEnd()) {
+        const QByteArray bytes = data.read(1 << 16);
+        sent = !bytes.isEmpty() &&
+               cups.cupsWriteRequestData(service.http(), bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
+    }
     if (cups.cupsFinishDocument(service.http(), name.constData()) == IPP_STATUS_OK && sent) return true;
-    qWarning() << "printer queue" << queue << "refused the receipt:" << cups.cupsLastErrorString();
+    qWarning() << "printer queue" << queue << "refused the job:" << cups.cupsLastErrorString();
     // A job left half sent would hold the queue; it goes.
     cups.cupsCancelJob2(service.http(), name.constData(), job, 0);
     return false;
+}
+
+// The receipt bytes go as one raw job: the queue passes them to the printer
+// as they are, with no filter rendering them as text or pages.
+bool writeToQueue(const QString& queue, const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return writeToQueue(queue, "小票", CUPS_FORMAT_RAW, buffer);
 }
 
 }  // namespace
@@ -132,6 +144,13 @@ Outcome SendToReceiptPrinter(const PrinterSettings& settings, const QByteArray& 
     const QString queue = settings.queue.trimmed();
     if (queue.isEmpty()) return WriteToReceiptPrinter(settings.device, bytes);
     return writeToQueue(queue, bytes) ? Outcome::ok() : Outcome::invalid(ReceiptPrinterError());
+}
+
+Outcome SendPdfToQueue(const QString& queue, const QString& path, const QString& title) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && writeToQueue(queue, title.toUtf8().constData(), CUPS_FORMAT_PDF, file))
+        return Outcome::ok();
+    return Outcome::invalid(ReceiptPrinterError());
 }
 
 QStringList ReceiptQueues() {

@@ -29,6 +29,10 @@ Outcome WriteToReceiptPrinter(const QString& device, const QByteArray& bytes);
 // device. Refused with the same message when the queue does not take the job.
 Outcome SendToReceiptPrinter(const PrinterSettings& settings, const QByteArray& bytes);
 
+// A finished PDF file as one job to a system queue, which prints it as any
+// PDF; refused with the same message when the queue does not take it.
+Outcome SendPdfToQueue(const QString& queue, const QString& path, const QString& title);
+
 // The printer queues of the system's print service (CUPS), sorted; empty
 // when the service does not answer.
 QStringList ReceiptQueues();

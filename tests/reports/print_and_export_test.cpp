@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "core/formatting.h"
@@ -21,6 +25,7 @@
 #include "reports/grid_printer.h"
 #include "reports/report_date_range.h"
 #include "reports/report_tab.h"
+#include "support/print_server.h"
 #include "widgets/data_grid.h"
 #include "xlsx_reader.h"
 
@@ -304,4 +309,188 @@ TEST(PrintLayout, EveryColumnFitsAndTheLastPageCarriesTheTotals) {
     EXPECT_EQ(text.count(QStringLiteral("记录数：")), 1) << text;
     EXPECT_GT(text.indexOf(QStringLiteral("记录数：")), lastPage) << text;
     EXPECT_TRUE(text.contains(QStringLiteral("记录数：") + QString::number(tab->grid()->rowCount()))) << text;
+}
+
+namespace {
+
+// The fixture's goods lines and 150 sales of one line each on 5 November
+// (their times a second apart): longer than the preview takes here, read 40
+// rows a page, printed on small pages.
+struct LongGoodsLines {
+    TestDatabase t;
+    std::unique_ptr<TFrmSPXFTJ> window;
+    ReportTab* tab = nullptr;
+    QTemporaryDir dir;
+    QString pdf = dir.filePath(QStringLiteral("lines.pdf"));
+    QString queue;        // set: the print goes to this printer queue, not to the PDF file
+    bool cancel = false;  // 取消 as soon as the pages are being drawn
+    // Run in the print dialog's place, after the pass for the widths.
+    std::function<void()> whenChosen;
+    bool cancelled = false;
+    QTimer poll;
+
+    LongGoodsLines() {
+        FillReportFixture(t);
+        QStringList sales, lines;
+        for (int i = 0; i < 150; ++i) {
+            const QString id = QStringLiteral("20261105%1").arg(10001 + i);
+            sales.append(QStringLiteral("('%1','0001','2026-11-05 10:%2:%3',1,'admin')")
+                             .arg(id)
+                             .arg(i / 60, 2, 10, QLatin1Char('0'))
+                             .arg(i % 60, 2, 10, QLatin1Char('0')));
+            lines.append(QStringLiteral("('%1','0001','A1',3,1,1,3,3)").arg(id));
+        }
+        t.exec(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje,czy) values ") + sales.join(QLatin1Char(',')));
+        t.exec(QStringLiteral("insert into xfsp (xfid,hykh,spid,dj,sl,dzl,zhje,hjje) values ") + lines.join(QLatin1Char(',')));
+        window = std::make_unique<TFrmSPXFTJ>(t.ctx());
+        tab = window->tab(1);
+        tab->setPageRows(40);
+        tab->previewRows = 100;
+        tab->period()->setPeriod(kFixtureStart, kFixtureEnd);
+        EXPECT_TRUE(tab->runQuery());
+        tab->choosePrinter = [this](QPrinter& printer) {
+            if (queue.isEmpty()) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                printer.setPageSize(QPageSize(QSizeF(150, 120), QPageSize::Millimeter));
+            } else {
+                printer.setPrinterName(queue);
+            }
+            if (whenChosen) whenChosen();
+            if (cancel) pressCancelWhenShown();
+            return true;
+        };
+        // 预览 in the print layout window with the sale's time printed last.
+        tab->showModal = [](QDialog& dialog) {
+            auto& layout = static_cast<TFrmDYCT&>(dialog);
+            layout.show();
+            check(layout.findChild<QListWidget*>(QStringLiteral("availableList")), QStringLiteral("消费日期"));
+            layout.movePrinted();
+            EXPECT_LT(layout.grid()->rowCount(), 155);  // its first page only
+            layout.preview();
+        };
+        t.prompter().clear();
+    }
+
+    void pressCancelWhenShown() {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* button = window->findChild<QPushButton*>(QStringLiteral("printCancel"));
+                if (button && window->isVisible() && !cancelled) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    cancelled = true;
+                }
+            }
+        });
+        poll.start(0);
+    }
+};
+
+}  // namespace
+
+// Past the preview's limit the rows are read again page by page as the pages
+// are drawn: every row once, in the listing's order, the page count right on
+// every page, and the totals after the last row.
+TEST(LongPrint, PagesAreBuiltFromTheRowsAsTheyAreRead) {
+    LongGoodsLines r;
+    r.tab->print();
+    ASSERT_EQ(r.t.prompter().shown().size(), 1) << r.t.prompter().lastText().toStdString();
+    EXPECT_TRUE(r.t.prompter().lastText().contains(QStringLiteral("共155行"))) << r.t.prompter().lastText();
+    EXPECT_TRUE(r.t.prompter().lastText().contains(QStringLiteral("将直接打印"))) << r.t.prompter().lastText();
+
+    const QString text = pdfText(r.pdf);
+    QStringList times;
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(QStringLiteral("2026-11-\\d\\d\\d\\d:\\d\\d:\\d\\d")).globalMatch(text))
+        times.append(m.captured());
+    QStringList expected{QStringLiteral("2026-11-0100:00:00"), QStringLiteral("2026-11-0100:00:00")};
+    for (int i = 0; i < 150; ++i)
+        expected.append(QStringLiteral("2026-11-0510:%1:%2").arg(i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+    // the period ends with the midnight after its last day
+    expected << QStringLiteral("2026-11-1023:59:00") << QStringLiteral("2026-11-1023:59:00")
+             << QStringLiteral("2026-11-1100:00:00");
+    EXPECT_EQ(times, expected);
+
+    const QRegularExpressionMatch first = QRegularExpression(QStringLiteral("第1页共(\\d+)页")).match(text);
+    ASSERT_TRUE(first.hasMatch()) << text;
+    const int pages = first.captured(1).toInt();
+    EXPECT_GT(pages, 3);
+    qsizetype at = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QString mark = QStringLiteral("第%1页共%2页").arg(page).arg(pages);
+        EXPECT_EQ(text.count(mark), 1) << mark;
+        EXPECT_GT(text.indexOf(mark), at) << mark;
+        at = text.indexOf(mark);
+    }
+    EXPECT_EQ(text.count(QStringLiteral("商品消费明细")), pages);
+    const QString total = r.tab->grid()->footerText(QStringLiteral("hjje"));
+    ASSERT_FALSE(total.isEmpty());
+    EXPECT_GT(text.lastIndexOf(total), text.lastIndexOf(QStringLiteral("2026-11-1100:00:00"))) << text;
+    EXPECT_GT(text.lastIndexOf(QStringLiteral("合计：")), text.lastIndexOf(QStringLiteral("2026-11-1100:00:00")));
+    EXPECT_EQ(QDir(r.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("lines.pdf")});
+}
+
+// A print stopped by 取消 or by a failed read leaves no file, not even a
+// part, and a file of the same name that was there is as it was; 取消 says
+// nothing, a failed read says why.
+TEST(LongPrint, CancelOrAFailedReadLeavesNoFile) {
+    struct Case {
+        const char* name;
+        bool cancel;  // 取消 as soon as the pages are drawn, else the lines go before they are read again
+    };
+    for (const Case& c : {Case{"cancel", true}, Case{"failed read", false}}) {
+        SCOPED_TRACE(c.name);
+        LongGoodsLines r;
+        {
+            QFile old(r.pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        r.cancel = c.cancel;
+        if (!c.cancel) r.whenChosen = [&r] { r.t.exec(QStringLiteral("drop table xfsp")); };
+        r.tab->print();
+        EXPECT_EQ(r.cancelled, c.cancel);
+        QFile old(r.pdf);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(r.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("lines.pdf")});
+        const QList<ScriptedPrompter::Shown>& shown = r.t.prompter().shown();
+        ASSERT_EQ(shown.size(), c.cancel ? 1 : 2);
+        if (!c.cancel) EXPECT_TRUE(shown.last().text.startsWith(QStringLiteral("数据库读取失败："))) << shown.last().text;
+    }
+}
+
+// To a printer queue the pages go as one PDF job once all are drawn: a print
+// stopped by 取消 sends nothing, the next one the whole listing.
+TEST(LongPrint, AQueueGetsTheWholePrintoutOrNothing) {
+    PrintServer server;
+    QString problem = server.start();
+    if (problem.isEmpty()) problem = server.addQueue(QStringLiteral("reports"));
+    ASSERT_TRUE(problem.isEmpty()) << problem;
+    LongGoodsLines r;
+    r.queue = QStringLiteral("reports");
+    r.cancel = true;
+    r.tab->print();
+    ASSERT_TRUE(r.cancelled);
+    r.cancel = false;
+    r.tab->print();
+    ASSERT_EQ(r.t.prompter().shown().size(), 2) << r.t.prompter().lastText();
+
+    QByteArray job;
+    QElapsedTimer clock;
+    clock.start();
+    while (!job.contains("%%EOF") && clock.elapsed() < 20000) {
+        QThread::msleep(50);
+        job = server.printed(QStringLiteral("reports"), 1);
+    }
+    QThread::msleep(500);  // time for a second job, if one was sent
+    job = server.printed(QStringLiteral("reports"), 1);
+    EXPECT_EQ(job.count("%PDF-"), 1);
+    QFile received(r.dir.filePath(QStringLiteral("received.pdf")));
+    ASSERT_TRUE(received.open(QIODevice::WriteOnly));
+    received.write(job);
+    received.close();
+    const QString text = pdfText(received.fileName());
+    EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("2026-11-\\d\\d\\d\\d:\\d\\d:\\d\\d"))), 155) << text;
+    EXPECT_TRUE(text.contains(QStringLiteral("第1页共"))) << text;
 }
