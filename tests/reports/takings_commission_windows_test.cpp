@@ -159,49 +159,61 @@ TEST(ShiftWindow, ListsAndSumsToTheSecondAndPrintsEachTab) {
 }
 
 // A shift's sales list past the preview's limit prints straight from its
-// pages, read again: every sale once, in time order.
-TEST(ShiftWindow, ALongSalesListPrintsFromItsPages) {
-    TestDatabase t;
-    FillTakingsFixture(t);
-    QStringList sales;
-    for (int i = 0; i < 600; ++i)
-        sales.append(QStringLiteral("('20261115%1','0001','2026-11-15 10:%2:%3',1,1,'admin')")
-                         .arg(10001 + i)
-                         .arg(i / 60, 2, 10, QLatin1Char('0'))
-                         .arg(i % 60, 2, 10, QLatin1Char('0')));
-    t.exec(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje,xj,czy) values ") + sales.join(QLatin1Char(',')));
-    t.session().CurrentOperator = QStringLiteral("admin");
-    TFrmJBTJ w(t.ctx());
-    w.startDate()->setDate(QDate(2026, 11, 15));
-    w.endDate()->setDate(QDate(2026, 11, 15));
-    w.endTime()->setTime(QTime(23, 59, 59));
-    Click(w, "compute");
-    ASSERT_TRUE(w.salesGrid()->hasMoreRows());
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("shift.pdf"));
-    w.previewRows = 100;
-    w.showGridPreview = [](const GridPrinter&) { ADD_FAILURE() << "previewed"; };
-    w.choosePrinter = [&pdf](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        return true;
-    };
-    t.prompter().clear();
-    w.tabs()->setCurrentIndex(0);
-    Click(w, "print");
-    ASSERT_EQ(t.prompter().shown().size(), 1) << t.prompter().lastText().toStdString();
+// pages, read again: every sale once, in time order, or in the order of the
+// title clicked (the engine's, the rows not shown yet included).
+TEST(ShiftWindow, ALongSalesListPrintsFromItsPagesInTheGridsOrder) {
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted by time, latest first" : "own order");
+        TestDatabase t;
+        FillTakingsFixture(t);
+        QStringList sales;
+        for (int i = 0; i < 600; ++i)
+            sales.append(QStringLiteral("('20261115%1','0001','2026-11-15 10:%2:%3',1,1,'admin')")
+                             .arg(10001 + i)
+                             .arg(i / 60, 2, 10, QLatin1Char('0'))
+                             .arg(i % 60, 2, 10, QLatin1Char('0')));
+        t.exec(QStringLiteral("insert into xfxx (id,hykh,xfrq,xfje,xj,czy) values ") + sales.join(QLatin1Char(',')));
+        t.session().CurrentOperator = QStringLiteral("admin");
+        TFrmJBTJ w(t.ctx());
+        w.startDate()->setDate(QDate(2026, 11, 15));
+        w.endDate()->setDate(QDate(2026, 11, 15));
+        w.endTime()->setTime(QTime(23, 59, 59));
+        Click(w, "compute");
+        ASSERT_TRUE(w.salesGrid()->hasMoreRows());
+        if (sorted) {
+            DataGrid* grid = w.salesGrid();
+            grid->tableView()->sortByColumn(grid->columnIndex(QStringLiteral("xfrq")), Qt::DescendingOrder);
+            ASSERT_TRUE(grid->hasMoreRows()) << "sorted by the engine, not read whole";
+        }
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("shift.pdf"));
+        w.previewRows = 100;
+        w.showGridPreview = [](const GridPrinter&) { ADD_FAILURE() << "previewed"; };
+        w.choosePrinter = [&pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        t.prompter().clear();
+        w.tabs()->setCurrentIndex(0);
+        Click(w, "print");
+        ASSERT_EQ(t.prompter().shown().size(), 1) << t.prompter().lastText().toStdString();
 
-    QProcess tool;
-    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(tool.waitForFinished(60000));
-    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
-    QStringList times;
-    for (const QRegularExpressionMatch& m :
-         QRegularExpression(QStringLiteral("2026-11-15 10:\\d\\d:\\d\\d")).globalMatch(text))
-        times.append(m.captured());
-    ASSERT_EQ(times.size(), 600);
-    EXPECT_TRUE(std::is_sorted(times.cbegin(), times.cend()));
-    EXPECT_EQ(QSet<QString>(times.cbegin(), times.cend()).size(), 600);
+        QProcess tool;
+        tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+        QStringList times;
+        for (const QRegularExpressionMatch& m :
+             QRegularExpression(QStringLiteral("2026-11-15 10:\\d\\d:\\d\\d")).globalMatch(text))
+            times.append(m.captured());
+        ASSERT_EQ(times.size(), 600);
+        if (sorted)
+            EXPECT_TRUE(std::is_sorted(times.crbegin(), times.crend()));
+        else
+            EXPECT_TRUE(std::is_sorted(times.cbegin(), times.cend()));
+        EXPECT_EQ(QSet<QString>(times.cbegin(), times.cend()).size(), 600);
+    }
 }
 
 TEST(CommissionWindow, SummaryThenTheLinesOfTheEmployeeClicked) {
