@@ -559,14 +559,46 @@ bool DataGrid::findNext(const QString& text) {
 
 bool DataGrid::rowMatches(int screenRow, const QString& text, bool numberText) const {
     const int source = m_model->sourceRow(screenRow);
+    return matches([this, source](int column) { return m_model->value(source, column); }, text, numberText);
+}
+
+bool DataGrid::matches(const std::function<QVariant(int column)>& value, const QString& text, bool numberText) const {
     for (int c : visibleColumns()) {
+        const GridColumn& column = m_model->columns()[c];
+        const QVariant cell = value(c);
         // formatting every number of a long list is the slow part of a search for a name
-        const CellFormat format = m_model->columns()[c].format;
-        const bool digitsOnly = format == CellFormat::Text || format == CellFormat::Number || format == CellFormat::Money;
-        if (!numberText && digitsOnly && IsNumericValue(m_model->value(source, c))) continue;
-        if (m_model->displayText(source, c).contains(text, Qt::CaseInsensitive)) return true;
+        const bool digitsOnly = column.format == CellFormat::Text || column.format == CellFormat::Number ||
+                                column.format == CellFormat::Money;
+        if (!numberText && digitsOnly && IsNumericValue(cell)) continue;
+        if (column.display(cell).contains(text, Qt::CaseInsensitive)) return true;
     }
     return false;
+}
+
+int DataGrid::findAhead(const QString& text, bool numberText) {
+    MoreRows ahead = m_model->readAgain();
+    if (!ahead.next) return Unread;
+    const int held = rowCount();
+    // The progress window keeps the window painted (it is modal, so the
+    // operator can only stop the search meanwhile).
+    QProgressDialog progress(QStringLiteral("正在查找“%1”…").arg(text), QStringLiteral("停止"), 0, listRowCount(), this);
+    progress.setWindowTitle(QStringLiteral("查找"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    int listRow = 0;
+    while (!ahead.atEnd()) {
+        progress.setValue(std::min(listRow, progress.maximum()));
+        if (progress.wasCanceled()) return Stopped;
+        const SqlRows page = ahead.next();
+        if (!page.ok()) return Unread;
+        if (page.isEmpty()) break;
+        for (int row = 0; row < page.size(); ++row, ++listRow) {
+            if (listRow >= held &&
+                matches([&](int column) { return m_model->valueIn(page, row, column); }, text, numberText))
+                return listRow;
+        }
+    }
+    return NoMatch;
 }
 
 bool DataGrid::findFrom(const QString& text, int start) {
@@ -578,31 +610,30 @@ bool DataGrid::findFrom(const QString& text, int start) {
         reportCurrent(false);
         return true;
     };
-    // The rows after the start, and the pages after them as they are read:
-    // a match stops the reading, so only the pages up to it are held.
-    std::unique_ptr<QProgressDialog> progress;
-    for (int row = start;;) {
-        for (; row < rowCount(); ++row)
-            if (rowMatches(row, text, numberText)) return found(row);
-        if (!m_model->canFetchMore()) break;
-        if (!progress) {
-            progress = std::make_unique<QProgressDialog>(QStringLiteral("正在查找“%1”…").arg(text),
-                                                         QStringLiteral("停止"), 0, listRowCount(), this);
-            progress->setWindowTitle(QStringLiteral("查找"));
-            progress->setWindowModality(Qt::WindowModal);
-            progress->setMinimumDuration(300);
-        }
-        // The progress window keeps the window painted (it is modal, so the
-        // operator can only stop the search meanwhile).
-        progress->setValue(rowCount());
-        if (progress->wasCanceled()) {
+    for (int row = start; row < rowCount(); ++row)
+        if (rowMatches(row, text, numberText)) return found(row);
+    if (m_model->canFetchMore()) {
+        // The pages after the rows held are searched as they are read, and
+        // only those up to a match join the grid.
+        const int match = findAhead(text, numberText);
+        if (match == Stopped) {
             m_findStatus->setText(QStringLiteral("已停止查找“%1”").arg(text));
             return false;
         }
-        m_model->fetchMore();
-        if (!m_model->moreFailure().isEmpty()) return false;  // the grid shows the failed read
+        if (match != NoMatch) {
+            // Read into the grid as far as the match (or, without a reader of
+            // its own, as far as the first match among the rows read).
+            const int from = rowCount();
+            for (int row = from;; ++row) {
+                while (row >= rowCount() && m_model->canFetchMore()) {
+                    m_model->fetchMore();
+                    if (!m_model->moreFailure().isEmpty()) return false;  // the grid shows the failed read
+                }
+                if (row >= rowCount()) break;
+                if ((match == Unread || row >= match) && rowMatches(row, text, numberText)) return found(row);
+            }
+        }
     }
-    progress.reset();
     // Then from the top, wrapping round to the start.
     for (int row = 0; row < std::min(start, rowCount()); ++row)
         if (rowMatches(row, text, numberText)) return found(row);

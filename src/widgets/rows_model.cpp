@@ -375,6 +375,12 @@ QVariant RowsModel::value(int sourceRow, int column) const {
     return sc < 0 ? QVariant() : m_rows.at(sourceRow, sc);
 }
 
+QVariant RowsModel::valueIn(const SqlRows& rows, int row, int column) const {
+    if (row < 0 || row >= rows.size() || column < 0 || column >= m_columns.size()) return {};
+    const int sc = m_sourceColumn[column];
+    return sc < 0 ? QVariant() : rows.at(row, sc);
+}
+
 QString RowsModel::displayText(int sourceRow, int column) const {
     if (column < 0 || column >= m_columns.size()) return {};
     if (sourceRow < 0 || sourceRow >= m_rows.size()) return {};

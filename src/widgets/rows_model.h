@@ -70,6 +70,9 @@ public:
     int viewRow(int sourceRow) const;
 
     QVariant value(int sourceRow, int column) const;
+    // The value of a grid column in a row read apart from the grid from the
+    // same source (a page read ahead), which has the same columns.
+    QVariant valueIn(const SqlRows& rows, int row, int column) const;
     QString displayText(int sourceRow, int column) const;
     QString footerText(int column) const;
     int columnIndex(const QString& field) const;  // -1 when no such column

@@ -389,7 +389,8 @@ TEST(PagedReportGrid, ExportAfterASortWritesTheSortedOrder) {
 }
 
 // 查找 on a listing shown a page at a time reads on page by page only as far
-// as the next match, and finds what the whole list finds, sorted or not.
+// as the next match, and finds what the whole list finds, sorted or not; a
+// search that finds nothing keeps no more rows than the grid held.
 TEST(PagedReportGrid, FindReadsOnOnlyAsFarAsTheNextMatch) {
     PagedTab tab(std::in_place_type<TFrmHYXFTJ>, 0);
     ASSERT_TRUE(tab.run());
@@ -421,10 +422,23 @@ TEST(PagedReportGrid, FindReadsOnOnlyAsFarAsTheNextMatch) {
         EXPECT_EQ(at(paged), at(whole)) << press;
         EXPECT_EQ(paged->displayText(paged->currentRow(), operatorName), QStringLiteral("张三"));
     }
+    // a text no row holds is searched for in every row, and the grid keeps
+    // only the rows it held; scrolling on reads the rest as before
+    for (DataGrid* grid : {paged, whole}) {
+        grid->tableView()->sortByColumn(name, Qt::AscendingOrder);
+        grid->selectRow(grid->sourceRow(0));
+    }
+    const int held = paged->rowCount();
+    ASSERT_TRUE(paged->hasMoreRows());
     EXPECT_FALSE(paged->findNext(QStringLiteral("没有这个")));
     EXPECT_EQ(paged->findChild<QLabel*>(QStringLiteral("findStatus"))->text(), QStringLiteral("未找到“没有这个”"));
-    EXPECT_EQ(paged->rowCount(), total);
+    EXPECT_EQ(paged->rowCount(), held);
     EXPECT_EQ(at(paged), at(whole));
+    ASSERT_TRUE(paged->fetchAll());
+    ASSERT_EQ(paged->rowCount(), total);
+    for (int row = 0; row < total; ++row)
+        ASSERT_EQ(paged->displayText(paged->sourceRow(row), name), whole->displayText(whole->sourceRow(row), name))
+            << row;
 }
 
 TEST(PagedReportGrid, AFailedLaterPageIsShownAndNothingIsExported) {
