@@ -575,16 +575,10 @@ bool DataGrid::matches(const std::function<QVariant(int column)>& value, const Q
     return false;
 }
 
-int DataGrid::findAhead(const QString& text, bool numberText) {
+int DataGrid::findAhead(const QString& text, bool numberText, QProgressDialog& progress) {
     MoreRows ahead = m_model->readAgain();
     if (!ahead.next) return Unread;
     const int held = rowCount();
-    // The progress window keeps the window painted (it is modal, so the
-    // operator can only stop the search meanwhile).
-    QProgressDialog progress(QStringLiteral("正在查找“%1”…").arg(text), QStringLiteral("停止"), 0, listRowCount(), this);
-    progress.setWindowTitle(QStringLiteral("查找"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
     int listRow = 0;
     while (!ahead.atEnd()) {
         progress.setValue(std::min(listRow, progress.maximum()));
@@ -613,19 +607,29 @@ bool DataGrid::findFrom(const QString& text, int start) {
     for (int row = start; row < rowCount(); ++row)
         if (rowMatches(row, text, numberText)) return found(row);
     if (m_model->canFetchMore()) {
-        // The pages after the rows held are searched as they are read, and
-        // only those up to a match join the grid.
-        const int match = findAhead(text, numberText);
-        if (match == Stopped) {
+        // The progress window keeps the window painted (it is modal, so the
+        // operator can only stop the search meanwhile).
+        QProgressDialog progress(QStringLiteral("正在查找“%1”…").arg(text), QStringLiteral("停止"), 0, listRowCount(),
+                                 this);
+        progress.setWindowTitle(QStringLiteral("查找"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(300);
+        const auto stopped = [&] {
             m_findStatus->setText(QStringLiteral("已停止查找“%1”").arg(text));
             return false;
-        }
+        };
+        // The pages after the rows held are searched as they are read, and
+        // only those up to a match join the grid.
+        const int match = findAhead(text, numberText, progress);
+        if (match == Stopped) return stopped();
         if (match != NoMatch) {
             // Read into the grid as far as the match (or, without a reader of
             // its own, as far as the first match among the rows read).
             const int from = rowCount();
             for (int row = from;; ++row) {
                 while (row >= rowCount() && m_model->canFetchMore()) {
+                    progress.setValue(std::min(rowCount(), progress.maximum()));
+                    if (progress.wasCanceled()) return stopped();
                     m_model->fetchMore();
                     if (!m_model->moreFailure().isEmpty()) return false;  // the grid shows the failed read
                 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QProgressDialog;
 class QLineEdit;
 class QScrollBar;
 class QTableView;
@@ -126,12 +127,13 @@ private:
     bool rowMatches(int viewRow, const QString& text, bool numberText) const;
     // Whether a row shows the text; value(column) gives its cells.
     bool matches(const std::function<QVariant(int column)>& value, const QString& text, bool numberText) const;
-    // Searches the rows the grid has not read yet on a reader of its own, so
-    // that a search that finds nothing leaves the grid with the rows it held:
+    // Searches the rows the grid has not read yet on a reader of its own
+    // (showing how far in `progress`), so that a search that finds nothing
+    // leaves the grid with the rows it held:
     // the list's row of the first match, or NoMatch, Stopped (by the
     // operator) or Unread (no reader of its own; a read failed).
     enum : int { NoMatch = -1, Stopped = -2, Unread = -3 };
-    int findAhead(const QString& text, bool numberText);
+    int findAhead(const QString& text, bool numberText, QProgressDialog& progress);
     void hideFindBar();
     void syncScrollBar();
 
