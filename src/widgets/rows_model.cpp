@@ -1,5 +1,8 @@
 #include "widgets/rows_model.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include "core/formatting.h"
 
 #include <QCollator>
@@ -83,7 +86,11 @@ bool RowsModel::canFetchMore(const QModelIndex& parent) const {
 
 void RowsModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
+    // A page takes milliseconds, but the second page of a list sorted by the
+    // engine first copies the list in that order: seconds for a year.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     SqlRows page = m_more.next();
+    QGuiApplication::restoreOverrideCursor();
     if (!page.ok()) {
         m_moreFailure = page.error();
         m_more = {};
