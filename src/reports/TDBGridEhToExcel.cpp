@@ -4,69 +4,20 @@
 #include "core/prompter.h"
 #include "widgets/data_grid.h"
 #include "widgets/grid_column.h"
+#include "widgets/work_progress.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
-
-// The borderless "please wait" window with its bar and 取消, for one export.
-// While it shows, the rest of the program takes no input.
-class ExportProgress final : public QWidget {
-public:
-    ExportProgress(int rows, QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
-        setObjectName(QStringLiteral("exportProgress"));
-        setWindowModality(Qt::ApplicationModal);
-        auto* text = new QLabel(QStringLiteral("正在导出Excel，请稍候......"), this);
-        m_bar = new QProgressBar(this);
-        m_bar->setObjectName(QStringLiteral("exportProgressBar"));
-        m_bar->setAccessibleName(text->text());
-        m_bar->setRange(0, std::max(1, rows));
-        m_bar->setValue(0);
-        m_bar->setTextVisible(false);
-        auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-        cancel->setObjectName(QStringLiteral("exportCancel"));
-        connect(cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(4, 2, 4, 2);
-        layout->addWidget(text);
-        auto* row = new QHBoxLayout;
-        row->addWidget(m_bar, 1);
-        row->addWidget(cancel);
-        layout->addLayout(row);
-        setFixedWidth(320);
-        adjustSize();
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->geometry().center() - rect().center());
-        show();
-        QApplication::processEvents();
-    }
-    // False once 取消 was pressed.
-    bool step(int row) {
-        m_bar->setValue(row);
-        QApplication::processEvents();
-        return !m_cancelled;
-    }
-    bool cancelled() const { return m_cancelled; }
-
-private:
-    QProgressBar* m_bar;
-    bool m_cancelled = false;
-};
 
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -205,9 +156,13 @@ void TDBGridEhToExcel::RunExport() {
         QString failure;
         const SpreadsheetTable table =
             streamed ? TableOfPages(*DBGridEh, TitleName, readAgain(), &failure) : TableOf(*DBGridEh, TitleName);
-        std::unique_ptr<ExportProgress> progress;
-        if (ShowProgress) progress = std::make_unique<ExportProgress>(table.rowCount, m_parent);
-        written = WriteSpreadsheet(path, table, [&progress](int row) { return !progress || progress->step(row); });
+        std::unique_ptr<WorkProgress> progress;
+        if (ShowProgress)
+            progress = std::make_unique<WorkProgress>(QStringLiteral("export"), QStringLiteral("正在导出Excel，请稍候......"),
+                                                      m_parent);
+        written = WriteSpreadsheet(path, table, [&progress, rows = table.rowCount](int row) {
+            return !progress || progress->step(row, rows);
+        });
         // Stopped by the operator: the half file is gone, nothing to say.
         if (progress && progress->cancelled()) return;
         if (!failure.isNull()) {

@@ -1,5 +1,7 @@
 #include "reports/grid_printer.h"
 
+#include "widgets/work_progress.h"
+
 #include "core/app_context.h"
 #include "core/outcome.h"
 #include "core/prompter.h"
@@ -9,20 +11,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QElapsedTimer>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMap>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScreen>
 #include <QTemporaryFile>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -70,52 +65,6 @@ QList<int> fitWidths(const QList<int>& needed, const QList<int>& grid, int page)
     if (!widths.isEmpty()) widths.last() += page - sum(widths);  // the rounding's rest
     return widths;
 }
-
-// The borderless "please wait" window with its bar and 取消. While it shows,
-// the rest of the program takes no input.
-class PrintProgress final : public QWidget {
-public:
-    PrintProgress(const QString& text, QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
-        setObjectName(QStringLiteral("printProgress"));
-        setWindowModality(Qt::ApplicationModal);
-        auto* label = new QLabel(text, this);
-        m_bar = new QProgressBar(this);
-        m_bar->setObjectName(QStringLiteral("printProgressBar"));
-        m_bar->setAccessibleName(text);
-        m_bar->setTextVisible(false);
-        auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-        cancel->setObjectName(QStringLiteral("printCancel"));
-        connect(cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(4, 2, 4, 2);
-        layout->addWidget(label);
-        auto* row = new QHBoxLayout;
-        row->addWidget(m_bar, 1);
-        row->addWidget(cancel);
-        layout->addLayout(row);
-        setFixedWidth(320);
-        adjustSize();
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->geometry().center() - rect().center());
-        show();
-        QApplication::processEvents();
-    }
-    // False once 取消 was pressed. The window is kept alive a few times a
-    // second, not at every row.
-    bool step(int done, int total) {
-        if (m_clock.isValid() && m_clock.elapsed() < 100) return !m_cancelled;
-        m_clock.start();
-        m_bar->setRange(0, std::max(1, total));
-        m_bar->setValue(std::min(done, total));
-        QApplication::processEvents();
-        return !m_cancelled;
-    }
-
-private:
-    QProgressBar* m_bar;
-    QElapsedTimer m_clock;
-    bool m_cancelled = false;
-};
 
 }  // namespace
 
@@ -450,13 +399,13 @@ void PrintWithProgress(AppContext& ctx, const GridPrinter& printer, int rows,
     QString failure;
     {
         // The widths first, so the page has turned when the operator sees it in the dialog.
-        PrintProgress progress(QStringLiteral("正在准备打印，请稍候......"), parent);
+        WorkProgress progress(QStringLiteral("print"), QStringLiteral("正在准备打印，请稍候......"), parent);
         result = printer.prepare(&target, [&progress](int done, int total) { return progress.step(done, total); },
                                  &failure);
     }
     if (result == GridPrinter::Result::Done) {
         if (!choose(target)) return;
-        PrintProgress progress(QStringLiteral("正在打印，请稍候......"), parent);
+        WorkProgress progress(QStringLiteral("print"), QStringLiteral("正在打印，请稍候......"), parent);
         result = printer.printAll(&target, [&progress](int done, int total) { return progress.step(done, total); },
                                   &failure);
     }
