@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QtDebug>
 
-#include <algorithm>
 #include <functional>
 
 #include "core/data_location.h"
@@ -399,43 +398,34 @@ bool addCashDrawerPermission(TDataModule5& db) {
 }
 
 // The steps from one layout to the next, oldest first: the version each one
-// brings the database to, what the operator is told meanwhile, the work, and
-// the per-day sums tables it made, which are filled once every step has run
-// (one pass over the lines serves all of them).
+// brings the database to, what the operator is told meanwhile, the per-day
+// sums tables it brings (made empty with their triggers before its work,
+// filled once every step has run: one pass over the lines serves all of
+// them), and its work.
 struct UpgradeStep {
     int version;
     const char* what;
+    QList<DaySumsTable> daySums;
     bool (*run)(TDataModule5&);
-    QList<DaySumsTable> filled = {};
 };
 
-bool createDaySums(TDataModule5& db, std::initializer_list<DaySumsTable> tables) {
-    return std::all_of(tables.begin(), tables.end(), [&db](DaySumsTable table) { return CreateDaySums(db, table); });
-}
+bool nothingMore(TDataModule5&) { return true; }
 
 QList<UpgradeStep> upgradeSteps() {
     return {
-        {1, "建立数据表", [](TDataModule5& db) { return createVersion1(db) && insertMissingStartingRows(db); }},
-        {2, "员工编号", numberEmployeesOnce},
-        {3, "短信网关地址", addGatewayAddress},
-        {4, "报表索引", addReportIndexes},
-        {5, "消费流水号", makeSaleIdsUnique},
-        {6, "会员卡号索引", addMemberCardIndex},
-        {7, "提成日期索引", addCommissionDateIndex},
-        {8, "商品消费日汇总",
-         [](TDataModule5& db) { return createDaySums(db, {DaySumsTable::Goods}) && addReportCoveringIndexes(db); },
-         {DaySumsTable::Goods}},
-        {9, "会员消费日汇总",
-         [](TDataModule5& db) {
-             return createDaySums(db, {DaySumsTable::MemberSales, DaySumsTable::MemberLines}) && addBirthDateIndex(db);
-         },
-         {DaySumsTable::MemberSales, DaySumsTable::MemberLines}},
-        {10, "收款日汇总",
-         [](TDataModule5& db) { return createDaySums(db, {DaySumsTable::SaleTakings, DaySumsTable::RechargeTakings}); },
-         {DaySumsTable::SaleTakings, DaySumsTable::RechargeTakings}},
-        {11, "钱箱权限", addCashDrawerPermission},
-        {12, "自动备份", addAutoBackup},
-        {13, "消费变动记录", addSaleRecords},
+        {1, "建立数据表", {}, [](TDataModule5& db) { return createVersion1(db) && insertMissingStartingRows(db); }},
+        {2, "员工编号", {}, numberEmployeesOnce},
+        {3, "短信网关地址", {}, addGatewayAddress},
+        {4, "报表索引", {}, addReportIndexes},
+        {5, "消费流水号", {}, makeSaleIdsUnique},
+        {6, "会员卡号索引", {}, addMemberCardIndex},
+        {7, "提成日期索引", {}, addCommissionDateIndex},
+        {8, "商品消费日汇总", {DaySumsTable::Goods}, addReportCoveringIndexes},
+        {9, "会员消费日汇总", {DaySumsTable::MemberSales, DaySumsTable::MemberLines}, addBirthDateIndex},
+        {10, "收款日汇总", {DaySumsTable::SaleTakings, DaySumsTable::RechargeTakings}, nothingMore},
+        {11, "钱箱权限", {}, addCashDrawerPermission},
+        {12, "自动备份", {}, addAutoBackup},
+        {13, "消费变动记录", {}, addSaleRecords},
     };
 }
 
@@ -467,13 +457,15 @@ Outcome UpgradeSchema(TDataModule5& db, const UpgradeProgress& progress) {
     for (const UpgradeStep& step : steps) {
         if (version >= step.version) continue;
         ++due;
-        filled += step.filled;
+        filled += step.daySums;
     }
     if (!filled.isEmpty()) ++due;
     int done = 0;
     for (const UpgradeStep& step : steps) {
         if (version >= step.version) continue;
         if (progress) progress(done, due, QString::fromUtf8(step.what));
+        for (const DaySumsTable table : step.daySums)
+            if (!CreateDaySums(db, table)) return Outcome::dbError(db.lastError());
         if (!step.run(db)) return Outcome::dbError(db.lastError());
         ++done;
     }

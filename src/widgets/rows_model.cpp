@@ -376,11 +376,7 @@ int RowsModel::viewRow(int sourceRow) const {
     return m_rowOf.empty() ? sourceRow : m_rowOf[sourceRow];
 }
 
-QVariant RowsModel::value(int sourceRow, int column) const {
-    if (sourceRow < 0 || sourceRow >= m_rows.size() || column < 0 || column >= m_columns.size()) return {};
-    const int sc = m_sourceColumn[column];
-    return sc < 0 ? QVariant() : m_rows.at(sourceRow, sc);
-}
+QVariant RowsModel::value(int sourceRow, int column) const { return valueIn(m_rows, sourceRow, column); }
 
 QVariant RowsModel::valueIn(const SqlRows& rows, int row, int column) const {
     if (row < 0 || row >= rows.size() || column < 0 || column >= m_columns.size()) return {};

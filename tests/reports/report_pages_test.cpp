@@ -435,10 +435,7 @@ TEST(PagedReportGrid, FindReadsOnOnlyAsFarAsTheNextMatch) {
     EXPECT_EQ(paged->rowCount(), held);
     EXPECT_EQ(at(paged), at(whole));
     ASSERT_TRUE(paged->fetchAll());
-    ASSERT_EQ(paged->rowCount(), total);
-    for (int row = 0; row < total; ++row)
-        ASSERT_EQ(paged->displayText(paged->sourceRow(row), name), whole->displayText(whole->sourceRow(row), name))
-            << row;
+    EXPECT_EQ(InOrder(paged, name), InOrder(whole, name));
 }
 
 TEST(PagedReportGrid, AFailedLaterPageIsShownAndNothingIsExported) {
