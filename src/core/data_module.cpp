@@ -384,6 +384,11 @@ bool TDataModule5::open() {
         return false;
     }
     RunSQL(QStringLiteral("pragma foreign_keys=off"));
+    // 8 MB of pages instead of the engine's 2 MB: the index of members'
+    // names and cards of a shop of 100,000 members (6 MB) then stays read
+    // while a year's lines are joined to it, not fetched again from the
+    // system for each line. The pages are taken only as they are read.
+    RunSQL(QStringLiteral("pragma cache_size=-8192"));
     m_lastError.clear();
     return true;
 }

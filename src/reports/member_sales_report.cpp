@@ -71,6 +71,7 @@ ReportRun MemberSalesSummary(const ReportFilters& f) {
     ReportPages pages = KeysetPages(columns, QStringLiteral("hyxx a") + memberColumns(f) + QStringLiteral(", xfxx b"),
                                     joined, {QStringLiteral("b.xfrq"), QStringLiteral("b.id")});
     pages.sortable = SortableColumns(columns, kSalesFigures);
+    pages.rowTable = QStringLiteral("b");
     if (daySumsAnswer(f)) {
         // The footer from the members' per-day sales sums (per card kind and
         // operator): a year is about a thousand rows there instead of its

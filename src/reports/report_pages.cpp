@@ -2,6 +2,8 @@
 
 #include "core/data_module.h"
 
+#include <QRegularExpression>
+
 #include <atomic>
 #include <memory>
 
@@ -45,6 +47,7 @@ ReportRun PagedListingRun(const QString& columns, const QString& from, const Rep
     ReportRun run = ListingRun(columns, from, conditions);
     run.pages = KeysetPages(columns, from, conditions, key);
     run.pages->sortable = SortableColumns(columns, numbers);
+    run.pages->rowTable = from.section(QLatin1Char(' '), 0, 0);
     run.print.pageKey = key;
     return run;
 }
@@ -57,6 +60,30 @@ QHash<QString, std::pair<QString, SortKind>> SortableColumns(const QString& colu
         sortable.insert(field, {expression, numbers.contains(field) ? SortKind::Number : SortKind::Text});
     }
     return sortable;
+}
+
+QString JoinsNeeded(const QString& from, const QString& uses) {
+    static const QRegularExpression joins(QStringLiteral("\\s+(?=(?:left|inner)\\s+join\\s)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression leftJoin(QStringLiteral("^left\\s+join\\s+(\\w+)(?:\\s+(?!on\\b|indexed\\b)(\\w+))?"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QStringList parts = from.split(joins);
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (qsizetype i = parts.size() - 1; i > 0; --i) {
+            const QRegularExpressionMatch join = leftJoin.match(parts[i]);
+            if (!join.hasMatch()) continue;
+            const QString name = join.captured(2).isEmpty() ? join.captured(1) : join.captured(2);
+            const QRegularExpression named(QStringLiteral("\\b") + QRegularExpression::escape(name) +
+                                           QStringLiteral("\\."));
+            QStringList others = parts;
+            others.removeAt(i);
+            if (uses.contains(named) || others.join(QLatin1Char(' ')).contains(named)) continue;
+            parts.removeAt(i);
+            dropped = true;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 ReportPages PrintQueryPages(const ReportPrint& print, const QStringList& captions) {
@@ -92,13 +119,19 @@ namespace {
 // the engine's ordered select, which holds only a page of rows while it
 // passes over the whole listing: the first screen costs one pass. Every
 // further page would cost that pass again (no index has the order), so the
-// second read copies the listing with its keys once into a temporary table
-// of this connection, indexed by them, and reads on from there after the
-// first page's last key. The table goes with the reader.
+// second read copies the listing's keys once into a temporary table of this
+// connection, indexed by them, and reads on from there after the first
+// page's last key. On the file the copy holds each row's keys and rowid only
+// (its other columns are read with the page), and the first page's pass
+// chooses the rows by their keys before it reads them. The table goes with
+// the reader.
 class OrderedPages final {
 public:
     OrderedPages(TDataModule5& db, ReportPages pages, int pageRows)
-        : m_db(db), m_pages(std::move(pages)), m_pageRows(pageRows), m_pager(db, m_pages, pageRows) {}
+        : m_db(db), m_pages(std::move(pages)), m_pageRows(pageRows), m_pager(db, m_pages, pageRows) {
+        if (m_db.engine() != DatabaseEngine::SQLite) m_pages.rowTable.clear();
+        if (!m_pages.rowTable.isEmpty()) m_pager.chooseRowsByKeys();
+    }
     ~OrderedPages() {
         if (!m_table.isEmpty()) m_db.RunSQL(QStringLiteral("drop table if exists ") + m_table);
     }
@@ -133,20 +166,51 @@ SqlRows OrderedPages::next() {
 bool OrderedPages::copyRows() {
     static std::atomic<int> tables{0};
     const QString table = QStringLiteral("xl_order%1").arg(++tables);
-    const QString select = QStringLiteral("select %1, %2 from %3 where ")
-                               .arg(m_pages.columns, keyColumns(m_pages.key), m_pages.from);
-    // Made empty first: the server takes no values in a create statement.
-    if (!m_db.RunSQL(QStringLiteral("create temporary table %1 as %2 1=0").arg(table, select))) return false;
-    m_table = table;
-    if (!m_db.RunSQL(QStringLiteral("insert into %1 %2 %3").arg(table, select, m_pages.conditions.text()),
-                     m_pages.conditions.params()))
-        return false;
     ReportPages copy;
-    copy.head = QStringLiteral("select * from %1 where ").arg(table);
-    for (int i = 0; i < m_pages.key.size(); ++i) copy.key.append(keyName(i));
+    QStringList keys;
+    for (int i = 0; i < m_pages.key.size(); ++i) {
+        keys.append(keyName(i));
+        copy.key.append(table + QLatin1Char('.') + keyName(i));
+    }
     copy.descending = m_pages.descending;
-    if (!m_db.RunSQL(QStringLiteral("create index %1_key on %1 (%2)").arg(table, orderBy(copy.key, copy.descending))))
-        return false;
+    const QString order = orderBy(keys, copy.descending);
+    if (m_pages.rowTable.isEmpty()) {
+        // The listing's rows with their keys, then indexed.
+        const QString select =
+            QStringLiteral("select %1, %2 from %3 where ").arg(m_pages.columns, keyColumns(m_pages.key), m_pages.from);
+        // Made empty first: the server takes no values in a create statement.
+        if (!m_db.RunSQL(QStringLiteral("create temporary table %1 as %2 1=0").arg(table, select))) return false;
+        m_table = table;
+        if (!m_db.RunSQL(QStringLiteral("insert into %1 %2 %3").arg(table, select, m_pages.conditions.text()),
+                         m_pages.conditions.params()) ||
+            !m_db.RunSQL(QStringLiteral("create index %1_key on %1 (%2)").arg(table, order)))
+            return false;
+        copy.head = QStringLiteral("select * from %1 where ").arg(table);
+    } else {
+        // The keys and rowid of each row, kept in key order by the table
+        // itself (written in that order). A row the listing shows twice
+        // with the same keys (a goods code two items share) is kept once:
+        // the page's join brings back each of its listing rows.
+        const QString rowId = m_pages.rowTable + QStringLiteral(".rowid");
+        if (!m_db.RunSQL(QStringLiteral("create temporary table %1 (%2, xl_row, primary key (%3, xl_row)) without rowid")
+                             .arg(table, keys.join(QStringLiteral(", ")), order)))
+            return false;
+        m_table = table;
+        const QString keysFrom = JoinsNeeded(m_pages.from, m_pages.key.join(QLatin1Char(' ')) + QLatin1Char(' ') +
+                                                               m_pages.conditions.text());
+        if (!m_db.RunSQL(QStringLiteral("insert or ignore into %1 select %2, %3 from %4 where %5 order by %6, %3")
+                             .arg(table, m_pages.key.join(QStringLiteral(", ")), rowId, keysFrom,
+                                  m_pages.conditions.text(), orderBy(m_pages.key, copy.descending)),
+                         m_pages.conditions.params()))
+            return false;
+        // The copy comes first in the join: the page is a range of its key.
+        // Each of its rows is the listing's row of that rowid and those keys;
+        // the conditions also join the listing's tables, so they come again.
+        copy.head = QStringLiteral("select %1, %2 from %3 cross join %4 where %5 = %3.xl_row and ")
+                        .arg(m_pages.columns, keyColumns(copy.key), table, m_pages.from, rowId);
+        copy.conditions = m_pages.conditions;
+        for (int i = 0; i < m_pages.key.size(); ++i) copy.conditions.add(m_pages.key[i] + QStringLiteral(" = ") + copy.key[i]);
+    }
     const QVariantList last = m_pager.lastKey();
     m_pager = ReportPager(m_db, copy, m_pageRows);
     m_pager.startAfter(last);
@@ -171,6 +235,7 @@ SqlRows readSorted(TDataModule5& db, const std::shared_ptr<const ReportPages>& p
         order.descending.append(false);
     }
     ReportPages sorted = KeysetPages(pages->columns, pages->from, pages->conditions, order.key, order.descending);
+    sorted.rowTable = pages->rowTable;
     auto reader = std::make_shared<OrderedPages>(db, std::move(sorted), pageRows);
     SqlRows first = reader->next();
     rest = sortable({[reader] { return reader->atEnd(); }, [reader] { return reader->next(); }, {}, {}}, db, pages,
@@ -256,7 +321,7 @@ QVariantList ReportPager::keyOf(const SqlRows& rows, int row) const {
 
 std::pair<QString, QVariantList> ReportPager::pageStatement() const {
     const QStringList& key = m_pages.key;
-    QString sql = m_pages.head;
+    QString where;
     QVariantList params;
     const auto descending = [this](int i) { return i < m_pages.descending.size() && m_pages.descending[i]; };
     if (!m_last.isEmpty()) {
@@ -274,15 +339,30 @@ std::pair<QString, QVariantList> ReportPager::pageStatement() const {
             params.append(m_last[i]);
             after.append(terms.join(QStringLiteral(" and ")));
         }
-        sql += QStringLiteral("%1 %2 ? and (%3) and ")
-                   .arg(key[0], descending(0) ? QStringLiteral("<=") : QStringLiteral(">="),
-                        after.join(QStringLiteral(" or ")));
+        where = QStringLiteral("%1 %2 ? and (%3) and ")
+                    .arg(key[0], descending(0) ? QStringLiteral("<=") : QStringLiteral(">="),
+                         after.join(QStringLiteral(" or ")));
         params.prepend(m_last[0]);
     }
-    sql += m_pages.conditions.text() + QStringLiteral(" order by ") + orderBy(key, m_pages.descending) +
-           QStringLiteral(" limit ") + QString::number(m_pageRows);
+    where += m_pages.conditions.text();
     params += m_pages.conditions.params();
-    return {sql, params};
+    const QString order = QStringLiteral(" order by ") + orderBy(key, m_pages.descending) + QStringLiteral(" limit ") +
+                          QString::number(m_pageRows);
+    if (m_keysFrom.isEmpty()) return {m_pages.head + where + order, params};
+    // The page's rows are chosen by a pass over their keys and rowids alone,
+    // then read whole: the pass holds a page of narrow rows and makes none
+    // of the joins only the columns need. Rows of a key the choice cut off
+    // are cut off again by the outer limit.
+    const QString rowId = m_pages.rowTable + QStringLiteral(".rowid");
+    return {QStringLiteral("%1%2 in (select %2 from %3 where %4%5) and %4%5")
+                .arg(m_pages.head, rowId, m_keysFrom, where, order),
+            params + params};
+}
+
+void ReportPager::chooseRowsByKeys() {
+    if (m_pages.rowTable.isEmpty()) return;
+    m_keysFrom = JoinsNeeded(m_pages.from, m_pages.key.join(QLatin1Char(' ')) + QLatin1Char(' ') +
+                                               m_pages.conditions.text());
 }
 
 SqlRows ReportPager::next() {

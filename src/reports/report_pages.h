@@ -28,7 +28,8 @@ ReportPages KeysetPages(const QString& columns, const QString& from, const Repor
                         const QStringList& key, const QList<bool>& descending = {});
 
 // A listing as ListingRun makes it, also read in pages by the key, and in
-// the order of any of its columns (SortableColumns).
+// the order of any of its columns (SortableColumns). The first table of
+// `from` is the one it lists (ReportPages::rowTable).
 ReportRun PagedListingRun(const QString& columns, const QString& from, const ReportConditions& conditions,
                           const QStringList& key, const QStringList& numbers);
 
@@ -36,6 +37,12 @@ ReportRun PagedListingRun(const QString& columns, const QString& from, const Rep
 // after "table."), ordered as the grid sorts it: the fields named in numbers
 // (their values are numbers) by value, the others as texts in pinyin order.
 QHash<QString, std::pair<QString, SortKind>> SortableColumns(const QString& columns, const QStringList& numbers);
+
+// The tables of a select's `from` ("t LEFT JOIN u ON … INNER JOIN v ON …")
+// that `uses` (its other clauses) needs: a LEFT JOIN of a table nothing else
+// names is left out. Such a join keeps every row before it, so the rows
+// left still order and choose the listing's rows by those clauses.
+QString JoinsNeeded(const QString& from, const QString& uses);
 
 // The print query of a listing for the captions, read in pages by the
 // print's key (ReportPrint::pageKey, which must be set).
@@ -100,6 +107,10 @@ public:
     // a pager that goes on after such a key in another copy of the listing.
     const QVariantList& lastKey() const { return m_last; }
     void startAfter(QVariantList key) { m_last = std::move(key); }
+    // Each page's rows are first chosen by their keys and the row table's
+    // rowids alone (ReportPages::rowTable, on the file), then read whole: for
+    // an order no index has, where every page is a pass over the listing.
+    void chooseRowsByKeys();
 
 private:
     QVariantList keyOf(const SqlRows& rows, int row) const;
@@ -108,5 +119,6 @@ private:
     ReportPages m_pages;
     int m_pageRows;
     QVariantList m_last;  // key of the last row handed out
+    QString m_keysFrom;   // the joins that choosing rows by their keys needs
     bool m_atEnd = false;
 };

@@ -105,6 +105,33 @@ TEST(ReportPager, EveryPageSizeReadsEveryRowOnceInSaleOrder) {
     }
 }
 
+// A pass that orders a listing's rows by their keys leaves out the left
+// joins nothing it orders or chooses by names, and only those.
+TEST(JoinsNeeded, LeavesOutTheLeftJoinsNothingNames) {
+    const QString lines = QStringLiteral(
+        "xfsp LEFT JOIN sp ON xfsp.spid = sp.id INNER JOIN hyxx indexed by hyxx_hykh_cover ON xfsp.hykh = hyxx.hykh"
+        " INNER JOIN xfxx ON xfsp.xfid = xfxx.id LEFT JOIN lb ON sp.lbid = lb.id");
+    const struct {
+        QString from, uses, needed;
+    } cases[] = {
+        {lines, QStringLiteral("pinyin_key(hyxx.hyxm) xfxx.xfrq"),
+         QStringLiteral("xfsp INNER JOIN hyxx indexed by hyxx_hykh_cover ON xfsp.hykh = hyxx.hykh"
+                        " INNER JOIN xfxx ON xfsp.xfid = xfxx.id")},
+        // the category needs the goods item it is joined through
+        {lines, QStringLiteral("lb.lbmc = ?"), lines},
+        {lines, QStringLiteral("sp.spmc"),
+         QStringLiteral("xfsp LEFT JOIN sp ON xfsp.spid = sp.id INNER JOIN hyxx indexed by hyxx_hykh_cover"
+                        " ON xfsp.hykh = hyxx.hykh INNER JOIN xfxx ON xfsp.xfid = xfxx.id")},
+        // a name inside another (xfsp.) is not the table's
+        {QStringLiteral("xfxx left join sp on xfxx.spid = sp.id"), QStringLiteral("xfsp.x"), QStringLiteral("xfxx")},
+        {QStringLiteral("xfxx b left join hyxx a on b.hykh = a.hykh"), QStringLiteral("a.hyxm"),
+         QStringLiteral("xfxx b left join hyxx a on b.hykh = a.hykh")},
+        {QStringLiteral("xfxx b left join hyxx a on b.hykh = a.hykh"), QStringLiteral("hyxx.hyxm"), QStringLiteral("xfxx b")},
+        {QStringLiteral("hyxx a, xfxx b"), QStringLiteral("b.xfrq"), QStringLiteral("hyxx a, xfxx b")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JoinsNeeded(c.from, c.uses), c.needed) << c.uses.toStdString();
+}
+
 // The engine orders texts as the grids' collator does, on either engine:
 // Chinese by pinyin, Latin letters with their case and accents, digits,
 // punctuation and the empty text.
@@ -281,9 +308,15 @@ TEST(PagedReportGrid, EveryColumnBothWaysIsTheWholeListsOrderAPageAtATime) {
         {"会员消费明细", [] { return std::make_unique<PagedTab>(std::in_place_type<TFrmHYXFTJ>, 1); }},
         {"商品消费明细", [] { return std::make_unique<PagedTab>(std::in_place_type<TFrmSPXFTJ>, 1); }},
         {"会员充值统计", [] { return std::make_unique<PagedTab>(std::in_place_type<TFrmHYCZTJ>, 0); }},
+        // a goods code two items share lists each of its lines twice, which
+        // the choice of a page's rows by their keys alone must not lose
+        {"商品消费明细, a code twice", [] { return std::make_unique<PagedTab>(std::in_place_type<TFrmSPXFTJ>, 1); }},
     };
     for (const Case& c : cases) {
         std::unique_ptr<PagedTab> tab = c.make();
+        if (QString::fromUtf8(c.name).endsWith(QStringLiteral("a code twice")))
+            tab->t.exec(QStringLiteral("insert into sp (id,spmc,lbid,dw,dj,jhdj,sl,dzl) values"
+                                       " ('A1','冰可乐','02','罐',4,2,10,1)"));
         if (QString::fromUtf8(c.name) == QStringLiteral("会员充值统计"))
             tab->t.exec(QStringLiteral("insert into hyjf (hykh,jfrq,jfje,yhje,sjjf,czy,qtbz) values"
                                        " ('0003','2026-11-05 10:00:00',200,0,null,'admin',''),"
