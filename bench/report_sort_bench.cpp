@@ -177,6 +177,35 @@ void BM_ReportSort_FindYear(benchmark::State& state) {
     setMeasures(state, total, iterations, *year.grid);
 }
 
+// 查找 of the time of a sale far down the year in the listing's own order,
+// from the first row, to the match selected: Args: the row of that sale
+// (15,000: within the rows a search keeps and hands to the grid; 200,000:
+// past them, so the grid reads those rows again).
+void BM_ReportSort_FindFar(benchmark::State& state) {
+    YearListing year(0);
+    const int time = year.grid->columnIndex(QStringLiteral("xfrq"));
+    year.show(true);
+    while (year.grid->rowCount() <= state.range(0) && year.grid->hasMoreRows()) year.grid->tableView()->model()->fetchMore({});
+    const QString text = year.grid->displayText(int(state.range(0)), time);
+    ResetPeakMemory();
+    Timed total;
+    int iterations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        year.show(true);
+        year.grid->selectRow(0);
+        state.ResumeTiming();
+        const Timed t = timed([&] {
+            if (!year.grid->findNext(text)) state.SkipWithError("no match");
+            year.paint();
+        });
+        total.wallMs += t.wallMs;
+        total.cpuMs += t.cpuMs;
+        ++iterations;
+    }
+    setMeasures(state, total, iterations, *year.grid);
+}
+
 }  // namespace
 
 // 会员姓名 and 合计金额 of 会员消费明细, 商品名称 and 合计金额 of 商品消费明细.
@@ -193,3 +222,4 @@ BENCHMARK(BM_ReportSort_NextPages)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK(BM_ReportSort_FindYear)->ArgsProduct({{0, 1}, {0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReportSort_FindFar)->Arg(15000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -575,22 +575,47 @@ bool DataGrid::matches(const std::function<QVariant(int column)>& value, const Q
     return false;
 }
 
+// The rows a search keeps past those held while it reads ahead: a match
+// among them joins the grid with them instead of being read again. A search
+// that finds nothing holds no more than these (about 20 MB of a listing).
+constexpr int kFindKeptRows = 20000;
+
 int DataGrid::findAhead(const QString& text, bool numberText, QProgressDialog& progress) {
     MoreRows ahead = m_model->readAgain();
     if (!ahead.next) return Unread;
     const int held = rowCount();
+    SqlRows kept;
+    bool keeping = true;
     int listRow = 0;
     while (!ahead.atEnd()) {
         progress.setValue(std::min(listRow, progress.maximum()));
         if (progress.wasCanceled()) return Stopped;
-        const SqlRows page = ahead.next();
+        SqlRows page = ahead.next();
         if (!page.ok()) return Unread;
         if (page.isEmpty()) break;
+        const int pageStart = listRow;
+        int match = NoMatch;
         for (int row = 0; row < page.size(); ++row, ++listRow) {
             if (listRow >= held &&
-                matches([&](int column) { return m_model->valueIn(page, row, column); }, text, numberText))
-                return listRow;
+                matches([&](int column) { return m_model->valueIn(page, row, column); }, text, numberText)) {
+                match = listRow;
+                break;
+            }
         }
+        keeping = keeping && kept.size() + page.size() <= kFindKeptRows;
+        if (!keeping) {
+            kept = {};
+        } else if (pageStart >= held) {
+            kept.append(std::move(page));
+        } else if (pageStart + page.size() > held) {
+            QList<QVariantList> rest;
+            for (int row = held - pageStart; row < page.size(); ++row) rest.append(page.values(row));
+            kept.append(SqlRows(page.columns(), std::move(rest)));
+        }
+        if (match == NoMatch) continue;
+        // The grid takes the rows read past its own and goes on with this reader.
+        if (keeping) m_model->continueWith(std::move(kept), std::move(ahead));
+        return match;
     }
     return NoMatch;
 }
@@ -620,12 +645,13 @@ bool DataGrid::findFrom(const QString& text, int start) {
         };
         // The pages after the rows held are searched as they are read, and
         // only those up to a match join the grid.
+        const int from = rowCount();
         const int match = findAhead(text, numberText, progress);
         if (match == Stopped) return stopped();
         if (match != NoMatch) {
             // Read into the grid as far as the match (or, without a reader of
-            // its own, as far as the first match among the rows read).
-            const int from = rowCount();
+            // its own, as far as the first match among the rows read), unless
+            // the search's rows joined it.
             for (int row = from;; ++row) {
                 while (row >= rowCount() && m_model->canFetchMore()) {
                     progress.setValue(std::min(rowCount(), progress.maximum()));

@@ -97,12 +97,22 @@ void RowsModel::fetchMore(const QModelIndex& parent) {
         emit moreRowsFailed(m_moreFailure);
         return;
     }
-    if (page.isEmpty()) return;
+    appendRows(std::move(page));
+}
+
+void RowsModel::continueWith(SqlRows rows, MoreRows reader) {
+    m_more.atEnd = std::move(reader.atEnd);
+    m_more.next = std::move(reader.next);
+    appendRows(std::move(rows));
+}
+
+void RowsModel::appendRows(SqlRows rows) {
+    if (rows.isEmpty()) return;
     // A list read in pages is unsorted or comes in its sort order (sorting
     // here reads the rest first), so the new rows go to the end on screen as
     // in the rows.
-    beginInsertRows({}, m_rows.size(), m_rows.size() + page.size() - 1);
-    m_rows.append(std::move(page));
+    beginInsertRows({}, m_rows.size(), m_rows.size() + rows.size() - 1);
+    m_rows.append(std::move(rows));
     endInsertRows();
     if (m_totals.isEmpty()) computeFooters();
 }

@@ -47,6 +47,9 @@ public:
     // The whole list again from its source, a page at a time, in the order
     // shown; empty (no next) when the rows are sorted here or have no source.
     MoreRows readAgain() const;
+    // Takes the rows after those held that such a reader has read, and goes
+    // on with that reader.
+    void continueWith(SqlRows rows, MoreRows reader);
     // Lets go of the rows, keeping their columns and the sort order.
     void clearRows();
 
@@ -81,6 +84,7 @@ signals:
     void moreRowsFailed(const QString& error);
 
 private:
+    void appendRows(SqlRows rows);
     void resolveColumns();
     void computeFooters();
     void applySort();

@@ -442,6 +442,10 @@ TEST(PagedReportGrid, FindReadsOnOnlyAsFarAsTheNextMatch) {
     EXPECT_EQ(paged->displayText(paged->currentRow(), name), QStringLiteral("O'Brien"));
     EXPECT_TRUE(paged->hasMoreRows());
     EXPECT_LT(paged->rowCount(), total);
+    // the grid took the rows the search read and went on with its reader:
+    // scrolling on brings every other row once
+    ASSERT_TRUE(paged->fetchAll());
+    EXPECT_EQ(Sorted(ShownRows(paged)), Sorted(ShownRows(whole)));
 
     // sorted by the engine: the next matches from the current row on, wrapping round
     for (DataGrid* grid : {paged, whole}) {
