@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include <chrono>
+#include <stdexcept>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,20 @@
 #include "widgets/data_grid.h"
 
 namespace {
+
+// The file, or with $XINGLAN_BENCH_SERVER (a server database filled by
+// `xinglan --copy-to` from the same file) the server.
+TDataModule5& ListingDb() {
+    static TDataModule5* db = [] {
+        const QString url = qEnvironmentVariable("XINGLAN_BENCH_SERVER");
+        if (url.isEmpty()) return &ReportDb();
+        auto* module = new TDataModule5(BenchDatabaseDir());
+        module->setServer(url);
+        if (!module->open()) throw std::runtime_error(module->lastError().toStdString());
+        return module;
+    }();
+    return *db;
+}
 
 // Wall and processor time of one action, in milliseconds.
 struct Timed {
@@ -47,13 +62,14 @@ Timed timed(const std::function<void()>& action) {
 struct YearListing {
     Session session;
     SilentPrompter prompter;
-    AppContext ctx{ReportDb(), session, prompter};
+    AppContext ctx{ListingDb(), session, prompter};
     std::unique_ptr<QWidget> window;
     DataGrid* grid = nullptr;
     ReportRun run;
 
     YearListing(int listing) {
-        const ReportFilters f = LastDays(365);
+        ReportFilters f = LastDays(365);
+        f.engine = ListingDb().engine();
         if (listing == 0) {
             auto* w = new TFrmHYXFTJ(ctx);
             grid = w->tab(1)->grid();
@@ -72,7 +88,7 @@ struct YearListing {
 
     void show(bool engine) {
         grid->tableView()->sortByColumn(-1, Qt::AscendingOrder);
-        ReportRows rows = ReadReportRows(ReportDb(), run, *grid);
+        ReportRows rows = ReadReportRows(ListingDb(), run, *grid);
         if (!engine) rows.more.sorted = {}, rows.more.sortsBy = {};
         ShowReportRows(*grid, std::move(rows));
         paint();

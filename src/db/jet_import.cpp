@@ -750,5 +750,8 @@ Outcome ImportAccessToServer(const QString& oldFile, const QString& url, const I
     }
     if (!db.open()) return Outcome::dbError(db.lastError());
     if (Outcome current = UpgradeSchema(db); !current) return current;
-    return withSource(oldFile, ServerUrlForDisplay(url), ImportJet(old, db, progress, summary), summary);
+    const Outcome imported = ImportJet(old, db, progress, summary);
+    // Statistics of the rows for the server's first plans (as after a copy).
+    if (imported) db.RunSQL(QStringLiteral("analyze"));
+    return withSource(oldFile, ServerUrlForDisplay(url), imported, summary);
 }

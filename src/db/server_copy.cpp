@@ -372,6 +372,9 @@ Outcome CopyDatabase(TDataModule5& source, TDataModule5& target, const CopyProgr
                                 differences.join(QLatin1Char('\n')));
     }
     if (!tx.commit()) return Outcome::dbError(target.lastError());
+    // The server plans the first reports of the copy with statistics of its
+    // rows, not before its own background analysis comes round to them.
+    if (target.isServer()) target.RunSQL(QStringLiteral("analyze"));
     progress(QStringLiteral("复制完成：%1 张表，%2 行，行数与校验和全部相同（%3 秒）。")
                  .arg(tables.size())
                  .arg(copied)

@@ -119,18 +119,17 @@ namespace {
 // the engine's ordered select, which holds only a page of rows while it
 // passes over the whole listing: the first screen costs one pass. Every
 // further page would cost that pass again (no index has the order), so the
-// second read copies the listing's keys once into a temporary table of this
-// connection, indexed by them, and reads on from there after the first
+// second read copies the listing once into a temporary table of this
+// connection, indexed by its keys, and reads on from there after the first
 // page's last key. On the file the copy holds each row's keys and rowid only
-// (its other columns are read with the page), and the first page's pass
-// chooses the rows by their keys before it reads them. The table goes with
-// the reader.
+// (its other columns are read with the page). The first page's pass chooses
+// the rows by their keys before it reads them. The table goes with the
+// reader.
 class OrderedPages final {
 public:
     OrderedPages(TDataModule5& db, ReportPages pages, int pageRows)
         : m_db(db), m_pages(std::move(pages)), m_pageRows(pageRows), m_pager(db, m_pages, pageRows) {
-        if (m_db.engine() != DatabaseEngine::SQLite) m_pages.rowTable.clear();
-        if (!m_pages.rowTable.isEmpty()) m_pager.chooseRowsByKeys();
+        m_pager.chooseRowsByKeys();
     }
     ~OrderedPages() {
         if (!m_table.isEmpty()) m_db.RunSQL(QStringLiteral("drop table if exists ") + m_table);
@@ -174,8 +173,9 @@ bool OrderedPages::copyRows() {
     }
     copy.descending = m_pages.descending;
     const QString order = orderBy(keys, copy.descending);
-    if (m_pages.rowTable.isEmpty()) {
-        // The listing's rows with their keys, then indexed.
+    if (m_pages.rowTable.isEmpty() || m_db.engine() != DatabaseEngine::SQLite) {
+        // The listing's rows with their keys, then indexed (on the server a
+        // row has no name that lasts beyond a statement).
         const QString select =
             QStringLiteral("select %1, %2 from %3 where ").arg(m_pages.columns, keyColumns(m_pages.key), m_pages.from);
         // Made empty first: the server takes no values in a create statement.
@@ -353,9 +353,12 @@ std::pair<QString, QVariantList> ReportPager::pageStatement() const {
     // then read whole: the pass holds a page of narrow rows and makes none
     // of the joins only the columns need. Rows of a key the choice cut off
     // are cut off again by the outer limit.
-    const QString rowId = m_pages.rowTable + QStringLiteral(".rowid");
-    return {QStringLiteral("%1%2 in (select %2 from %3 where %4%5) and %4%5")
-                .arg(m_pages.head, rowId, m_keysFrom, where, order),
+    // The server names a row by its place (ctid), which holds within one statement.
+    const bool server = m_db->engine() == DatabaseEngine::PostgreSQL;
+    const QString rowId = m_pages.rowTable + (server ? QStringLiteral(".ctid") : QStringLiteral(".rowid"));
+    const QString statement = server ? QStringLiteral("%1%2 = any(array(select %2 from %3 where %4%5)) and %4%5")
+                                     : QStringLiteral("%1%2 in (select %2 from %3 where %4%5) and %4%5");
+    return {statement.arg(m_pages.head, rowId, m_keysFrom, where, order),
             params + params};
 }
 

@@ -108,8 +108,9 @@ public:
     const QVariantList& lastKey() const { return m_last; }
     void startAfter(QVariantList key) { m_last = std::move(key); }
     // Each page's rows are first chosen by their keys and the row table's
-    // rowids alone (ReportPages::rowTable, on the file), then read whole: for
-    // an order no index has, where every page is a pass over the listing.
+    // row names alone (ReportPages::rowTable; rowid, on the server ctid),
+    // then read whole: for an order no index has, where every page is a pass
+    // over the listing. Nothing changes without a row table.
     void chooseRowsByKeys();
 
 private:

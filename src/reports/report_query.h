@@ -97,7 +97,7 @@ struct ReportPages {
     QHash<QString, std::pair<QString, SortKind>> sortable;
     // The table of `from` (by the name `from` gives it) whose rows the listing
     // lists, one listing row each; empty when there is none. Names a listing
-    // row on the file by its rowid when it is read in another order.
+    // row (rowid, ctid) when it is read in another order.
     QString rowTable;
     // The footer figures of the whole listing in one row: "n" the row count,
     // each summed grid column's total under its field name. Empty: summed over

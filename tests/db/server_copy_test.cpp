@@ -103,6 +103,8 @@ TEST_F(CopyToServer, EveryRowArrivesAndCountersContinue) {
     ASSERT_EQ(first.size(), 1);
     EXPECT_EQ(first.at(0, 0).toByteArray(), photo);
     EXPECT_FALSE(first.first().isNull(QStringLiteral("bz")));
+    // the server has statistics of the rows for its first plans
+    EXPECT_GT(number(m_target, QStringLiteral("select count(*) as n from pg_stats where tablename='xfsp'")), 0);
 
     // The next member takes the number after the deleted one, and a sale
     // rung up on the server reaches the per-day sums again.
