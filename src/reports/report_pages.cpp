@@ -115,6 +115,11 @@ SortKey ColumnSortKey(const QString& expression, SortKind kind, bool descending,
 
 namespace {
 
+// The joins a pass over a listing's keys and conditions alone needs.
+QString keysFrom(const ReportPages& pages) {
+    return JoinsNeeded(pages.from, pages.key.join(QLatin1Char(' ')) + QLatin1Char(' ') + pages.conditions.text());
+}
+
 // A listing in the order of one of its columns. The first page comes from
 // the engine's ordered select, which holds only a page of rows while it
 // passes over the whole listing: the first screen costs one pass. Every
@@ -196,10 +201,8 @@ bool OrderedPages::copyRows() {
                              .arg(table, keys.join(QStringLiteral(", ")), order)))
             return false;
         m_table = table;
-        const QString keysFrom = JoinsNeeded(m_pages.from, m_pages.key.join(QLatin1Char(' ')) + QLatin1Char(' ') +
-                                                               m_pages.conditions.text());
         if (!m_db.RunSQL(QStringLiteral("insert or ignore into %1 select %2, %3 from %4 where %5 order by %6, %3")
-                             .arg(table, m_pages.key.join(QStringLiteral(", ")), rowId, keysFrom,
+                             .arg(table, m_pages.key.join(QStringLiteral(", ")), rowId, keysFrom(m_pages),
                                   m_pages.conditions.text(), orderBy(m_pages.key, copy.descending)),
                          m_pages.conditions.params()))
             return false;
@@ -349,11 +352,11 @@ std::pair<QString, QVariantList> ReportPager::pageStatement() const {
     const QString order = QStringLiteral(" order by ") + orderBy(key, m_pages.descending) + QStringLiteral(" limit ") +
                           QString::number(m_pageRows);
     if (m_keysFrom.isEmpty()) return {m_pages.head + where + order, params};
-    // The page's rows are chosen by a pass over their keys and rowids alone,
-    // then read whole: the pass holds a page of narrow rows and makes none
-    // of the joins only the columns need. Rows of a key the choice cut off
-    // are cut off again by the outer limit.
-    // The server names a row by its place (ctid), which holds within one statement.
+    // The page's rows are chosen by a pass over their keys and row names
+    // alone, then read whole: the pass holds a page of narrow rows and makes
+    // none of the joins only the columns need. Rows of a key the choice cut
+    // off are cut off again by the outer limit. The server names a row by
+    // its place (ctid), which holds within one statement.
     const bool server = m_db->engine() == DatabaseEngine::PostgreSQL;
     const QString rowId = m_pages.rowTable + (server ? QStringLiteral(".ctid") : QStringLiteral(".rowid"));
     const QString statement = server ? QStringLiteral("%1%2 = any(array(select %2 from %3 where %4%5)) and %4%5")
@@ -363,9 +366,7 @@ std::pair<QString, QVariantList> ReportPager::pageStatement() const {
 }
 
 void ReportPager::chooseRowsByKeys() {
-    if (m_pages.rowTable.isEmpty()) return;
-    m_keysFrom = JoinsNeeded(m_pages.from, m_pages.key.join(QLatin1Char(' ')) + QLatin1Char(' ') +
-                                               m_pages.conditions.text());
+    if (!m_pages.rowTable.isEmpty()) m_keysFrom = keysFrom(m_pages);
 }
 
 SqlRows ReportPager::next() {

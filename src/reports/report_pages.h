@@ -40,7 +40,8 @@ QHash<QString, std::pair<QString, SortKind>> SortableColumns(const QString& colu
 
 // The tables of a select's `from` ("t LEFT JOIN u ON … INNER JOIN v ON …")
 // that `uses` (its other clauses) needs: a LEFT JOIN of a table nothing else
-// names is left out. Such a join keeps every row before it, so the rows
+// names is left out. Without it every row of the tables before it is still
+// there (only the repeats a key found twice would add are not), so the rows
 // left still order and choose the listing's rows by those clauses.
 QString JoinsNeeded(const QString& from, const QString& uses);
 
