@@ -1,6 +1,7 @@
 #include "reports/report_pages.h"
 
 #include "core/data_module.h"
+#include "core/table_order.h"
 
 #include <QRegularExpression>
 
@@ -178,7 +179,7 @@ bool OrderedPages::copyRows() {
     }
     copy.descending = m_pages.descending;
     const QString order = orderBy(keys, copy.descending);
-    if (m_pages.rowTable.isEmpty() || m_db.engine() != DatabaseEngine::SQLite) {
+    if (m_pages.rowTable.isEmpty() || m_db.isServer()) {
         // The listing's rows with their keys, then indexed (on the server a
         // row has no name that lasts beyond a statement).
         const QString select =
@@ -196,12 +197,13 @@ bool OrderedPages::copyRows() {
         // itself (written in that order). A row the listing shows twice
         // with the same keys (a goods code two items share) is kept once:
         // the page's join brings back each of its listing rows.
-        const QString rowId = m_pages.rowTable + QStringLiteral(".rowid");
+        const QString rowId = m_pages.rowTable + QLatin1Char('.') + TableOrderColumn(m_db);
         if (!m_db.RunSQL(QStringLiteral("create temporary table %1 (%2, xl_row, primary key (%3, xl_row)) without rowid")
                              .arg(table, keys.join(QStringLiteral(", ")), order)))
             return false;
         m_table = table;
-        if (!m_db.RunSQL(QStringLiteral("insert or ignore into %1 select %2, %3 from %4 where %5 order by %6, %3")
+        if (!m_db.RunSQL(QStringLiteral("insert into %1 select %2, %3 from %4 where %5 order by %6, %3"
+                                        " on conflict do nothing")
                              .arg(table, m_pages.key.join(QStringLiteral(", ")), rowId, keysFrom(m_pages),
                                   m_pages.conditions.text(), orderBy(m_pages.key, copy.descending)),
                          m_pages.conditions.params()))
@@ -357,10 +359,10 @@ std::pair<QString, QVariantList> ReportPager::pageStatement() const {
     // none of the joins only the columns need. Rows of a key the choice cut
     // off are cut off again by the outer limit. The server names a row by
     // its place (ctid), which holds within one statement.
-    const bool server = m_db->engine() == DatabaseEngine::PostgreSQL;
-    const QString rowId = m_pages.rowTable + (server ? QStringLiteral(".ctid") : QStringLiteral(".rowid"));
-    const QString statement = server ? QStringLiteral("%1%2 = any(array(select %2 from %3 where %4%5)) and %4%5")
-                                     : QStringLiteral("%1%2 in (select %2 from %3 where %4%5) and %4%5");
+    const QString rowId = m_pages.rowTable + QLatin1Char('.') + TableOrderColumn(*m_db);
+    const QString statement = m_db->isServer()
+                                  ? QStringLiteral("%1%2 = any(array(select %2 from %3 where %4%5)) and %4%5")
+                                  : QStringLiteral("%1%2 in (select %2 from %3 where %4%5) and %4%5");
     return {statement.arg(m_pages.head, rowId, m_keysFrom, where, order),
             params + params};
 }
