@@ -6,7 +6,7 @@
 XINGLAN_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n libgl-dev
-  libxlsxwriter-dev libsodium-dev libicu-dev libsqlite3-dev libpq-dev libcups2-dev mdbtools-dev
+  libxlsxwriter-dev libsodium-dev libicu-dev libsqlite3-dev libpq-dev libcups2-dev mdbtools-dev libfontconfig-dev
   fonts-wqy-microhei librsvg2-bin
   postgresql-client
 )

@@ -19,7 +19,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 #include "app/TFormLogin.h"
+#include "app/application.h"
 #include "widgets/Tmain.h"
 #include "core/app_context.h"
 #include "members/card_expiry.h"
@@ -54,6 +58,29 @@ namespace {
 
 // The version label moves right and back during the first six ticks.
 const int kTitleBlanks[] = {2, 3, 4, 3, 2, 1};
+
+// Calls `then` on the turn of the event loop after the widget's first paint,
+// when the whole window is on the screen; not once `context` is gone.
+class FirstPaintWatch final : public QObject {
+public:
+    FirstPaintWatch(QWidget* widget, QObject* context, std::function<void()> then)
+        : QObject(widget), m_context(context), m_then(std::move(then)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, m_context, m_then);
+        }
+        return false;
+    }
+
+private:
+    QObject* m_context;
+    std::function<void()> m_then;
+};
 
 }  // namespace
 
@@ -97,8 +124,6 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ct
     connect(m_timer, &QTimer::timeout, this, &TForm1::timerTick);
 
     buildActions();
-    buildMenus();
-    buildToolBar();
 
     runLogin = [this] { return defaultRunLogin(); };
     terminate = [] { QApplication::exit(0); };
@@ -107,9 +132,11 @@ TForm1::TForm1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ct
 TForm1::~TForm1() = default;
 
 void TForm1::buildActions() {
+    // The icons come with the menus and the tool bar (completeWindow).
     auto make = [this](const QString& text, const char* name, QStyle::StandardPixmap icon) {
-        auto* action = new QAction(style()->standardIcon(icon), text, this);
+        auto* action = new QAction(text, this);
         action->setObjectName(QLatin1String(name));
+        m_actionIcons.push_back({action, icon});
         return action;
     };
     m_actConsumption = make(QStringLiteral("会员消费"), "actConsumption", QStyle::SP_DialogApplyButton);
@@ -161,6 +188,16 @@ void TForm1::buildActions() {
     m_actMembers->setEnabled(pageAvailable(Page::Members));
     m_actReminders->setEnabled(pageAvailable(Page::Reminders));
     m_actSettings->setEnabled(pageAvailable(Page::Settings));
+}
+
+void TForm1::completeWindow() {
+    if (m_completed) return;
+    m_completed = true;
+    SetProgramIcon();
+    for (const auto& [action, icon] : m_actionIcons) action->setIcon(style()->standardIcon(icon));
+    m_actionIcons.clear();
+    buildMenus();
+    buildToolBar();
 }
 
 void TForm1::buildMenus() {
@@ -271,6 +308,11 @@ void TForm1::showPage(Page page) {
 
 bool TForm1::defaultRunLogin() {
     TFormLogin login(m_ctx, this);
+    if (!m_completed) {
+        // Behind the login dialog, once it is painted: the operator can read
+        // it and choose a name meanwhile.
+        new FirstPaintWatch(&login, this, [this] { completeWindow(); });
+    }
     login.exec();
     return login.LoggedIn();
 }
@@ -287,6 +329,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 bool TForm1::startSession() {
     if (!runLogin()) return false;
+    completeWindow();
     showPage(Page::Consumption);
     m_ticks = 0;
     m_timer->start();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStyle>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -56,6 +59,14 @@ public:
 
     static QString baseTitle() { return QStringLiteral("星澜会员管理系统 V.6"); }
 
+    // The menus, the tool bar and the icons, the actions' and the program's
+    // (the actions themselves exist from the start). The login dialog needs
+    // none of them, and the first icon reads the icon theme and loads every
+    // image reader, so they are built behind the login dialog once it is
+    // painted, or when a session starts, whichever comes first. Later calls
+    // do nothing.
+    void completeWindow();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -84,6 +95,8 @@ private:
     QLabel* m_backupLabel;
     int m_ticks = 0;
     bool m_firstShow = true;
+    bool m_completed = false;
+    std::vector<std::pair<QAction*, QStyle::StandardPixmap>> m_actionIcons;
     bool m_closing = false;
 
     QAction* m_actConsumption;

@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include "app/TForm1.h"
 #include "app/TFrmSCQD.h"
@@ -147,6 +150,26 @@ int importAccess(const QString& oldFile, const QString& dir, const QString& url)
     return 1;
 }
 
+// The first start's window, built when a first start asks its question.
+class FirstStartWindow final : public FirstStartAsker {
+public:
+    FirstStartChoice choose(const QString& folder) override { return window().choose(folder); }
+    QString oldFile() override { return window().oldFile(); }
+    bool progress(const ImportStep& step) override { return window().progress(step); }
+    void importEnded() override { window().importEnded(); }
+    void showSummary(const QString& summary) override { window().showSummary(summary); }
+
+private:
+    TFrmSCQD& window() {
+        if (!m_window) {
+            SetProgramIcon();
+            m_window = std::make_unique<TFrmSCQD>();
+        }
+        return *m_window;
+    }
+    std::unique_ptr<TFrmSCQD> m_window;
+};
+
 bool wantsConsoleOnly(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         for (const char* flag : {"--init-db", "--copy-to", "--import-access", "--help", "-h", "--version", "-v", "--help-all"}) {
@@ -162,9 +185,8 @@ bool wantsConsoleOnly(int argc, char** argv) {
 
 void SetUpApplication(QApplication& app) {
     setIdentity();
-    // The menu entry and icon an installed copy brings; a build tree has none.
+    // The menu entry an installed copy brings; a build tree has none.
     QGuiApplication::setDesktopFileName(QStringLiteral("xinglan"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("xinglan")));
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     QLocale::setDefault(chinese);
     auto* translator = new QTranslator(&app);
@@ -177,6 +199,8 @@ void SetUpApplication(QApplication& app) {
         delete translator;
     }
 }
+
+void SetProgramIcon() { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("xinglan"))); }
 
 int RunApplication(int argc, char** argv) {
     if (wantsConsoleOnly(argc, argv)) {
@@ -192,7 +216,11 @@ int RunApplication(int argc, char** argv) {
         return options.importAccess.isEmpty() ? initDatabase(dir, url) : importAccess(options.importAccess, dir, url);
     }
 
+    // The font configuration (some dozens of files, read once per process)
+    // is read beside the toolkit's own start; the first text waits for it.
+    std::thread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
+    fontConfiguration.join();
     SetUpApplication(app);
     const Options options = parseOptions(app);
     const QString dir = dataDirFor(options);
@@ -200,12 +228,13 @@ int RunApplication(int argc, char** argv) {
     QString url;
     if (const Outcome chosen = ChooseServer(options.database, dir, &url); !chosen) {
         std::fprintf(stderr, "%s\n", qPrintable(chosen.message()));
+        SetProgramIcon();
         QMessageBox::information(nullptr, QStringLiteral("错误"), chosen.message(), QMessageBox::Ok);
         return 1;
     }
     // A till on a server keeps only its printer settings in the data folder.
     if (url.isEmpty()) {
-        TFrmSCQD firstStart;
+        FirstStartWindow firstStart;
         if (!OfferNewDatabase(dir, prompter, firstStart)) return 1;
     } else if (!MakeDataFolder(dir)) {
         return 1;
@@ -220,6 +249,7 @@ int RunApplication(int argc, char** argv) {
     if (!ready) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QDir::toNativeSeparators(db.databasePath())),
                      qPrintable(ready.message().isEmpty() ? db.lastError() : ready.message()));
+        SetProgramIcon();
         DatabaseFailureBox(db, ready, ServerUrlForDisplay(url))->exec();
         return 1;
     }

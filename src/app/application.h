@@ -11,3 +11,8 @@ int RunApplication(int argc, char** argv);
 // zh_CN. No application display name is set, so the platform never appends
 // one to the window titles: they read exactly as their captions.
 void SetUpApplication(QApplication& app);
+
+// The program's icon on every window, from the icon theme (an installed copy
+// brings it; a build tree has none). Set once the first window that needs it
+// is built, not at start: the first look-up reads the whole icon theme.
+void SetProgramIcon();

@@ -260,6 +260,7 @@ TEST(Accessibility, LoginAndMainWindowWithEachPage) {
     for (const auto& [what, page] : pages)
         windows.push_back({what, [page](TestDatabase& t) {
                                auto main = std::make_unique<TForm1>(t.ctx());
+                               main->completeWindow();  // its menus and tool bar too
                                main->showPage(page);
                                return Opened{std::move(main), nullptr};
                            }});

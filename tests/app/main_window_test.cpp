@@ -6,15 +6,21 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <qpa/qplatformwindow.h>
+
+#include <functional>
+#include <optional>
 
 #include "app/TFormLogin.h"
 #include "app/application.h"
@@ -60,6 +66,53 @@ TEST(MainWindow, LoginHostsTheConsumptionPageAndShowsTheOperator) {
 
 // An operator who logged in without a password is told so, and where to set
 // one, until a password is set; with a password nothing is said.
+// The login dialog is drawn before the menus, the tool bar and their icons are
+// built; they are there, icons and all, while it still waits for the operator.
+TEST(MainWindow, MenusAndToolBarAreBuiltBehindTheDrawnLoginDialog) {
+    TestDatabase t;
+    TForm1 window(t.ctx());
+    bool ended = false;
+    window.terminate = [&ended] { ended = true; };
+    const auto menus = [&window] { return window.findChild<QMenu*>(QStringLiteral("menuMaintenance")); };
+    EXPECT_EQ(menus(), nullptr);
+    EXPECT_TRUE(window.findChild<QAction*>(QStringLiteral("actMembers"))->icon().isNull());
+
+    // Whether the menus were there when the login dialog was first drawn.
+    struct PaintOrder : QObject {
+        std::function<QMenu*()> menus;
+        std::optional<bool> menusAtFirstPaint;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && qobject_cast<TFormLogin*>(watched) && !menusAtFirstPaint)
+                menusAtFirstPaint = menus() != nullptr;
+            return false;
+        }
+    } order;
+    order.menus = menus;
+    qApp->installEventFilter(&order);
+    // The dialog is left as soon as the menus are there, or after 5 s without.
+    bool menusWhileLoginUp = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer leave;
+    leave.setInterval(5);
+    QObject::connect(&leave, &QTimer::timeout, [&] {
+        auto* login = qobject_cast<TFormLogin*>(QApplication::activeModalWidget());
+        if (!login || (!menus() && waited.elapsed() < 5000)) return;
+        menusWhileLoginUp = menus() != nullptr;
+        login->reject();
+    });
+    leave.start();
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    qApp->removeEventFilter(&order);
+
+    ASSERT_TRUE(order.menusAtFirstPaint.has_value());
+    EXPECT_FALSE(*order.menusAtFirstPaint);
+    EXPECT_TRUE(menusWhileLoginUp);
+    EXPECT_NE(window.findChild<QToolBar*>(QStringLiteral("mainToolBar")), nullptr);
+    EXPECT_FALSE(window.findChild<QAction*>(QStringLiteral("actMembers"))->icon().isNull());
+}
+
 TEST(MainWindow, AnEmptyPasswordIsPointedOutAfterLogin) {
     for (const bool withPassword : {false, true}) {
         TestDatabase t;
