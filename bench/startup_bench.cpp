@@ -23,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <set>
 #include <string>
 
 #include "members/card_expiry.h"
@@ -34,6 +35,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -168,6 +170,11 @@ public:
         m_name = ":" + number;
         m_display = XOpenDisplay(m_name.c_str());
         if (!m_display) throw std::runtime_error("cannot open " + m_name);
+        int damageError = 0;
+        if (!XDamageQueryExtension(m_display, &m_damageEvent, &damageError))
+            throw std::runtime_error("the X server has no DAMAGE extension");
+        // A window watched or read just as its program ends is gone: no error.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
     }
     ~PrivateDisplay() {
@@ -183,20 +190,22 @@ public:
     // Waits for the next top-level window of that title to be mapped, or
     // (unmapped) to go; returns the window, or 0 after the time-out.
     Window waitFor(bool mapped, const std::string& title, Window only, int timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (XPending(m_display)) {
-                XEvent event;
-                XNextEvent(m_display, &event);
-                if (mapped && event.type == MapNotify && titleOf(event.xmap.window) == title)
-                    return event.xmap.window;
-                if (!mapped && event.type == UnmapNotify && event.xunmap.window == only) return only;
-                if (!mapped && event.type == DestroyNotify && event.xdestroywindow.window == only) return only;
-            }
-            pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
-            poll(&connection, 1, 5);
-        }
-        return 0;
+        Window found = 0;
+        waitUntil(timeoutMs, [&](const XEvent& event) {
+            if (mapped && event.type == MapNotify && titleOf(event.xmap.window) == title) found = event.xmap.window;
+            if (!mapped && event.type == UnmapNotify && event.xunmap.window == only) found = only;
+            if (!mapped && event.type == DestroyNotify && event.xdestroywindow.window == only) found = only;
+            return found != 0;
+        });
+        return found;
+    }
+
+    // Waits until the program has drawn into the window (its first picture
+    // reaches the server); false after the time-out. Every top-level window
+    // is watched from its creation, so a drawing before this call counts.
+    bool waitDrawn(Window window, int timeoutMs) {
+        return m_drawn.count(window) != 0 ||
+               waitUntil(timeoutMs, [&](const XEvent&) { return m_drawn.count(window) != 0; });
     }
 
     // A key pressed and released in the window, as a keyboard would send it
@@ -220,6 +229,38 @@ public:
     }
 
 private:
+    // Reads events until `done` says so; false after the time-out.
+    template <typename Done>
+    bool waitUntil(int timeoutMs, Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                noteDrawing(event);
+                if (done(event)) return true;
+            }
+            pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&connection, 1, 5);
+        }
+        return false;
+    }
+
+    // Top-level windows get a damage watch when created; the first drawing
+    // into one marks it drawn.
+    void noteDrawing(const XEvent& event) {
+        const Window root = DefaultRootWindow(m_display);
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+            XDamageCreate(m_display, event.xcreatewindow.window, XDamageReportNonEmpty);
+        } else if (event.type == m_damageEvent + XDamageNotify) {
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            m_drawn.insert(damage.drawable);
+            XDamageSubtract(m_display, damage.damage, 0, 0);
+        } else if (event.type == DestroyNotify) {
+            m_drawn.erase(event.xdestroywindow.window);
+        }
+    }
+
     std::string titleOf(Window window) {
         Atom type;
         int format;
@@ -240,6 +281,8 @@ private:
     pid_t m_server = -1;
     std::string m_name;
     Display* m_display = nullptr;
+    int m_damageEvent = 0;
+    std::set<Window> m_drawn;
 };
 
 double statusMb(pid_t pid, const char* field) {
@@ -295,9 +338,9 @@ double msSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The program as the operator starts it: wall time from launch until the
-// login window is mapped (the benchmark's time), then the login (counter
-// login_ms, until the login window goes), and the process's peak memory at
-// the login window and after the login.
+// login window is mapped (the benchmark's time) and until it is drawn
+// (drawn_ms), then the login (counter login_ms, until the login window goes),
+// and the process's peak memory at the login window and after the login.
 void BM_Startup_LaunchToLogin(benchmark::State& state) {
     const std::string loginTitle = "星澜会员管理系统 - 操作员登录";
     constexpr int kTimeoutMs = 30000;
@@ -328,36 +371,45 @@ void BM_Startup_LaunchToLogin(benchmark::State& state) {
     const std::string bareTitle = "bare window";
     stop(launchBare(display.name()));
     double loginMs = 0, peakAtLogin = 0, peakAfter = 0, bareMs = 0, bareWorst = 0, oursWorst = 0, oursTotal = 0;
-    double emptyMs = 0;
+    double emptyMs = 0, oursDrawn = 0, bareDrawn = 0, emptyDrawn = 0;
     int runs = 0;
-    // Wall time until the bare window is mapped, or -1.
+    // Wall times until a window is mapped and until it is drawn.
+    struct Shown {
+        double mapped = -1, drawn = -1;
+    };
     const auto timeBare = [&](bool empty) {
         const auto started = std::chrono::steady_clock::now();
         const pid_t pid = launchBare(display.name(), empty);
-        const bool shown = display.waitFor(true, bareTitle, 0, kTimeoutMs) != 0;
-        const double ms = msSince(started);
+        Shown shown;
+        if (const Window window = display.waitFor(true, bareTitle, 0, kTimeoutMs)) {
+            shown.mapped = msSince(started);
+            if (display.waitDrawn(window, kTimeoutMs)) shown.drawn = msSince(started);
+        }
         stop(pid);
-        return shown ? ms : -1.0;
+        return shown;
     };
     for (auto _ : state) {
-        const double bare = timeBare(false);
-        const double empty = timeBare(true);
-        if (bare < 0 || empty < 0) {
+        const Shown bare = timeBare(false);
+        const Shown empty = timeBare(true);
+        if (bare.drawn < 0 || empty.drawn < 0) {
             state.SkipWithError("the bare window did not appear");
             break;
         }
-        bareMs += bare;
-        bareWorst = std::max(bareWorst, bare);
-        emptyMs += empty;
+        bareMs += bare.mapped;
+        bareWorst = std::max(bareWorst, bare.mapped);
+        emptyMs += empty.mapped;
+        bareDrawn += bare.drawn;
+        emptyDrawn += empty.drawn;
         const auto started = std::chrono::steady_clock::now();
         const pid_t pid = launch(display.name(), BenchDatabaseDir());
         const Window login = display.waitFor(true, loginTitle, 0, kTimeoutMs);
         const double launchMs = msSince(started);
-        if (!login) {
+        if (!login || !display.waitDrawn(login, kTimeoutMs)) {
             stop(pid);
             state.SkipWithError("the login window did not appear");
             break;
         }
+        oursDrawn += msSince(started);
         oursWorst = std::max(oursWorst, launchMs);
         oursTotal += launchMs;
         peakAtLogin += statusMb(pid, "VmHWM");
@@ -384,6 +436,11 @@ void BM_Startup_LaunchToLogin(benchmark::State& state) {
     state.counters["ratio_bare"] = oursTotal / std::max(bareMs, 1e-9);
     state.counters["empty_ms"] = emptyMs / n;
     state.counters["ratio_empty"] = oursTotal / std::max(emptyMs, 1e-9);
+    state.counters["drawn_ms"] = oursDrawn / n;
+    state.counters["bare_drawn_ms"] = bareDrawn / n;
+    state.counters["empty_drawn_ms"] = emptyDrawn / n;
+    state.counters["ratio_bare_drawn"] = oursDrawn / std::max(bareDrawn, 1e-9);
+    state.counters["ratio_empty_drawn"] = oursDrawn / std::max(emptyDrawn, 1e-9);
 }
 
 }  // namespace

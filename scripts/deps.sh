@@ -16,7 +16,7 @@ XINGLAN_PACKAGES=(
 # a PostgreSQL server and a print scheduler of their own, and the package
 # tools.
 XINGLAN_TEST_PACKAGES=(
-  qt6-base-private-dev libgtest-dev libbenchmark-dev libx11-dev
+  qt6-base-private-dev libgtest-dev libbenchmark-dev libx11-dev libxdamage-dev
   python3-openpyxl poppler-utils xvfb
   postgresql cups-daemon cups-client mdbtools nodejs
   dpkg-dev desktop-file-utils binutils lintian man-db
