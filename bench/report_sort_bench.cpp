@@ -46,6 +46,11 @@ TDataModule5& ListingDb() {
 struct Timed {
     double wallMs = 0;
     double cpuMs = 0;
+    Timed& operator+=(const Timed& more) {
+        wallMs += more.wallMs;
+        cpuMs += more.cpuMs;
+        return *this;
+    }
 };
 
 Timed timed(const std::function<void()>& action) {
@@ -127,8 +132,7 @@ void BM_ReportSort_FirstScreen(benchmark::State& state) {
             year.grid->tableView()->sortByColumn(column, turn++ % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
             year.paint();
         });
-        total.wallMs += t.wallMs;
-        total.cpuMs += t.cpuMs;
+        total += t;
     }
     setMeasures(state, total, turn, *year.grid);
 }
@@ -149,11 +153,11 @@ void BM_ReportSort_NextPages(benchmark::State& state) {
             year.paint();
         };
         const Timed s = timed(page);
-        second.wallMs += s.wallMs, second.cpuMs += s.cpuMs;
+        second += s;
         const Timed f = timed([&] {
             for (int i = 0; i < 20; ++i) page();
         });
-        further.wallMs += f.wallMs / 20, further.cpuMs += f.cpuMs / 20;
+        further += {f.wallMs / 20, f.cpuMs / 20};
         ++iterations;
     }
     state.counters["second_page_wall_ms"] = second.wallMs / iterations;
@@ -186,8 +190,7 @@ void BM_ReportSort_FindYear(benchmark::State& state) {
             year.grid->findNext(QStringLiteral("没有这个商品"));
             year.paint();
         });
-        total.wallMs += t.wallMs;
-        total.cpuMs += t.cpuMs;
+        total += t;
         ++iterations;
     }
     setMeasures(state, total, iterations, *year.grid);
@@ -215,8 +218,7 @@ void BM_ReportSort_FindFar(benchmark::State& state) {
             if (!year.grid->findNext(text)) state.SkipWithError("no match");
             year.paint();
         });
-        total.wallMs += t.wallMs;
-        total.cpuMs += t.cpuMs;
+        total += t;
         ++iterations;
     }
     setMeasures(state, total, iterations, *year.grid);
