@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QDate>
+#include <QWidget>
+
+#include <memory>
 
 #include "bench/bench_support.h"
 #include "core/data_module.h"
@@ -62,8 +65,13 @@ BENCHMARK(BM_MemberStats_CountPerLevel)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_MemberStats_Chart(benchmark::State& state) {
     TDataModule5& db = statisticsDb();
     const auto by = MemberChartBy(state.range(0));
-    MemberChart chart;
-    chart.resize(960, 520);
+    const std::unique_ptr<MemberChart> made(CreateMemberChart(nullptr));
+    if (!made) {
+        state.SkipWithError("the charts module cannot be loaded");
+        return;
+    }
+    MemberChart& chart = *made;
+    chart.widget()->resize(960, 520);
     qint64 bars = 0;
     double queryUs = 0, drawUs = 0;
     for (auto _ : state) {

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "core/formatting.h"
+#include "core/network_module.h"
 #include "core/server_connection.h"
 
 namespace {
@@ -266,16 +266,8 @@ private:
 };
 
 bool NetworkInterfaceOnline() {
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& nic : interfaces) {
-        const auto flags = nic.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
-            flags.testFlag(QNetworkInterface::IsLoopBack)) {
-            continue;
-        }
-        if (!nic.addressEntries().isEmpty()) return true;
-    }
-    return false;
+    const NetworkModule* network = LoadNetworkModule();
+    return network && network->interfaceOnline();
 }
 
 TDataModule5::TDataModule5(const QString& appDir, const QString& fileName)

@@ -1,5 +1,8 @@
 #include "core/lazy_library.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <dlfcn.h>
 
 LazyLibrary::LazyLibrary(const char* fileName) {
@@ -12,4 +15,16 @@ void* LazyLibrary::symbol(const char* name) {
     void* found = ::dlsym(m_handle, name);
     if (!found && m_error.isNull()) m_error = QString::fromUtf8(::dlerror());
     return found;
+}
+
+QString ModuleFile(const QString& fileName) {
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString installed =
+        QFileInfo(program).absolutePath() + QStringLiteral("/" XINGLAN_MODULE_RELATIVE_DIR "/") + fileName;
+#ifdef XINGLAN_BUILD_MODULE_DIR
+    // A build tree's programs (the tests and benchmarks among them) are not
+    // where an installed one is.
+    if (!QFileInfo::exists(installed)) return QStringLiteral(XINGLAN_BUILD_MODULE_DIR "/") + fileName;
+#endif
+    return QDir::cleanPath(installed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 // A shared library the program loads the first time a shop uses what it is
@@ -60,4 +61,34 @@ const Api* LoadLazyApi(const char* fileName, Fill fill, QString* error) {
         return nullptr;
     }
     return &loaded.api;
+}
+
+// The file of one of the program's own modules (libxinglan-charts.so …):
+// parts of the program built as shared libraries of their own, so that the
+// toolkit's libraries they use (charts, network) are loaded with them when
+// first needed, not at every launch. Installed, they live in the program's
+// library folder beside its bin folder; in a build tree, in its modules folder.
+QString ModuleFile(const QString& fileName);
+
+// The interface a module hands out from its one exported function `entry`
+// (`extern "C" const Api* entry()`), loaded the first time it is asked for
+// and kept for the life of the program (one module per Api type); null when
+// the module cannot be loaded, with the reason in *error.
+template <class Api>
+const Api* LoadModule(const char* fileName, const char* entry, QString* error) {
+    struct Loaded {
+        const Api* api = nullptr;
+        QString error;
+    };
+    static const Loaded loaded = [&] {
+        Loaded result;
+        LazyLibrary library(QFile::encodeName(ModuleFile(QString::fromUtf8(fileName))).constData());
+        const Api* (*get)() = nullptr;
+        library.resolve(get, entry);
+        if (library.ok()) result.api = get();
+        result.error = library.error();
+        return result;
+    }();
+    if (!loaded.api && error) *error = loaded.error;
+    return loaded.api;
 }

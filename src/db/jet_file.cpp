@@ -15,7 +15,29 @@
 #include <cstring>
 #include <vector>
 
+#include "core/lazy_library.h"
+
 namespace {
+
+// The Jet reader, loaded when an old file is first opened (see
+// LazyLibrary): only an import needs it, and it brings GLib with it.
+#define XINGLAN_MDB_FUNCTIONS(X)                                                                             \
+    X(mdb_bind_column) X(mdb_close) X(mdb_crack_row) X(mdb_fetch_row) X(mdb_find_row) X(mdb_free_tabledef)  \
+    X(mdb_get_int32) X(mdb_is_user_table) X(mdb_ole_read_full) X(mdb_open) X(mdb_read_catalog)             \
+    X(mdb_read_columns) X(mdb_read_pg) X(mdb_read_table) X(mdb_rewind_table) X(mdb_set_bind_size)           \
+    X(mdb_set_boolean_fmt_numbers)
+
+struct LibMdb {
+    XINGLAN_MDB_FUNCTIONS(XINGLAN_LAZY_POINTER)
+};
+
+const LibMdb* loadMdb(QString* error) {
+    return LoadLazyApi<LibMdb>(
+        "libmdb.so.3", [](LazyLibrary& library, LibMdb& api) { XINGLAN_MDB_FUNCTIONS(XINGLAN_LAZY_RESOLVE) }, error);
+}
+
+// Only once JetFile::open has loaded the library.
+const LibMdb& Mdb() { return *loadMdb(nullptr); }
 
 // A text longer than this would come back cut short: the read stops instead.
 constexpr std::size_t kBindSize = 1 << 20;
@@ -68,8 +90,8 @@ struct JetFile::Handle {
     QHash<QString, MdbTableDef*> tables;  // by lower-case name
 
     ~Handle() {
-        for (MdbTableDef* table : std::as_const(tables)) mdb_free_tabledef(table);
-        if (mdb) mdb_close(mdb);
+        for (MdbTableDef* table : std::as_const(tables)) Mdb().mdb_free_tabledef(table);
+        if (mdb) Mdb().mdb_close(mdb);
     }
 };
 
@@ -111,24 +133,29 @@ bool JetFile::open(const QString& path) {
         return false;
     }
 
+    QString missing;
+    if (!loadMdb(&missing)) {
+        m_error = QStringLiteral("无法读取旧数据库文件：%1").arg(missing);
+        return false;
+    }
     auto handle = std::make_unique<Handle>();
-    handle->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+    handle->mdb = Mdb().mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!handle->mdb) {
         m_error = damaged(QStringLiteral("文件头无法读取"));
         return false;
     }
-    mdb_set_bind_size(handle->mdb, kBindSize);
-    mdb_set_boolean_fmt_numbers(handle->mdb);
-    if (!mdb_read_catalog(handle->mdb, MDB_TABLE)) {
+    Mdb().mdb_set_bind_size(handle->mdb, kBindSize);
+    Mdb().mdb_set_boolean_fmt_numbers(handle->mdb);
+    if (!Mdb().mdb_read_catalog(handle->mdb, MDB_TABLE)) {
         m_error = damaged(QStringLiteral("目录无法读取"));
         return false;
     }
     for (unsigned i = 0; i < handle->mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(handle->mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
-        MdbTableDef* def = mdb_read_table(entry);
-        if (!def || !mdb_read_columns(def)) {
-            if (def) mdb_free_tabledef(def);
+        if (entry->object_type != MDB_TABLE || !Mdb().mdb_is_user_table(entry)) continue;
+        MdbTableDef* def = Mdb().mdb_read_table(entry);
+        if (!def || !Mdb().mdb_read_columns(def)) {
+            if (def) Mdb().mdb_free_tabledef(def);
             m_error = damaged(QStringLiteral("表 %1 的定义无法读取").arg(QString::fromUtf8(entry->object_name)));
             return false;
         }
@@ -141,13 +168,13 @@ bool JetFile::open(const QString& path) {
         }
         // The table definition keeps the counter's last number right after
         // the row count, in both versions.
-        if (mdb_read_pg(handle->mdb, entry->table_pg) <= 0) {
-            mdb_free_tabledef(def);
+        if (Mdb().mdb_read_pg(handle->mdb, entry->table_pg) <= 0) {
+            Mdb().mdb_free_tabledef(def);
             m_error = damaged(QStringLiteral("表 %1 的定义无法读取").arg(table.name));
             return false;
         }
         table.lastAutoNumber =
-            static_cast<quint32>(mdb_get_int32(handle->mdb->pg_buf, handle->mdb->fmt->tab_num_rows_offset + 4));
+            static_cast<quint32>(Mdb().mdb_get_int32(handle->mdb->pg_buf, handle->mdb->fmt->tab_num_rows_offset + 4));
         handle->tables.insert(table.name.toLower(), def);
         m_tables.append(table);
     }
@@ -182,7 +209,7 @@ public:
             // An OLE column is bound too: the library finds the object's pages
             // from what it puts there.
             m_bound[c].resize(kBindSize);
-            mdb_bind_column(def, c + 1, m_bound[c].data(), &m_lengths[c]);
+            Mdb().mdb_bind_column(def, c + 1, m_bound[c].data(), &m_lengths[c]);
         }
     }
 
@@ -191,12 +218,12 @@ public:
     bool take(QString* error) {
         int start = 0;
         size_t length = 0;
-        if (mdb_find_row(m_mdb, int(m_def->cur_row) - 1, &start, &length) != 0) {
+        if (Mdb().mdb_find_row(m_mdb, int(m_def->cur_row) - 1, &start, &length) != 0) {
             *error = QStringLiteral("行的位置无法读取");
             return false;
         }
         // The flags of a row share its offset's top bits.
-        const int fields = mdb_crack_row(m_def, start & 0x1fff, length, m_fields.data());
+        const int fields = Mdb().mdb_crack_row(m_def, start & 0x1fff, length, m_fields.data());
         if (fields < int(m_table.columns.size())) {
             *error = QStringLiteral("行的列数与表定义不符");
             return false;
@@ -213,7 +240,7 @@ public:
             if (m_fields[c].is_null) continue;
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(m_def->columns, c));
             size_t size = 0;
-            void* data = mdb_ole_read_full(m_mdb, col, &size);
+            void* data = Mdb().mdb_ole_read_full(m_mdb, col, &size);
             if (!data && size != 0) {
                 *error = QStringLiteral("列 %1 的 OLE 对象无法读取").arg(m_table.columns[c].name);
                 return false;
@@ -316,11 +343,11 @@ bool JetFile::readRows(const JetTable& table, const std::function<bool(const Jet
         m_error = QStringLiteral("旧数据库中没有表 %1").arg(table.name);
         return false;
     }
-    mdb_rewind_table(def);
+    Mdb().mdb_rewind_table(def);
     MdbRow row(m_handle->mdb, def, table);
     qint64 read = 0;
     QString problem;
-    while (mdb_fetch_row(def)) {
+    while (Mdb().mdb_fetch_row(def)) {
         if (!row.take(&problem)) {
             m_error = damaged(QStringLiteral("表 %1 第 %2 行：%3").arg(table.name).arg(read + 1).arg(problem));
             return false;

@@ -1,11 +1,11 @@
 #include "reminders/sms_gateway.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QDebug>
 #include <QStringEncoder>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include "core/network_module.h"
 
 const char kSmsBatchId[] = "6b7d2c1e-4f3a-4e8b-9c5d-0a1b2c3d4e5f";
 
@@ -187,20 +187,13 @@ QString SmsResultText(qint64 value) {
 SmsGateway::SmsGateway(QString address, QObject* parent) : QObject(parent), m_address(std::move(address)) {}
 
 void SmsGateway::post(const SmsRequest& r, Reply done) {
-    // A client of its own for each request, with its own cookies.
-    auto* client = new QNetworkAccessManager(this);
-    client->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkRequest request(QUrl(m_address + r.path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setMaximumRedirectsAllowed(15);
-    request.setTransferTimeout(m_timeout);
-    QNetworkReply* reply = client->post(request, r.body);
-    connect(reply, &QNetworkReply::finished, this, [reply, client, done = std::move(done)] {
-        std::optional<QByteArray> body;
-        if (reply->error() == QNetworkReply::NoError) body = reply->readAll();
-        reply->deleteLater();
-        client->deleteLater();
-        done(body);
-    });
+    QString missing;
+    const NetworkModule* network = LoadNetworkModule(&missing);
+    if (!network) {
+        qWarning().noquote() << "SMS:" << missing;
+        // As any request that fails: the caller learns it on its own thread.
+        QMetaObject::invokeMethod(this, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    network->postForm(this, QUrl(m_address + r.path), r.body, m_timeout, std::move(done));
 }

@@ -101,9 +101,19 @@ void TFrmHYQKTJ::buildChart() {
     connect(m_print, &QPushButton::clicked, this, &TFrmHYQKTJ::printChart);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
-    m_chart = new MemberChart(page);
-    m_chart->setObjectName(QStringLiteral("memberChart"));
-    m_chart->setAccessibleName(QStringLiteral("会员情况图表"));
+    QString missing;
+    m_chart = CreateMemberChart(page, &missing);
+    QWidget* shown = m_chart ? m_chart->widget() : nullptr;
+    if (!shown) {
+        // Without its module the chart cannot be drawn: the page says why.
+        auto* reason = new QLabel(QStringLiteral("无法显示图表：%1").arg(missing), page);
+        reason->setWordWrap(true);
+        reason->setAlignment(Qt::AlignCenter);
+        shown = reason;
+        draw->setEnabled(false);
+    }
+    shown->setObjectName(QStringLiteral("memberChart"));
+    shown->setAccessibleName(QStringLiteral("会员情况图表"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(label);
@@ -112,7 +122,7 @@ void TFrmHYQKTJ::buildChart() {
     row->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(row);
-    layout->addWidget(m_chart, 1);
+    layout->addWidget(shown, 1);
     tabs()->addTab(page, QStringLiteral(" 图表显示 "));
 }
 
@@ -129,7 +139,7 @@ void TFrmHYQKTJ::advancedQuery() {
 }
 
 void TFrmHYQKTJ::drawChart() {
-    if (m_chartBy->currentIndex() < 0) return;
+    if (!m_chart || m_chartBy->currentIndex() < 0) return;
     const auto by = MemberChartBy(m_chartBy->currentData().toInt());
     const std::optional<QList<ChartGroup>> groups = MemberChartGroups(m_ctx.db, by);
     if (!groups) {
@@ -142,7 +152,7 @@ void TFrmHYQKTJ::drawChart() {
 }
 
 void TFrmHYQKTJ::saveChart() {
-    if (m_chart->isEmpty()) return;
+    if (!m_chart || m_chart->isEmpty()) return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QString path = chooseImageFile(folder + QStringLiteral("/会员情况统计图.png"));
     if (path.isEmpty()) return;
@@ -152,5 +162,5 @@ void TFrmHYQKTJ::saveChart() {
 }
 
 void TFrmHYQKTJ::printChart() {
-    if (!m_chart->isEmpty()) printChartWith(*m_chart);
+    if (m_chart && !m_chart->isEmpty()) printChartWith(*m_chart);
 }

@@ -9,12 +9,30 @@
 #include <memory>
 
 #include "core/formatting.h"
+#include "core/lazy_library.h"
 
 namespace {
 
+// The workbook writer, loaded with the first export (see LazyLibrary): it
+// brings the compression and the cryptography libraries with it.
+#define XINGLAN_XLSX_FUNCTIONS(X)                                                                           \
+    X(format_set_align) X(lxw_strerror) X(workbook_add_format) X(workbook_add_worksheet) X(workbook_close) \
+    X(workbook_new_opt) X(worksheet_merge_range) X(worksheet_write_number) X(worksheet_write_string)
+
+struct LibXlsx {
+    XINGLAN_XLSX_FUNCTIONS(XINGLAN_LAZY_POINTER)
+};
+
+const LibXlsx* loadXlsx(QString* error) {
+    return LoadLazyApi<LibXlsx>(
+        "libxlsxwriter.so.4",
+        [](LazyLibrary& library, LibXlsx& api) { XINGLAN_XLSX_FUNCTIONS(XINGLAN_LAZY_RESOLVE) }, error);
+}
+
 struct WorkbookCloser {
+    const LibXlsx* api;
     void operator()(lxw_workbook* workbook) const {
-        if (workbook) workbook_close(workbook);
+        if (workbook) api->workbook_close(workbook);
     }
 };
 
@@ -31,14 +49,15 @@ QByteArray utf8(const QString& text) { return text.toUtf8(); }
 
 class SheetWriter {
 public:
-    SheetWriter(lxw_worksheet* sheet, lxw_format* centred) : m_sheet(sheet), m_centred(centred) {}
+    SheetWriter(const LibXlsx& api, lxw_worksheet* sheet, lxw_format* centred)
+        : m_api(api), m_sheet(sheet), m_centred(centred) {}
 
     void text(int row, int column, const QString& value, lxw_format* format = nullptr) {
         if (value.isEmpty() && !format) return;
-        check(worksheet_write_string(m_sheet, row, column, utf8(value).constData(), format));
+        check(m_api.worksheet_write_string(m_sheet, row, column, utf8(value).constData(), format));
     }
     void number(int row, int column, double value) {
-        check(worksheet_write_number(m_sheet, row, column, value, nullptr));
+        check(m_api.worksheet_write_number(m_sheet, row, column, value, nullptr));
     }
     // A merged, centred cell; a single cell is only centred.
     void merged(int firstRow, int firstColumn, int lastRow, int lastColumn, const QString& value) {
@@ -46,8 +65,8 @@ public:
             text(firstRow, firstColumn, value, m_centred);
             return;
         }
-        check(worksheet_merge_range(m_sheet, firstRow, firstColumn, lastRow, lastColumn, utf8(value).constData(),
-                                    m_centred));
+        check(m_api.worksheet_merge_range(m_sheet, firstRow, firstColumn, lastRow, lastColumn,
+                                          utf8(value).constData(), m_centred));
     }
     lxw_error error() const { return m_error; }
 
@@ -55,6 +74,7 @@ private:
     void check(lxw_error error) {
         if (error != LXW_NO_ERROR && m_error == LXW_NO_ERROR) m_error = error;
     }
+    const LibXlsx& m_api;
     lxw_worksheet* m_sheet;
     lxw_format* m_centred;
     lxw_error m_error = LXW_NO_ERROR;
@@ -98,6 +118,9 @@ QString ProposedSpreadsheetName(const QString& title, const QDateTime& now) {
 
 Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
                          const std::function<bool(int row)>& progress) {
+    QString missing;
+    const LibXlsx* api = loadXlsx(&missing);
+    if (!api) return Outcome::invalid(QStringLiteral("导出失败：%1").arg(missing));
     const QByteArray file = QFile::encodeName(path);
     // A year's listing is hundreds of thousands of rows: held in the writer
     // as cells until the file is closed, they took hundreds of megabytes. Row
@@ -108,15 +131,16 @@ Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
     options.constant_memory = hasTwoLevels(table.headers) ? LXW_FALSE : LXW_TRUE;
     const QByteArray temporary = QFile::encodeName(QDir::tempPath());
     options.tmpdir = const_cast<char*>(temporary.constData());
-    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(file.constData(), &options));
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(api->workbook_new_opt(file.constData(), &options),
+                                                          WorkbookCloser{api});
     if (!workbook) return Outcome::invalid(QStringLiteral("无法创建文件：%1").arg(path));
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), utf8(sheetName(table.title)).constData());
-    lxw_format* centred = workbook_add_format(workbook.get());
-    format_set_align(centred, LXW_ALIGN_CENTER);
-    format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_worksheet* sheet = api->workbook_add_worksheet(workbook.get(), utf8(sheetName(table.title)).constData());
+    lxw_format* centred = api->workbook_add_format(workbook.get());
     if (!sheet || !centred) return Outcome::invalid(QStringLiteral("无法创建文件：%1").arg(path));
 
-    SheetWriter out(sheet, centred);
+    api->format_set_align(centred, LXW_ALIGN_CENTER);
+    api->format_set_align(centred, LXW_ALIGN_VERTICAL_CENTER);
+    SheetWriter out(*api, sheet, centred);
     const int columns = std::max<int>(1, int(table.headers.size()));
     out.merged(0, 0, 0, columns - 1, table.title);
     int row = writeHeaders(out, table.headers);
@@ -139,15 +163,15 @@ Outcome WriteSpreadsheet(const QString& path, const SpreadsheetTable& table,
         ++row;
     }
     if (out.error() != LXW_NO_ERROR) {
-        const QString reason = QString::fromUtf8(lxw_strerror(out.error()));
+        const QString reason = QString::fromUtf8(api->lxw_strerror(out.error()));
         workbook.reset();
         QFile::remove(path);
         return Outcome::invalid(QStringLiteral("导出失败：%1").arg(reason));
     }
-    const lxw_error closed = workbook_close(workbook.release());
+    const lxw_error closed = api->workbook_close(workbook.release());
     if (closed != LXW_NO_ERROR) {
         QFile::remove(path);
-        return Outcome::invalid(QStringLiteral("导出失败：%1").arg(QString::fromUtf8(lxw_strerror(closed))));
+        return Outcome::invalid(QStringLiteral("导出失败：%1").arg(QString::fromUtf8(api->lxw_strerror(closed))));
     }
     return Outcome::ok();
 }

@@ -2,13 +2,13 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QTcpSocket>
 #include <QUrl>
 #include <QtDebug>
 
 #include <cups/cups.h>
 
 #include "core/lazy_library.h"
+#include "core/network_module.h"
 #include "core/payment.h"
 #include "core/printer_settings.h"
 #include "sales/receipt.h"
@@ -39,16 +39,13 @@ const LibCups* loadCups() {
 
 bool writeToSocket(const QUrl& url, const QByteArray& bytes) {
     if (url.host().isEmpty() || url.port() <= 0) return false;
-    QTcpSocket socket;
-    socket.connectToHost(url.host(), quint16(url.port()));
-    if (!socket.waitForConnected(kNetworkTimeoutMs)) return false;
-    if (socket.write(bytes) != bytes.size()) return false;
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(kNetworkTimeoutMs)) return false;
+    QString missing;
+    const NetworkModule* network = LoadNetworkModule(&missing);
+    if (!network) {
+        qWarning().noquote() << "network receipt printer:" << missing;
+        return false;
     }
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(kNetworkTimeoutMs);
-    return true;
+    return network->writeToSocket(url.host(), quint16(url.port()), bytes, kNetworkTimeoutMs);
 }
 
 bool writeToFile(const QString& path, const QByteArray& bytes) {

@@ -68,7 +68,27 @@ TEST(MainWindow, LoginHostsTheConsumptionPageAndShowsTheOperator) {
 // one, until a password is set; with a password nothing is said.
 // The login dialog is drawn before the menus, the tool bar and their icons are
 // built; they are there, icons and all, while it still waits for the operator.
+namespace {
+
+// Which of the libraries left for their first use are in this process.
+QStringList LibrariesLeftForFirstUse() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return {QStringLiteral("(no /proc/self/maps)")};
+    const QByteArray mapped = maps.readAll();
+    QStringList found;
+    for (const char* name : {"/libQt6Charts.so", "/libQt6Network.so", "/libxlsxwriter.so", "/libmdb.so",
+                             "/libxinglan-charts.so", "/libxinglan-network.so", "/libpq.so", "/libcups.so"})
+        if (mapped.contains(name)) found << QString::fromLatin1(name);
+    return found;
+}
+
+}  // namespace
+
+// The launch builds and shows only what the login needs, and nothing it
+// leaves for later is loaded while the operator logs in.
 TEST(MainWindow, MenusAndToolBarAreBuiltBehindTheDrawnLoginDialog) {
+    // (An earlier test of this process may have loaded some.)
+    const QStringList loadedBefore = LibrariesLeftForFirstUse();
     TestDatabase t;
     TForm1 window(t.ctx());
     bool ended = false;
@@ -91,6 +111,7 @@ TEST(MainWindow, MenusAndToolBarAreBuiltBehindTheDrawnLoginDialog) {
     qApp->installEventFilter(&order);
     // The dialog is left as soon as the menus are there, or after 5 s without.
     bool menusWhileLoginUp = false;
+    QStringList loadedAtLogin;
     QElapsedTimer waited;
     waited.start();
     QTimer leave;
@@ -99,6 +120,7 @@ TEST(MainWindow, MenusAndToolBarAreBuiltBehindTheDrawnLoginDialog) {
         auto* login = qobject_cast<TFormLogin*>(QApplication::activeModalWidget());
         if (!login || (!menus() && waited.elapsed() < 5000)) return;
         menusWhileLoginUp = menus() != nullptr;
+        loadedAtLogin = LibrariesLeftForFirstUse();
         login->reject();
     });
     leave.start();
@@ -111,6 +133,7 @@ TEST(MainWindow, MenusAndToolBarAreBuiltBehindTheDrawnLoginDialog) {
     EXPECT_TRUE(menusWhileLoginUp);
     EXPECT_NE(window.findChild<QToolBar*>(QStringLiteral("mainToolBar")), nullptr);
     EXPECT_FALSE(window.findChild<QAction*>(QStringLiteral("actMembers"))->icon().isNull());
+    EXPECT_EQ(loadedAtLogin, loadedBefore);
 }
 
 TEST(MainWindow, AnEmptyPasswordIsPointedOutAfterLogin) {

@@ -3,11 +3,13 @@
 # shop would get it: its control fields, that it installs only the program,
 # the menu entry, the icon, the manual page, the changelog and the copyright
 # file, that lintian finds no error in it, that the menu entry is valid and
-# that the installed program runs.
-# Usage: check_package.sh BUILD_DIR VERSION
+# that the installed program runs and finds its modules.
+# Usage: check_package.sh BUILD_DIR VERSION MODULE_DIR (the modules' folder
+# under the prefix, lib/xinglan or lib/<triplet>/xinglan)
 set -euo pipefail
 build="$1"
 version="$2"
+modules="$3"
 arch="$(dpkg --print-architecture)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -39,12 +41,17 @@ grep -q 'postgresql-client' <<<"$(field Recommends)" || fail "Recommends: $(fiel
 depends="$(field Depends | tr ',' '\n' | sed -e 's/[(|].*//' -e 's/ //g' | sort -u)"
 declared() { grep -qx "$1" <<<"$depends"; }
 # What Qt loads at run time, which no library scan can find.
-for pkg in libqt6sql6-sqlite qt6-translations-l10n fonts-wqy-microhei; do
+# What the program loads on first use, found by no scan either; the modules'
+# own libraries are scanned with them.
+for pkg in libqt6sql6-sqlite qt6-translations-l10n fonts-wqy-microhei libpq5 libcups2 libxlsxwriter4 libmdb3 \
+  libqt6charts6 libqt6network6; do
   declared "$pkg" || fail "Depends lacks $pkg: $(field Depends)"
 done
 
 # The files, and no directory beyond the ones they need.
 expected_files="./usr/bin/xinglan
+./usr/$modules/libxinglan-charts.so
+./usr/$modules/libxinglan-network.so
 ./usr/share/applications/xinglan.desktop
 ./usr/share/doc/xinglan/changelog.gz
 ./usr/share/doc/xinglan/copyright
@@ -96,6 +103,19 @@ while read -r needed; do
   declared "$owner" || fail "Depends lacks $owner (for $needed): $(field Depends)"
 done < <(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
 objdump -h "$program" | grep -q '\.debug_' && fail "the program keeps its debug sections"
+# Loaded when first used, never at a launch.
+objdump -p "$program" | awk '$1 == "NEEDED" {print $2}' | grep -E '^lib(Qt6Charts|Qt6Network|xlsxwriter|mdb|pq|cups)\.' &&
+  fail "the program links libraries it loads on first use"
+# The program looks for its modules in the folder it names relative to its
+# own (a UTF-16 text such as "/../lib/xinglan/").
+relative="$(strings -a -el "$program" | grep -m1 -E '^/(\.\./)+.*xinglan/$' || true)"
+[ -n "$relative" ] || fail "the program names no modules folder"
+for module in charts network; do
+  file="$root/usr/bin$relative""libxinglan-$module.so"
+  [ -f "$file" ] || fail "the program would look for its $module module at $file"
+  objdump -T "$file" | awk '$2 == "g" && $4 == ".text" {print $NF}' | grep -qx "xinglan_${module}_module" ||
+    fail "libxinglan-$module.so does not export xinglan_${module}_module"
+done
 
 entry="$root/usr/share/applications/xinglan.desktop"
 desktop-file-validate "$entry" || fail "desktop-file-validate $entry"

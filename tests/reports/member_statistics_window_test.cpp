@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include "member_fixture.h"
 #include "reports/TFrmDYCT.h"
 #include "reports/TFrmHYQKTJ.h"
@@ -180,7 +182,7 @@ TEST(MemberStatisticsWindow, DrawsSavesAndPrintsTheChart) {
     Click(window, QStringLiteral("chartSave"));
     const QImage saved(png + QStringLiteral(".png"));
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.size(), chart->size());
+    EXPECT_EQ(saved.size(), chart->widget()->size());
     // the bars are drawn in the series' colour, not only the white background
     int coloured = 0;
     for (int y = 0; y < saved.height(); y += 4)
@@ -212,8 +214,11 @@ TEST(MemberStatisticsWindow, DrawsSavesAndPrintsTheChart) {
 TEST(MemberChart, ThousandsOfBarsFillThePlot) {
     QList<ChartGroup> groups;
     for (int i = 0; i < 5000; ++i) groups.append({QStringLiteral("d%1").arg(i), 60 + (i * 37) % 41});
-    MemberChart chart;
-    chart.resize(960, 520);
+    QString missing;
+    const std::unique_ptr<MemberChart> made(CreateMemberChart(nullptr, &missing));
+    ASSERT_TRUE(made) << missing.toStdString();
+    MemberChart& chart = *made;
+    chart.widget()->resize(960, 520);
     chart.showGroups(QStringLiteral("按出生日期"), groups);
     ASSERT_EQ(chart.values().size(), 5000);
     EXPECT_EQ(chart.values()[4999], 60 + (4999 * 37) % 41);
@@ -222,7 +227,7 @@ TEST(MemberChart, ThousandsOfBarsFillThePlot) {
     // Every bar reaches above half the highest: along a line at a third of
     // the plot's height almost every pixel is a bar's colour.
     const QImage picture = chart.picture();
-    const QRect plot = chart.chart()->plotArea().toRect();
+    const QRect plot = chart.plotArea();
     const int y = plot.bottom() - plot.height() / 3;
     int coloured = 0;
     for (int x = plot.left() + 1; x < plot.right(); ++x) {
