@@ -76,19 +76,11 @@ QString ModuleFile(const QString& fileName);
 // the module cannot be loaded, with the reason in *error.
 template <class Api>
 const Api* LoadModule(const char* fileName, const char* entry, QString* error) {
-    struct Loaded {
-        const Api* api = nullptr;
-        QString error;
-    };
-    static const Loaded loaded = [&] {
-        Loaded result;
-        LazyLibrary library(QFile::encodeName(ModuleFile(QString::fromUtf8(fileName))).constData());
+    struct Entry {
         const Api* (*get)() = nullptr;
-        library.resolve(get, entry);
-        if (library.ok()) result.api = get();
-        result.error = library.error();
-        return result;
-    }();
-    if (!loaded.api && error) *error = loaded.error;
-    return loaded.api;
+    };
+    static const QByteArray path = QFile::encodeName(ModuleFile(QString::fromUtf8(fileName)));
+    const Entry* found = LoadLazyApi<Entry>(
+        path.constData(), [entry](LazyLibrary& library, Entry& api) { library.resolve(api.get, entry); }, error);
+    return found ? found->get() : nullptr;
 }
